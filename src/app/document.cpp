@@ -1,0 +1,129 @@
+#include "app/document.h"
+
+#include "instruments/timebase.h"
+#include "io/circuit_text.h"
+#include "model/translation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kestrovale {
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+std::optional<double> readNumber(const std::string& word) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> readInt(const std::string& word) {
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || value > INT_MAX || value < INT_MIN) return std::nullopt;
+    return int(value);
+}
+
+void applyDirective(const std::string& directive, DocumentSettings& settings) {
+    const std::vector<std::string> words = splitWords(directive);
+    if (words.size() < 2) return;
+    const std::string& name = words[0];
+    if (name == "scope") {
+        if (words.size() < 3) return;
+        const auto id = readInt(words[1]), quantity = readInt(words[2]);
+        if (id && quantity) settings.scopeTraces.push_back({*id, *quantity});
+        return;
+    }
+    const std::optional<double> value = readNumber(words[1]);
+    if (!value) return;
+    if (name == "dt") {
+        if (*value > 0) settings.dt = std::clamp(*value, 1e-9, 1.0);
+    } else if (name == "speed") {
+        if (!std::isnan(*value)) settings.speed = std::clamp(*value, 0.0, 1.0);
+    } else if (name == "tdiv") {
+        const int index = nearestTimeBaseIndex(*value);
+        if (index >= 0) settings.timeBaseIndex = index;
+    }
+}
+
+std::string formatDirective(const char* format, double value) {
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+} // namespace
+
+const char* invalidCircuitMessage() {
+    return pick("The file is not a valid Kestrovale circuit.", "Súbor nie je platný obvod Kestrovale.");
+}
+
+const char* unreadableFileMessage() {
+    return pick("The file could not be opened:", "Súbor sa nepodarilo otvoriť:");
+}
+
+std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTimeBaseIndex) {
+    LoadedDocument document;
+    std::vector<std::string> directives;
+    if (!textToCircuit(text, document.circuit.elements, directives)) return std::nullopt;
+    const long long next = (long long)document.circuit.largestId() + 1;
+    document.circuit.nextElementId = int(std::clamp(next, 1LL, (long long)INT_MAX));
+    document.settings.timeBaseIndex = currentTimeBaseIndex;
+    for (const std::string& directive : directives) applyDirective(directive, document.settings);
+    return document;
+}
+
+std::string documentText(const ElementList& elements, const DocumentSettings& settings) {
+    std::vector<std::string> directives = {
+        formatDirective("speed %.4g", settings.speed),
+        formatDirective("tdiv %.6g", timePerDivisionSteps[std::clamp(settings.timeBaseIndex, 0, 20)])};
+    for (const ScopeRequest& trace : settings.scopeTraces)
+        directives.push_back("scope " + std::to_string(trace.elementId) + " " + std::to_string(trace.quantity));
+    return circuitToText(elements, settings.dt, false, directives);
+}
+
+bool readDocumentFile(const std::string& path, std::string& bytes) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    if (content.size() > 2 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
+    bytes = std::move(content);
+    return true;
+}
+
+bool writeDocumentFile(const std::string& path, std::string_view bytes) {
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) std::remove(temporary.c_str());
+    return !error;
+}
+
+} // namespace kestrovale

@@ -1,0 +1,53 @@
+#pragma once
+// A circuit document as files hold it: the elements plus the circuit-level settings carried by
+// the "$" directives (time step, speed, oscilloscope time base and traces). Both the window
+// and the command line load and save through here.
+
+#include "model/circuit.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrovale {
+
+// An oscilloscope trace as a file names it: element id and quantity (0 U, 1 I, 2 P).
+struct ScopeRequest {
+    int elementId = 0;
+    int quantity = 0;
+    friend bool operator==(const ScopeRequest&, const ScopeRequest&) = default;
+};
+
+struct DocumentSettings {
+    double dt = 5e-6;
+    double speed = 0.55;
+    int timeBaseIndex = 12;
+    std::vector<ScopeRequest> scopeTraces;
+};
+
+struct LoadedDocument {
+    Circuit circuit;
+    DocumentSettings settings;
+};
+
+// "The file is not a valid Kestrovale circuit." in the interface language.
+const char* invalidCircuitMessage();
+// "The file could not be opened:" in the interface language (the path follows).
+const char* unreadableFileMessage();
+
+// Reads a circuit text as Open does. The time base keeps `currentTimeBaseIndex` unless the
+// text sets it. Nothing when the text is not a circuit.
+std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTimeBaseIndex);
+
+// The text Save writes: time step, speed, time base and one line per trace, then the elements.
+std::string documentText(const ElementList& elements, const DocumentSettings& settings);
+
+// Reads a whole file, dropping a UTF-8 byte-order mark. False when it cannot be read.
+bool readDocumentFile(const std::string& path, std::string& bytes);
+
+// Writes through a temporary file in the same folder that then replaces the target, so a
+// failed save never destroys the old file.
+bool writeDocumentFile(const std::string& path, std::string_view bytes);
+
+} // namespace kestrovale

@@ -1,0 +1,19 @@
+#pragma once
+// Subcommands of kestrovale-cli. Each takes the arguments after its name and returns the exit
+// code: 0 success, 1 simulation or export failed, 2 usage or unreadable input.
+
+#include <string>
+#include <vector>
+
+namespace kestrovale::cli {
+
+using Arguments = std::vector<std::string>;
+
+enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+
+int runFormat(const Arguments& args);
+
+// Prints one line on stderr and returns ExitUsage.
+int usageError(const std::string& message);
+
+} // namespace kestrovale::cli

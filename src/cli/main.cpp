@@ -1,0 +1,66 @@
+// kestrovale-cli: the headless face of the program. It loads and writes circuits with the
+// same code as the window.
+
+#include "cli/commands.h"
+#include "model/translation.h"
+
+#include <iostream>
+
+namespace kestrovale::cli {
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const Arguments&);
+    const char* synopsis;
+};
+
+const Command commands[] = {
+    {"format", runFormat, "format FILE [-o OUT]      read a circuit and write it back normalised"},
+};
+
+void printHelp(std::ostream& out) {
+    out << "Usage: kestrovale-cli COMMAND [ARGS]\n\nCommands:\n";
+    for (const Command& c : commands) out << "  " << c.synopsis << '\n';
+    out << "\nOptions:\n  --help     show this help\n  --version  show the version\n"
+           "\nExit codes: 0 success, 1 simulation or export failed, 2 usage or unreadable input.\n";
+}
+
+} // namespace
+
+int usageError(const std::string& message) {
+    std::cerr << "kestrovale-cli: " << message << " (see --help)\n";
+    return ExitUsage;
+}
+
+int runMain(int argc, char** argv) {
+    currentLanguage = English;
+    if (argc < 2) {
+        printHelp(std::cerr);
+        return ExitUsage;
+    }
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        printHelp(std::cout);
+        return ExitOk;
+    }
+    if (first == "--version") {
+        std::cout << "kestrovale-cli " << KESTROVALE_VERSION << '\n';
+        return ExitOk;
+    }
+    const Arguments rest(argv + 2, argv + argc);
+    for (const std::string& arg : rest) {
+        if (arg == "--help" || arg == "-h") {
+            printHelp(std::cout);
+            return ExitOk;
+        }
+    }
+    for (const Command& c : commands)
+        if (first == c.name) return c.run(rest);
+    return usageError("unknown command " + first);
+}
+
+} // namespace kestrovale::cli
+
+int main(int argc, char** argv) { return kestrovale::cli::runMain(argc, argv); }

@@ -1,0 +1,156 @@
+#include "io/circuit_text.h"
+
+#include "model/si_number.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr std::string_view headerWord = "Kestrovale";
+
+std::string formatNumber(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+void appendElementLine(std::string& out, const Element& e) {
+    char head[200];
+    std::snprintf(head, sizeof head, "%s %d %d %d %d %d %d %d ", e.info().tag, e.x1, e.y1, e.x2, e.y2,
+                  e.rotation, e.mirrored ? 1 : 0, e.id);
+    out += head;
+    out += quoteText(e.label);
+    for (const Property& p : e.props) {
+        out += ' ';
+        out += p.key;
+        out += '=';
+        out += p.type == PropertyType::Text ? quoteText(p.text) : formatNumber("%.10g", p.value);
+    }
+    out += '\n';
+}
+
+// Leading decimal digits with an optional sign, as the C library's atoi reads them; text that
+// is no number gives 0 and values beyond int saturate instead of overflowing.
+int readInteger(const std::string& token) {
+    const long long value = std::strtoll(token.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+void applyParameter(Element& element, const std::string& token) {
+    const std::size_t equals = token.find('=');
+    if (equals == std::string::npos) return;
+    Property* p = element.prop(std::string_view(token).substr(0, equals));
+    if (!p) return;
+    const std::string value = token.substr(equals + 1);
+    if (p->type == PropertyType::Text)
+        p->text = sanitizeUtf8(value);
+    else
+        p->value = std::strtod(value.c_str(), nullptr);
+}
+
+// One element from a tokenised line, or null when the line is not an element line.
+ElementPtr readElement(const std::vector<std::string>& tokens) {
+    if (tokens.size() < 8) return nullptr;
+    const ComponentKind kind = kindFromTag(tokens[0]);
+    if (kind == NoKind) return nullptr;
+    ElementPtr element = createElement(kind);
+    element->x1 = readInteger(tokens[1]);
+    element->y1 = readInteger(tokens[2]);
+    element->x2 = readInteger(tokens[3]);
+    element->y2 = readInteger(tokens[4]);
+    element->rotation = readInteger(tokens[5]) & 3;
+    element->mirrored = readInteger(tokens[6]) != 0;
+    element->id = readInteger(tokens[7]);
+    if (tokens.size() >= 9) element->label = sanitizeUtf8(tokens[8]);
+    for (std::size_t i = 9; i < tokens.size(); ++i) applyParameter(*element, tokens[i]);
+    element->applyProperties();
+    return element;
+}
+
+} // namespace
+
+std::string quoteText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::vector<std::string> tokenizeLine(std::string_view line) {
+    std::vector<std::string> tokens;
+    std::string current;
+    bool inQuote = false, started = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inQuote) {
+            if (c == '\\' && i + 1 < line.size()) {
+                const char next = line[++i];
+                current += next == 'n' ? '\n' : next;
+            } else if (c == '"') {
+                inQuote = false;
+            } else {
+                current += c;
+            }
+        } else if (c == '"') {
+            inQuote = true;
+            started = true;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (started) tokens.push_back(std::move(current));
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started) tokens.push_back(std::move(current));
+    return tokens;
+}
+
+std::string circuitToText(const ElementList& elements, double dt, bool selectedOnly,
+                          const std::vector<std::string>& directives) {
+    std::string out = "Kestrovale 1\n";
+    out += "$ dt " + formatNumber("%.10g", dt) + "\n";
+    for (const std::string& d : directives) out += "$ " + d + "\n";
+    for (const auto& e : elements)
+        if (!selectedOnly || e->selected) appendElementLine(out, *e);
+    return out;
+}
+
+bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives) {
+    bool headerSeen = false, elementRead = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.substr(0, headerWord.size()) == headerWord) {
+            headerSeen = true;
+        } else if (line[0] == '$') {
+            directives.emplace_back(line.size() < 3 ? std::string_view() : line.substr(2));
+        } else if (ElementPtr element = readElement(tokenizeLine(line))) {
+            elements.push_back(std::move(element));
+            elementRead = true;
+        }
+    }
+    return headerSeen || elementRead;
+}
+
+} // namespace kestrovale

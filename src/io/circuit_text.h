@@ -1,0 +1,29 @@
+#pragma once
+// The circuit text format: a header line, "$" directives and one line per element. The same
+// text serves files, undo snapshots and the internal clipboard.
+
+#include "model/element.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrovale {
+
+// Header, "$ dt", the given directives, then one line per element (only the selected ones
+// when `selectedOnly`).
+std::string circuitToText(const ElementList& elements, double dt, bool selectedOnly,
+                          const std::vector<std::string>& directives);
+
+// Appends the elements and directive strings found in `text`; true when a header line or at
+// least one element line was read. Never clears the lists and never reports errors itself.
+bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives);
+
+// Splits an element line into tokens: blanks separate, double quotes group, and inside quotes
+// a backslash escapes the next byte (\n is a line feed).
+std::vector<std::string> tokenizeLine(std::string_view line);
+
+// A text between double quotes as the reader gets it back (CR bytes are dropped).
+std::string quoteText(std::string_view text);
+
+} // namespace kestrovale

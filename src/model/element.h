@@ -1,0 +1,111 @@
+#pragma once
+// The base of every component: kind, geometry, designator, editable properties, the node
+// numbers and pin voltages filled in by the simulator, and the virtual operations through which
+// the simulator, the renderer, the editor and the instruments deal with any component.
+
+#include "model/catalogue.h"
+#include "model/geometry.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrovale {
+
+class Sim;
+class Gfx;
+struct DrawContext;
+
+enum class PropertyType { Number = 0, Choice = 1, Fraction = 2, Text = 3 };
+
+// One editable parameter. Labels and choices are stored in Slovak and shown through tr().
+struct Property {
+    std::string key;
+    std::string label;
+    std::string unit;
+    PropertyType type = PropertyType::Number;
+    double value = 0;
+    std::string text;
+    std::vector<std::string> choices;
+    double min = 0;
+    double max = 1;
+};
+
+class Element {
+public:
+    int kind = 0;
+    int x1 = 0, y1 = 0;
+    int x2 = 0, y2 = 0;
+    int rotation = 0; // quarter turns; only the low two bits count
+    bool mirrored = false;
+    int id = 0;
+    bool selected = false;
+    std::string label;
+    std::vector<Property> props;
+    std::vector<int> nodes; // per pin, then internal nodes; 0 is ground
+    int branch = 0;
+    std::vector<double> pinVoltages;
+    double currentValue = 0; // into pin 0, out of pin 1 for two-pin elements
+    std::vector<float> dotPhases;
+    int labelSide = 0;
+    float labelOffset = 1.2f;
+
+    virtual ~Element() = default;
+
+    virtual int pinCount() const { return 2; }
+    virtual IntPoint pinOffset(int /*pin*/) const { return {}; }
+    virtual FloatPoint leadEnd(int /*pin*/) const { return {}; }
+    virtual FloatRect localBounds() const { return {0, 0, 1, 1}; }
+    virtual FloatRect bounds() const;
+    virtual bool hitTest(FloatPoint p, float tolerance) const;
+    virtual int internalNodeCount() const { return 0; }
+    virtual int branchCount() const { return 0; }
+    virtual bool isNonlinear() const { return false; }
+    virtual void resetState();
+    virtual void stampStatic(Sim& /*sim*/) {}
+    virtual void stampStep(Sim& /*sim*/) {}
+    virtual void stampNewton(Sim& /*sim*/) {}
+    virtual void updateState(Sim& /*sim*/) {}
+    virtual double pinCurrent(int pin) const { return pin == 0 ? currentValue : -currentValue; }
+    virtual bool isClickable() const { return false; }
+    virtual void onClick(Sim& /*sim*/) {}
+    virtual void onRelease(Sim& /*sim*/) {}
+    virtual bool onWheel(int /*direction*/) { return false; }
+    virtual void draw(Gfx& /*gfx*/, const DrawContext& /*context*/) const {}
+    virtual std::string valueText() const { return {}; }
+    virtual void hoverInfo(std::vector<std::string>& /*lines*/) const {}
+    virtual double power() const;
+    virtual double voltage() const;
+    virtual double current() const { return currentValue; }
+    virtual void animateDots(float dt, float gain);
+    virtual void onPropertyChanged(const Property& /*changed*/) {}
+    virtual void applyProperties() {}
+
+    const ComponentInfo& info() const { return componentInfo(kind); }
+    bool isTwoPoint() const { return info().twoPoint; }
+    // Grid position of a pin: the end points of two-point kinds, the turned offset otherwise.
+    IntPoint pinPosition(int pin) const;
+    // Turns an element-local point by the mirror flag and rotation and moves it to the origin.
+    FloatPoint toWorld(FloatPoint local) const;
+    // "R1 – Resistor", or just the catalogue name without a label.
+    std::string displayName() const;
+
+    // First property with this key, or null.
+    Property* prop(std::string_view key);
+    const Property* prop(std::string_view key) const;
+
+    // Used only while constructing.
+    int addProperty(std::string key, std::string label, std::string unit, double value,
+                    PropertyType type = PropertyType::Number);
+    int addChoiceProperty(std::string key, std::string label, std::vector<std::string> choices,
+                          int selected);
+};
+
+using ElementPtr = std::unique_ptr<Element>;
+using ElementList = std::vector<ElementPtr>;
+
+// A new element of any kind with its parameters at their defaults; null outside 0..41.
+ElementPtr createElement(int kind);
+
+} // namespace kestrovale

@@ -1,0 +1,61 @@
+#pragma once
+// Digital parts inside the analogue solution: outputs are voltage sources behind 25 Ω,
+// inputs are comparators at half the logic-1 voltage.
+
+#include "model/element.h"
+
+namespace kestrovale {
+
+class LogicBase : public Element {
+public:
+    int inputCount = 0;
+    int outputCount = 1;
+    int vhIndex = 0; // position of the "vh" property
+    std::vector<bool> outputs;
+    std::vector<double> outputCurrents;
+
+    int pinCount() const override { return inputCount + outputCount; }
+    int internalNodeCount() const override { return outputCount; }
+    int branchCount() const override { return outputCount; }
+    void setPins(int inputs, int outputs);
+};
+
+// AND, OR, NOT, NAND, NOR and XOR gates.
+class Gate : public LogicBase {
+public:
+    explicit Gate(int kind);
+    IntPoint pinOffset(int pin) const override;
+    FloatRect localBounds() const override;
+    void applyProperties() override;
+    bool isNot() const { return kind == KindNOT; }
+};
+
+// D (kind 36) and JK (kind 37) flip-flops.
+class FlipFlop : public LogicBase {
+public:
+    explicit FlipFlop(int kind);
+    IntPoint pinOffset(int pin) const override;
+    FloatPoint leadEnd(int pin) const override;
+    FloatRect localBounds() const override { return {-0.1f, -2.1f, 5.1f, 2.1f}; }
+    void applyProperties() override;
+    bool isJK() const { return kind == KindJKFF; }
+};
+
+// Logic input (kind 27, toggled by a click) and clock (kind 29).
+class LogicIn : public LogicBase {
+public:
+    explicit LogicIn(int kind);
+    void applyProperties() override;
+    bool isClickable() const override { return kind == KindLogicIn; }
+};
+
+// Indicator of a logic level; no electrical effect.
+class LogicOut : public Element {
+public:
+    LogicOut();
+    int pinCount() const override { return 1; }
+    double pinCurrent(int) const override { return 0; }
+    double power() const override { return 0; }
+};
+
+} // namespace kestrovale

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: a Release build first, then the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+install_missing_packages
+
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+configure_and_build build -DCMAKE_BUILD_TYPE=Release -DKESTROVALE_WERROR=$werror
+(cd build && ctest --output-on-failure -j2 --timeout 300)
+
+configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVALE_SANITIZE=ON \
+    -DKESTROVALE_GUI=OFF -DKESTROVALE_WERROR=$werror
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j2 --timeout 600)
