@@ -6,25 +6,47 @@
 
 namespace kestrovale {
 
-// Capacitor and inductor share their state layout.
-class Capacitor : public Element {
+// Capacitor and inductor: a conductance geq in parallel with the history current ieq. They
+// differ only in geq and in the direction in which the history current flows.
+class Companion : public Element {
 public:
     double lastVoltage = 0;
     double lastCurrent = 0;
     double geq = 0;
     double ieq = 0;
 
-    Capacitor();
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+
+protected:
+    virtual double conductance(double dt) const = 0;
+    // +1 when the history current opposes the conductance's current (capacitor), -1 when it
+    // adds to it (inductor).
+    virtual double historySign() const = 0;
 };
 
-class Inductor : public Element {
+class Capacitor : public Companion {
 public:
-    double lastVoltage = 0;
-    double lastCurrent = 0;
-    double geq = 0;
-    double ieq = 0;
+    Capacitor();
+    double capacitance() const;
+    double energy() const;
 
+protected:
+    double conductance(double dt) const override;
+    double historySign() const override { return 1; }
+};
+
+class Inductor : public Companion {
+public:
     Inductor();
+    double inductance() const;
+    double energy() const;
+
+protected:
+    double conductance(double dt) const override;
+    double historySign() const override { return -1; }
 };
 
 class Transformer : public Element {
@@ -39,6 +61,13 @@ public:
     IntPoint pinOffset(int pin) const override;
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.2f, -2.3f, 4.2f, 2.3f}; }
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    // The secondary voltage.
+    double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
 };
 
 } // namespace kestrovale

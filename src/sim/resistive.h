@@ -6,9 +6,14 @@
 
 namespace kestrovale {
 
+// A closed contact of a switch, push button or changeover switch: 1 mΩ.
+constexpr double closedContactResistance = 0.001;
+constexpr double closedContactConductance = 1000;
+
 class Wire : public Element {
 public:
     Wire();
+    double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
 };
 
 class Ground : public Element {
@@ -21,6 +26,9 @@ public:
 class Resistor : public Element {
 public:
     Resistor();
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double resistance() const;
 };
 
 class Pot : public Element {
@@ -33,17 +41,32 @@ public:
     IntPoint pinOffset(int pin) const override;
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.2f, -2.2f, 4.2f, 0.7f}; }
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    double voltage() const override { return pinVoltages.size() > 2 ? pinVoltages[2] : 0; }
+    bool onWheel(int direction) override;
+    double position() const; // 0 puts the wiper at end A, 1 at end B
+    double resistanceA() const; // end A to the wiper
+    double resistanceB() const; // wiper to end B
 };
 
 class Lamp : public Element {
 public:
     Lamp();
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double resistance() const; // hot resistance from the rating
 };
 
 class Switch : public Element {
 public:
     Switch();
     bool isClickable() const override { return true; }
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    void onClick(Sim& sim) override;
+    bool isOn() const { return props[0].value > 0.5; }
 };
 
 class PushButton : public Element {
@@ -52,6 +75,12 @@ public:
 
     PushButton();
     bool isClickable() const override { return true; }
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    void onClick(Sim& sim) override;
+    void onRelease(Sim& sim) override;
+    bool isNormallyClosed() const { return props[0].value > 0.5; }
+    bool isClosed() const { return pressed != isNormallyClosed(); }
 };
 
 class SPDT : public Element {
@@ -64,6 +93,11 @@ public:
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.2f, -1.6f, 4.2f, 1.6f}; }
     bool isClickable() const override { return true; }
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    void onClick(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    int selectedPin() const { return props[0].value > 0.5 ? 2 : 1; } // contact B or A
 };
 
 class Fuse : public Element {
@@ -73,6 +107,11 @@ public:
 
     Fuse();
     bool isClickable() const override { return blown; }
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    void onClick(Sim& sim) override;
+    double resistance() const;
 };
 
 class Label : public Element {

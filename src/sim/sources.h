@@ -4,6 +4,8 @@
 
 #include "model/element.h"
 
+#include <string>
+
 namespace kestrovale {
 
 class Rail : public Element {
@@ -11,25 +13,45 @@ public:
     Rail();
     int pinCount() const override { return 1; }
     int branchCount() const override { return 1; }
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+};
+
+// A two-pin ideal voltage source from pin 0 (minus) to pin 1 (plus) whose value the subclass
+// gives for any time; currentValue is the current it delivers out of pin 1.
+class VoltageSource : public Element {
+public:
+    int branchCount() const override { return 1; }
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
+    virtual double sourceValue(double t) const = 0;
 };
 
 // DC source (kind 9) and battery (kind 10): pin 0 negative, pin 1 positive.
-class DCSource : public Element {
+class DCSource : public VoltageSource {
 public:
     explicit DCSource(int kind);
-    int branchCount() const override { return 1; }
+    void stampStatic(Sim& sim) override;
+    double sourceValue(double) const override { return props[0].value; }
+    bool isBattery() const { return kind == KindBattery; }
 };
 
 // AC source (kind 11) and square-wave generator (kind 12): pin 0 reference, pin 1 output.
-class ACSource : public Element {
+class ACSource : public VoltageSource {
 public:
     explicit ACSource(int kind);
-    int branchCount() const override { return 1; }
+    // Waveform plus DC offset at time t.
+    double sourceValue(double t) const override;
 };
 
 class CurrentSource : public Element {
 public:
     CurrentSource();
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
 };
 
 // Voltmeter (kind 38) and ammeter (kind 39): pin 0 positive, pin 1 negative.
@@ -38,10 +60,21 @@ public:
     double average = 0;
     double meanSquare = 0;
     double instant = 0;
+    // The internal resistance the last static assembly used; 0 for an ideal instrument.
+    double resistanceInUse = 0;
 
     explicit Meter(int kind);
     int branchCount() const override { return kind == KindAmmeter ? 1 : 0; }
     bool isAmmeter() const { return kind == KindAmmeter; }
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double power() const override;
+    int mode() const; // 0 instantaneous, 1 RMS, 2 average
+    double meterReading() const;
+    const char* unit() const { return isAmmeter() ? "A" : "V"; }
+    // The reading with its unit and mode suffix: "7.07 V RMS".
+    std::string valueLabel() const;
 };
 
 class Probe : public Element {

@@ -1,0 +1,149 @@
+// Stamps, state and user actions of the conductance models.
+
+#include "sim/resistive.h"
+
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr double smallestResistance = 1e-6;
+constexpr double smallestPotSide = 0.01;
+constexpr double fuseHeatLimit = 0.05; // s of overload at twice the rating ≈ 16.7 ms
+constexpr double potWheelStep = 0.02;
+
+double twoPinVoltage(const Element& e) { return e.pinVoltages[0] - e.pinVoltages[1]; }
+
+// A contact is either 1 mΩ or nothing at all: an open one leaves its pins to the floating-node
+// conductance.
+void stampContact(Sim& sim, int a, int b, bool closed) {
+    if (closed) sim.stampConductance(a, b, closedContactConductance);
+}
+
+double currentThroughContact(double voltage, bool closed) { return closed ? voltage / closedContactResistance : 0; }
+
+void toggle(Property& choice, Sim& sim) {
+    choice.value = choice.value <= 0.5 ? 1 : 0;
+    sim.needsRestamp = true;
+}
+
+} // namespace
+
+double Resistor::resistance() const { return std::max(props[0].value, smallestResistance); }
+
+void Resistor::stampStatic(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / resistance()); }
+
+void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) / resistance(); }
+
+double Pot::position() const { return std::clamp(props[1].value, 0.0, 1.0); }
+
+double Pot::resistanceA() const { return std::max(position() * props[0].value, smallestPotSide); }
+
+double Pot::resistanceB() const { return std::max((1 - position()) * props[0].value, smallestPotSide); }
+
+void Pot::stampStatic(Sim& sim) {
+    sim.stampConductance(nodes[0], nodes[2], 1 / resistanceA());
+    sim.stampConductance(nodes[2], nodes[1], 1 / resistanceB());
+}
+
+void Pot::updateState(Sim&) {
+    wiperCurrentA = (pinVoltages[0] - pinVoltages[2]) / resistanceA();
+    wiperCurrentB = (pinVoltages[2] - pinVoltages[1]) / resistanceB();
+    currentValue = wiperCurrentA;
+}
+
+double Pot::pinCurrent(int pin) const {
+    switch (pin) {
+    case 0: return wiperCurrentA;
+    case 1: return -wiperCurrentB;
+    default: return wiperCurrentB - wiperCurrentA;
+    }
+}
+
+bool Pot::onWheel(int direction) {
+    props[1].value = std::clamp(position() + potWheelStep * direction, 0.0, 1.0);
+    return true;
+}
+
+double Lamp::resistance() const {
+    const double ratedVoltage = std::max(std::fabs(props[0].value), 0.001);
+    return ratedVoltage * ratedVoltage / std::max(props[1].value, 1e-6);
+}
+
+void Lamp::stampStatic(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / resistance()); }
+
+void Lamp::updateState(Sim&) { currentValue = twoPinVoltage(*this) / resistance(); }
+
+void Switch::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[1], isOn()); }
+
+void Switch::updateState(Sim&) { currentValue = currentThroughContact(twoPinVoltage(*this), isOn()); }
+
+void Switch::onClick(Sim& sim) { toggle(props[0], sim); }
+
+void PushButton::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[1], isClosed()); }
+
+void PushButton::updateState(Sim&) { currentValue = currentThroughContact(twoPinVoltage(*this), isClosed()); }
+
+void PushButton::onClick(Sim& sim) {
+    pressed = true;
+    sim.needsRestamp = true;
+}
+
+void PushButton::onRelease(Sim& sim) {
+    pressed = false;
+    sim.needsRestamp = true;
+}
+
+void SPDT::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[selectedPin()], true); }
+
+void SPDT::updateState(Sim&) {
+    contactCurrent = currentThroughContact(pinVoltages[0] - pinVoltages[selectedPin()], true);
+    currentValue = contactCurrent;
+}
+
+void SPDT::onClick(Sim& sim) { toggle(props[0], sim); }
+
+double SPDT::pinCurrent(int pin) const {
+    if (pin == 0) return contactCurrent;
+    return pin == selectedPin() ? -contactCurrent : 0;
+}
+
+double Fuse::resistance() const { return std::max(props[1].value, smallestResistance); }
+
+void Fuse::resetState() {
+    Element::resetState();
+    blown = false;
+    heat = 0;
+}
+
+void Fuse::stampStatic(Sim& sim) {
+    if (!blown) sim.stampConductance(nodes[0], nodes[1], 1 / resistance());
+}
+
+// Heat grows with the square of the overload and drains at 1 s per second below the rating.
+void Fuse::updateState(Sim& sim) {
+    if (blown) {
+        currentValue = 0;
+        return;
+    }
+    currentValue = twoPinVoltage(*this) / resistance();
+    const double overload = currentValue / std::max(props[0].value, 1e-9);
+    heat = std::max(heat + (overload * overload - 1) * sim.dt, 0.0);
+    if (heat > fuseHeatLimit) {
+        blown = true;
+        sim.needsRestamp = true;
+    }
+}
+
+void Fuse::onClick(Sim& sim) {
+    if (!blown) return;
+    blown = false;
+    heat = 0;
+    sim.needsRestamp = true;
+}
+
+} // namespace kestrovale

@@ -1,0 +1,118 @@
+#pragma once
+// The simulator: modified nodal analysis over the circuit's elements.
+//
+// How to use:
+//   Sim sim;
+//   sim.circuit = ...;            // the elements, in document order
+//   sim.dt = 1e-5;                // any change of dt: set needsRestamp
+//   while (sim.step()) { ... }    // step() builds first when needsRebuild is set
+//   sim.computeWireCurrents();    // once per frame, for the wires' currents and dots
+// An edit of the circuit sets needsRebuild; a change of element state that alters the static
+// matrix (a switch toggled, a fuse blown) sets needsRestamp. A failed step leaves `error` set
+// (Slovak, shown through tr) and refuses further steps until build() or reset().
+//
+// How a model stamps: each element gets three calls per step and writes only through the
+// helpers below (stampConductance, stampVoltageSource, addMatrix, addRhs, ...).
+//   stampStatic  - matrix entries that depend on parameters and dt only; kept between steps
+//   stampStep    - right-hand side of this step (source values at time + dt, histories)
+//   stampNewton  - linearisation around the current iterate x (non-linear elements only)
+// The helpers write through matrixTarget / rhsTarget, which step() points at the stage's own
+// storage, so a model may run the same stamping code in any stage and only that stage's part
+// lands. Afterwards updateState reads the accepted solution (pinVoltages, nodeVoltage,
+// branchCurrent) and keeps whatever history the model needs.
+
+#include "model/circuit.h"
+#include "model/geometry.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrovale {
+
+class Wire;
+
+// One distinct terminal point, for the canvas.
+struct Junction {
+    IntPoint point;
+    int pinsHere = 0; // element pins at the point, wire ends and ground pins included
+    int node = 0;
+    bool grounded = false;
+};
+
+// A pin of an element other than a wire or ground.
+struct ElementPin {
+    Element* element = nullptr;
+    int pin = 0;
+};
+
+class Sim {
+public:
+    Circuit circuit;
+    double time = 0;
+    double dt = 5e-6;
+    int nodeCount = 0; // including ground, node 0
+    int branchCount = 0;
+    int size = 0; // nodeCount - 1 + branchCount
+    bool needsRebuild = true;
+    bool needsRestamp = true;
+    bool luValid = false;
+    bool hasNonlinear = false;
+    bool converged = true;
+    std::string error; // Slovak; empty while the simulation may run
+    int nonConvergedSteps = 0;
+    // Application setting "Real measurement": batteries and meters get their internal
+    // resistance. Whoever changes it sets needsRestamp.
+    bool realMeasurement = false;
+    // LU factorisations since construction; linear circuits factorise once per static matrix.
+    long factorizationCount = 0;
+
+    std::vector<double> staticMatrix;
+    std::vector<double> workMatrix;
+    std::vector<double> workRhs;
+    std::vector<double> stepRhs;
+    std::vector<double> x;
+    std::vector<double> xNew;
+    std::vector<int> pivots;
+    double* matrixTarget = nullptr;
+    double* rhsTarget = nullptr;
+    std::vector<Element*> nonlinearElements;
+
+    std::vector<Junction> junctions;
+    std::vector<IntPoint> points;
+    std::vector<int> wireTreeOrder;
+    std::vector<int> wireTreeParent;
+    std::vector<Wire*> wireTreeWire;
+    std::vector<std::vector<ElementPin>> pointElementPins;
+    std::vector<double> pointCurrents;
+
+    void build();
+    bool step();
+    void reset();
+    void computeWireCurrents();
+    Element* findElementById(int id) const { return circuit.findById(id); }
+
+    void stampConductance(int a, int b, double g);
+    void stampVoltageSource(int plus, int minus, int branch);
+    void stampTransconductance(int a, int b, int c, int d, double g);
+    void addMatrix(int u, int v, double value);
+    void addRhs(int u, double value);
+    double nodeVoltage(int n) const { return n == 0 ? 0 : x[n - 1]; }
+    double branchCurrent(int b) const { return x[nodeCount - 1 + b]; }
+    int branchUnknown(int b) const { return nodeCount + b; }
+
+private:
+    std::vector<double> permuted; // scratch of luSolve, sized by build
+
+    void stampStaticMatrix();
+    bool solveLinear();
+    bool solveNewton();
+    bool luFactor();
+    void luSolve(std::vector<double>& b);
+    bool fail(const char* message);
+};
+
+// The two failure messages, stored in Slovak.
+extern const char* const singularMatrixMessage;
+extern const char* const infiniteValueMessage;
+
+} // namespace kestrovale

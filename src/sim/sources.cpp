@@ -1,0 +1,132 @@
+// Source values, branch stamps and meter averaging.
+
+#include "sim/sources.h"
+
+#include "model/si_number.h"
+#include "model/translation.h"
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr double meterTimeConstant = 0.1; // s of simulated time
+
+// A resistance r in series with the source of a branch: its equation becomes
+// V(plus) - V(minus) - r I = value.
+void stampSeriesResistance(Sim& sim, int branch, double r) {
+    if (r != 0) {
+        const int k = sim.branchUnknown(branch);
+        sim.addMatrix(k, k, -r);
+    }
+}
+
+// The internal resistance of a real instrument or battery; ideal (0) unless the setting is on.
+double internalResistance(const Sim& sim, double parameter) {
+    return sim.realMeasurement && parameter > 0 ? parameter : 0;
+}
+
+} // namespace
+
+void Rail::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[0], 0, branch); }
+
+void Rail::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), props[0].value); }
+
+void Rail::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
+
+void VoltageSource::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[1], nodes[0], branch); }
+
+// Sources take the value of the end of the step being computed.
+void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), sourceValue(sim.time + sim.dt)); }
+
+void VoltageSource::updateState(Sim& sim) { currentValue = -sim.branchCurrent(branch); }
+
+void DCSource::stampStatic(Sim& sim) {
+    VoltageSource::stampStatic(sim);
+    if (isBattery()) stampSeriesResistance(sim, branch, internalResistance(sim, props[1].value));
+}
+
+double ACSource::sourceValue(double t) const {
+    const double wave = std::trunc(props[0].value);
+    const double amplitude = props[1].value;
+    const double cycles = t * props[2].value + props[4].value / 360;
+    const double f = cycles - std::floor(cycles); // fraction of the period
+    double value;
+    if (wave == 1)
+        value = f < std::clamp(props[5].value, 0.0, 100.0) / 100 ? amplitude : -amplitude;
+    else if (wave == 2)
+        value = amplitude * (f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
+    else if (wave == 3)
+        value = amplitude * (2 * f - 1);
+    else
+        value = amplitude * std::sin(2 * std::numbers::pi * f);
+    return value + props[3].value;
+}
+
+// The current enters the element at pin 0 and leaves it at pin 1.
+void CurrentSource::stampStep(Sim& sim) {
+    sim.addRhs(nodes[0], -props[0].value);
+    sim.addRhs(nodes[1], props[0].value);
+}
+
+void CurrentSource::updateState(Sim&) { currentValue = props[0].value; }
+
+void Meter::resetState() {
+    Element::resetState();
+    average = meanSquare = instant = 0;
+}
+
+void Meter::stampStatic(Sim& sim) {
+    resistanceInUse = internalResistance(sim, props[1].value);
+    if (isAmmeter()) {
+        sim.stampVoltageSource(nodes[0], nodes[1], branch);
+        stampSeriesResistance(sim, branch, resistanceInUse);
+    } else if (resistanceInUse > 0) {
+        sim.stampConductance(nodes[0], nodes[1], 1 / resistanceInUse);
+    }
+}
+
+// Exponential averages over 0.1 s of simulated time; a longer step follows the value itself.
+void Meter::updateState(Sim& sim) {
+    const double measured = isAmmeter() ? sim.branchCurrent(branch) : pinVoltages[0] - pinVoltages[1];
+    if (isAmmeter()) currentValue = measured;
+    const double weight = std::min(sim.dt / meterTimeConstant, 1.0);
+    average += (measured - average) * weight;
+    meanSquare += (measured * measured - meanSquare) * weight;
+    instant = measured;
+}
+
+double Meter::power() const {
+    if (resistanceInUse <= 0) return 0;
+    if (isAmmeter()) return currentValue * currentValue * resistanceInUse;
+    const double v = pinVoltages.size() > 1 ? pinVoltages[0] - pinVoltages[1] : 0;
+    return v * v / resistanceInUse;
+}
+
+int Meter::mode() const {
+    const double m = std::trunc(props[0].value);
+    return m == 1 || m == 2 ? int(m) : 0;
+}
+
+double Meter::meterReading() const {
+    switch (mode()) {
+    case 1: return std::sqrt(std::max(meanSquare, 0.0));
+    case 2: return average;
+    default: return instant;
+    }
+}
+
+std::string Meter::valueLabel() const {
+    const std::string reading = formatQuantity(meterReading(), unit(), 3);
+    switch (mode()) {
+    case 1: return reading + " RMS";
+    case 2: return reading + pick(" avg.", " stred.");
+    default: return reading;
+    }
+}
+
+} // namespace kestrovale
