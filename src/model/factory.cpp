@@ -116,6 +116,7 @@ Zener::Zener() : Diode(KindZener) { addProperty("vz", "Zenerovo napätie", "V", 
 
 BJT::BJT(int bjtKind) {
     kind = bjtKind;
+    polarity = bjtKind == KindPNP ? -1 : 1;
     addProperty("beta", "Prúdové zosilnenie β (h21E)", "", 100);
     addProperty("is", "Saturačný prúd Is", "A", 1e-14);
     addProperty("br", "Inverzné zosilnenie βR", "", 1);
@@ -123,6 +124,7 @@ BJT::BJT(int bjtKind) {
 
 MOSFET::MOSFET(int mosKind) {
     kind = mosKind;
+    polarity = mosKind == KindPMOS ? -1 : 1;
     addProperty("vt", "Prahové napätie |Uth|", "V", 1.5);
     addProperty("k", "Strmosť K", "A/V²", 0.05);
     addProperty("lambda", "Modulácia dĺžky kanála λ", "1/V", 0.01);

@@ -16,6 +16,21 @@ public:
 
     explicit Diode(int kind = KindDiode);
     bool isNonlinear() const override { return true; }
+    void resetState() override;
+    void stampNewton(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    void applyProperties() override;
+    // Sets is, nvt and vz from the parameters.
+    virtual void computeModel();
+    virtual bool isBurnt() const { return false; }
+
+    struct Operating {
+        double current;
+        double conductance;
+    };
+    // Current and slope of the junction at voltage v (anode minus cathode).
+    Operating junctionAt(double v) const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class LED : public Diode {
@@ -26,11 +41,34 @@ public:
     LED();
     bool isClickable() const override { return burnt; }
     void onPropertyChanged(const Property& changed) override;
+    void resetState() override;
+    void updateState(Sim& sim) override;
+    void onClick(Sim& sim) override;
+    void computeModel() override;
+    bool isBurnt() const override { return burnt; }
+    // Current relative to the rating, 0 … 1.5; the drawing glows from it.
+    double brightness() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Zener : public Diode {
 public:
     Zener();
+    void computeModel() override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
+
+// The pn-junction step limiting: a new iterate far beyond `vcrit` is pulled back onto a
+// logarithmic path from the previous one, so the exponential cannot run away.
+struct LimitedVoltage {
+    double v;
+    bool limited;
+};
+LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit);
+
+// Thermal voltage used by every junction model, V.
+constexpr double thermalVoltage = 0.025865;
 
 } // namespace kestrovale

@@ -15,10 +15,30 @@ public:
     FloatRect localBounds() const override { return {-0.1f, -2.2f, 5.1f, 2.2f}; }
     int branchCount() const override { return 1; }
     bool isNonlinear() const override { return true; }
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void stampNewton(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override { return pin == 2 ? currentValue : 0; }
+    double voltage() const override;
+    double power() const override { return 0; }
+
+    // The output voltage for a differential input vd: mid + h·tanh(A·vd/h).
+    double outputFor(double vd) const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+
+private:
+    // tanh argument of the previous Newton iterate, the memory of the step limiting.
+    double argumentPrev = 0;
 };
 
 class Timer555 : public Element {
 public:
+    enum Pin { VCC, GND, TRIG, THR, DIS, OUT, RST, CTRL };
+
+    bool outputHigh = false; // the latch
+    double pinCurrents[8] = {};
+
     Timer555() = default;
     int pinCount() const override { return 8; }
     IntPoint pinOffset(int pin) const override;
@@ -26,6 +46,14 @@ public:
     FloatRect localBounds() const override { return {-0.1f, -4.0f, 7.1f, 4.0f}; }
     int internalNodeCount() const override { return 2; }
     int branchCount() const override { return 1; }
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override { return pin >= 0 && pin < 8 ? pinCurrents[pin] : 0; }
+    double voltage() const override;
+    double current() const override { return -pinCurrents[OUT]; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 } // namespace kestrovale

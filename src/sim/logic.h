@@ -18,6 +18,20 @@ public:
     int internalNodeCount() const override { return outputCount; }
     int branchCount() const override { return outputCount; }
     void setPins(int inputs, int outputs);
+    void resetState() override;
+    void stampStatic(Sim& sim) override;
+    void stampStep(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    double voltage() const override;
+    // New output states from the input levels at time t.
+    virtual void evaluate(const std::vector<bool>& inputs, double t) = 0;
+    // Clears stored logic state.
+    virtual void resetLogic() {}
+    double logicHighVoltage() const { return props[vhIndex].value; }
+
+private:
+    std::vector<bool> inputLevels; // scratch of updateState
 };
 
 // AND, OR, NOT, NAND, NOR and XOR gates.
@@ -28,17 +42,25 @@ public:
     FloatRect localBounds() const override;
     void applyProperties() override;
     bool isNot() const { return kind == KindNOT; }
+    void evaluate(const std::vector<bool>& inputs, double t) override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 // D (kind 36) and JK (kind 37) flip-flops.
 class FlipFlop : public LogicBase {
 public:
+    bool q = false;
+    bool prevClock = false;
+
     explicit FlipFlop(int kind);
     IntPoint pinOffset(int pin) const override;
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.1f, -2.1f, 5.1f, 2.1f}; }
     void applyProperties() override;
     bool isJK() const { return kind == KindJKFF; }
+    void evaluate(const std::vector<bool>& inputs, double t) override;
+    void resetLogic() override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 // Logic input (kind 27, toggled by a click) and clock (kind 29).
@@ -47,6 +69,10 @@ public:
     explicit LogicIn(int kind);
     void applyProperties() override;
     bool isClickable() const override { return kind == KindLogicIn; }
+    void onClick(Sim& sim) override;
+    void evaluate(const std::vector<bool>& inputs, double t) override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 // Indicator of a logic level; no electrical effect.
@@ -56,6 +82,9 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    // High when the pin is strictly above the threshold.
+    bool isHigh() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 } // namespace kestrovale

@@ -8,6 +8,12 @@ namespace kestrovale {
 // NPN (kind 21) and PNP (kind 22): pins base, collector, emitter.
 class BJT : public Element {
 public:
+    int polarity = 1; // +1 NPN, -1 PNP
+    double vbePrev = 0, vbcPrev = 0; // junction voltages of the previous Newton iterate
+    double ib = 0, ic = 0, ie = 0;   // currents into base, collector, emitter
+    double is = 1e-14;
+    double vcrit = 0.6;
+
     explicit BJT(int kind);
     int pinCount() const override { return 3; }
     IntPoint pinOffset(int pin) const override;
@@ -15,11 +21,28 @@ public:
     FloatRect localBounds() const override { return {-0.1f, -2.0f, 3.9f, 2.0f}; }
     bool isNonlinear() const override { return true; }
     bool isPnp() const { return kind == KindPNP; }
+    void resetState() override;
+    void applyProperties() override;
+    void stampNewton(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    double voltage() const override;
+    double current() const override { return ic; }
+
+    enum class Region { Active, Saturation, Reverse, CutOff };
+    // From the accepted pin voltages.
+    Region region() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 // N channel (kind 23) and P channel (kind 24): pins gate, drain, source.
 class MOSFET : public Element {
 public:
+    int polarity = 1; // +1 N channel, -1 P channel
+    double vgsPrev = 0, vdsPrev = 0;
+    double drainCurrent = 0; // into the drain pin
+
     explicit MOSFET(int kind);
     int pinCount() const override { return 3; }
     IntPoint pinOffset(int pin) const override;
@@ -27,6 +50,18 @@ public:
     FloatRect localBounds() const override { return {-0.1f, -2.0f, 3.5f, 2.0f}; }
     bool isNonlinear() const override { return true; }
     bool isPChannel() const { return kind == KindPMOS; }
+    void resetState() override;
+    void stampNewton(Sim& sim) override;
+    void updateState(Sim& sim) override;
+    double pinCurrent(int pin) const override;
+    double voltage() const override;
+    double current() const override { return drainCurrent; }
+
+    enum class Region { CutOff, Ohmic, Saturation };
+    // From the pins as drawn.
+    Region region() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 } // namespace kestrovale

@@ -1,0 +1,123 @@
+#include "sim/diodes.h"
+
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+// Exponents are capped so that a wild Newton iterate cannot overflow.
+constexpr double exponentCap = 300;
+constexpr double minimumConductance = 1e-12;
+constexpr double ledNvt = 0.05173; // emission coefficient 2
+// Reverse breakdown: 5 mA at the Zener voltage, ×10 for every further 59.6 mV.
+constexpr double breakdownCurrent = 0.005;
+
+double criticalVoltage(double nvt, double is) { return nvt * std::log(nvt / (std::sqrt(2.0) * is)); }
+
+} // namespace
+
+LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit) {
+    if (!(vnew > vcrit && std::fabs(vnew - vold) > 2 * vt)) return {vnew, false};
+    if (vold > 0) {
+        const double arg = 1 + (vnew - vold) / vt;
+        return {arg > 0 ? vold + vt * std::log(arg) : vcrit, true};
+    }
+    return {vt * std::log(vnew / vt), true};
+}
+
+void Diode::computeModel() {
+    is = std::max(1e-30, props[0].value);
+    nvt = std::max(0.1, props[1].value) * thermalVoltage;
+    vz = 0;
+}
+
+void LED::computeModel() {
+    const double vf = std::clamp(props[1].value, 0.3, 10.0);
+    const double imax = std::max(1e-6, props[2].value);
+    nvt = ledNvt;
+    is = imax / (std::exp(vf / ledNvt) - 1);
+    vz = 0;
+}
+
+void Zener::computeModel() {
+    is = 1e-14;
+    nvt = thermalVoltage;
+    vz = std::max(1.0, props[0].value);
+}
+
+void Diode::applyProperties() {
+    computeModel();
+    vcrit = criticalVoltage(nvt, is);
+}
+
+void Diode::resetState() {
+    Element::resetState();
+    vPrev = 0;
+}
+
+Diode::Operating Diode::junctionAt(double v) const {
+    const double e = std::exp(std::min(v / nvt, exponentCap));
+    double current = is * (e - 1);
+    double conductance = is * e / nvt;
+    if (vz > 0) {
+        const double b = breakdownCurrent * std::exp(std::min(-(vz + v) / thermalVoltage, exponentCap));
+        current -= b;
+        conductance += b / thermalVoltage;
+    }
+    return {current, conductance + minimumConductance};
+}
+
+void Diode::stampNewton(Sim& sim) {
+    if (isBurnt()) return;
+    const double vIterate = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
+    LimitedVoltage limited{vIterate, false};
+    if (vIterate >= 0) {
+        limited = limitJunctionVoltage(vIterate, vPrev, nvt, vcrit);
+    } else if (vz > 0) {
+        // The same limiting, applied to the overdrive beyond the breakdown voltage.
+        static const double breakdownCrit = criticalVoltage(thermalVoltage, breakdownCurrent);
+        const LimitedVoltage w = limitJunctionVoltage(-(vz + vIterate), -(vz + vPrev), thermalVoltage, breakdownCrit);
+        limited = {-w.v - vz, w.limited};
+    }
+    if (limited.limited) sim.converged = false;
+    const double v = limited.v;
+    vPrev = v;
+    const Operating op = junctionAt(v);
+    sim.stampConductance(nodes[0], nodes[1], op.conductance);
+    const double ieq = op.current - op.conductance * v;
+    sim.addRhs(nodes[0], -ieq);
+    sim.addRhs(nodes[1], ieq);
+}
+
+void Diode::updateState(Sim& /*sim*/) {
+    currentValue = isBurnt() ? 0 : junctionAt(pinVoltages[0] - pinVoltages[1]).current;
+}
+
+void LED::resetState() {
+    Diode::resetState();
+    burnt = false;
+    heat = 0;
+}
+
+void LED::updateState(Sim& sim) {
+    Diode::updateState(sim);
+    const bool canBurn = props[3].value > 0.5;
+    if (burnt || !canBurn) return;
+    const double r = currentValue / std::max(1e-9, props[2].value);
+    // Overload beyond twice the rating heats the LED; below it the heat drains away.
+    heat = std::max(0.0, heat + (r * r - 4) * sim.dt);
+    if (heat > 0.05) burnt = true;
+}
+
+void LED::onClick(Sim& /*sim*/) {
+    burnt = false;
+    heat = 0;
+}
+
+double LED::brightness() const { return std::clamp(currentValue / std::max(1e-9, props[2].value), 0.0, 1.5); }
+
+} // namespace kestrovale

@@ -1,0 +1,144 @@
+#include "sim/integrated.h"
+
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+enum OpAmpPin { Inverting, NonInverting, Output };
+
+// Largest change of tanh(argument) between two Newton iterates. A feedback amplifier that
+// leaves saturation would otherwise jump from rail to rail: deep in saturation the tangent is
+// flat, so every solve lands on the opposite rail.
+constexpr double maxOutputSwingStep = 0.5;
+
+struct Characteristic {
+    double gain, mid, half; // A, (Vmax + Vmin)/2, (Vmax − Vmin)/2
+};
+
+Characteristic characteristicOf(const Element& opAmp) {
+    const double gain = std::max(1.0, opAmp.props[0].value);
+    const double vmax = opAmp.props[1].value;
+    const double vmin = std::min(opAmp.props[2].value, vmax - 0.001);
+    return {gain, (vmax + vmin) / 2, (vmax - vmin) / 2};
+}
+
+// The tanh argument moved toward `wanted` by at most the allowed change of the output.
+double limitArgument(double previous, double wanted, bool& limited) {
+    const double from = std::tanh(previous), to = std::tanh(wanted);
+    if (std::fabs(to - from) <= maxOutputSwingStep) return wanted;
+    limited = true;
+    return std::atanh(to > from ? from + maxOutputSwingStep : from - maxOutputSwingStep);
+}
+
+// 555 internal network.
+constexpr double dividerConductance = 2e-4; // 5 kΩ
+constexpr double resetPullUp = 1e-5;        // 100 kΩ
+constexpr double outputConductance = 0.1;   // 10 Ω
+constexpr double dischargeConductance = 0.1;
+constexpr double resetThreshold = 0.7;
+
+} // namespace
+
+// ---- OpAmp -----------------------------------------------------------------------------
+
+void OpAmp::resetState() {
+    Element::resetState();
+    argumentPrev = 0;
+}
+
+double OpAmp::outputFor(double vd) const {
+    const Characteristic c = characteristicOf(*this);
+    return c.mid + c.half * std::tanh(c.gain * vd / c.half);
+}
+
+void OpAmp::stampStatic(Sim& sim) {
+    const int k = sim.branchUnknown(branch);
+    sim.addMatrix(nodes[Output], k, 1);
+    sim.addMatrix(k, nodes[Output], 1);
+}
+
+void OpAmp::stampNewton(Sim& sim) {
+    const Characteristic c = characteristicOf(*this);
+    const double vdIterate = sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting]);
+    bool limited = false;
+    const double argument = limitArgument(argumentPrev, c.gain * vdIterate / c.half, limited);
+    if (limited) sim.converged = false;
+    argumentPrev = argument;
+
+    // Tangent of Vout = mid + h·tanh(A·vd/h) at the (possibly limited) point vd.
+    const double vd = argument * c.half / c.gain;
+    const double t = std::tanh(argument);
+    const double slope = c.gain * (1 - t * t);
+    const int k = sim.branchUnknown(branch);
+    sim.addMatrix(k, nodes[NonInverting], -slope);
+    sim.addMatrix(k, nodes[Inverting], slope);
+    sim.addRhs(k, c.mid + c.half * t - slope * vd);
+}
+
+void OpAmp::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
+
+double OpAmp::voltage() const { return pinVoltages.size() < 3 ? 0 : pinVoltages[Output]; }
+
+// ---- Timer555 --------------------------------------------------------------------------
+
+void Timer555::resetState() {
+    Element::resetState();
+    outputHigh = false;
+    std::fill(std::begin(pinCurrents), std::end(pinCurrents), 0.0);
+}
+
+void Timer555::stampStatic(Sim& sim) {
+    const int lowerTap = nodes[8], driver = nodes[9];
+    sim.stampConductance(nodes[VCC], nodes[CTRL], dividerConductance);
+    sim.stampConductance(nodes[CTRL], lowerTap, dividerConductance);
+    sim.stampConductance(lowerTap, nodes[GND], dividerConductance);
+    sim.stampConductance(nodes[RST], nodes[VCC], resetPullUp);
+    sim.stampVoltageSource(driver, nodes[GND], branch);
+    sim.stampConductance(driver, nodes[OUT], outputConductance);
+    if (!outputHigh) sim.stampConductance(nodes[DIS], nodes[GND], dischargeConductance);
+}
+
+void Timer555::stampStep(Sim& sim) {
+    const double supply = sim.nodeVoltage(nodes[VCC]) - sim.nodeVoltage(nodes[GND]);
+    sim.addRhs(sim.branchUnknown(branch), outputHigh && supply > 0 ? supply : 0);
+}
+
+void Timer555::updateState(Sim& sim) {
+    const double ground = pinVoltages[GND];
+    const auto relative = [&](int pin) { return pinVoltages[pin] - ground; };
+    bool latch = outputHigh;
+    if (relative(RST) < resetThreshold)
+        latch = false;
+    else if (relative(TRIG) < relative(CTRL) / 2)
+        latch = true;
+    else if (relative(THR) > relative(CTRL))
+        latch = false;
+
+    const double vcc = pinVoltages[VCC], ctrl = pinVoltages[CTRL], rst = pinVoltages[RST];
+    const double lowerTap = sim.nodeVoltage(nodes[8]), driver = sim.nodeVoltage(nodes[9]);
+    pinCurrents[VCC] = (vcc - ctrl) * dividerConductance + (vcc - rst) * resetPullUp;
+    pinCurrents[RST] = (rst - vcc) * resetPullUp;
+    pinCurrents[CTRL] = (ctrl - vcc) * dividerConductance + (ctrl - lowerTap) * dividerConductance;
+    pinCurrents[OUT] = (pinVoltages[OUT] - driver) * outputConductance;
+    pinCurrents[DIS] = outputHigh ? 0 : (pinVoltages[DIS] - ground) * dischargeConductance;
+    pinCurrents[THR] = pinCurrents[TRIG] = 0;
+    pinCurrents[GND] = 0;
+    double others = 0;
+    for (double current : pinCurrents) others += current;
+    pinCurrents[GND] = -others;
+    currentValue = pinCurrents[OUT];
+
+    if (latch != outputHigh) {
+        outputHigh = latch;
+        sim.needsRestamp = true;
+    }
+}
+
+double Timer555::voltage() const { return pinVoltages.size() < 8 ? 0 : pinVoltages[OUT] - pinVoltages[GND]; }
+
+} // namespace kestrovale

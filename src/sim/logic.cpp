@@ -1,0 +1,123 @@
+#include "sim/logic.h"
+
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr double outputConductance = 0.04; // 25 Ω behind every logic output
+
+} // namespace
+
+// ---- LogicBase -------------------------------------------------------------------------
+
+void LogicBase::resetState() {
+    Element::resetState();
+    std::fill(outputCurrents.begin(), outputCurrents.end(), 0.0);
+    resetLogic();
+    evaluate(std::vector<bool>(inputCount, false), 0);
+}
+
+// Each output is an ideal source on its internal node, 25 Ω away from the pin.
+void LogicBase::stampStatic(Sim& sim) {
+    for (int i = 0; i < outputCount; ++i) {
+        const int internal = nodes[pinCount() + i], pin = nodes[inputCount + i];
+        const int k = sim.branchUnknown(branch + i);
+        sim.addMatrix(internal, k, 1);
+        sim.addMatrix(k, internal, 1);
+        sim.stampConductance(internal, pin, outputConductance);
+    }
+}
+
+void LogicBase::stampStep(Sim& sim) {
+    for (int i = 0; i < outputCount; ++i)
+        sim.addRhs(sim.branchUnknown(branch + i), outputs[i] ? logicHighVoltage() : 0);
+}
+
+void LogicBase::updateState(Sim& sim) {
+    const double threshold = 0.5 * logicHighVoltage();
+    inputLevels.resize(inputCount);
+    for (int j = 0; j < inputCount; ++j) inputLevels[j] = pinVoltages[j] > threshold;
+    for (int i = 0; i < outputCount; ++i)
+        outputCurrents[i] = (pinVoltages[inputCount + i] - sim.nodeVoltage(nodes[pinCount() + i])) * outputConductance;
+    evaluate(inputLevels, sim.time + sim.dt);
+    if (outputCount > 0) currentValue = outputCurrents[0];
+}
+
+double LogicBase::pinCurrent(int pin) const {
+    const int output = pin - inputCount;
+    return output >= 0 && output < outputCount ? outputCurrents[output] : 0;
+}
+
+double LogicBase::voltage() const {
+    return outputCount > 0 && int(pinVoltages.size()) > inputCount ? pinVoltages[inputCount] : 0;
+}
+
+// ---- Gate ------------------------------------------------------------------------------
+
+void Gate::evaluate(const std::vector<bool>& inputs, double /*t*/) {
+    const int high = int(std::count(inputs.begin(), inputs.end(), true));
+    const int n = inputCount;
+    bool out = false;
+    switch (kind) {
+    case KindAND: out = high == n; break;
+    case KindNAND: out = high != n; break;
+    case KindOR: out = high > 0; break;
+    case KindNOR:
+    case KindNOT: out = high == 0; break;
+    case KindXOR: out = high % 2 == 1; break;
+    default: break;
+    }
+    outputs[0] = out;
+}
+
+// ---- FlipFlop --------------------------------------------------------------------------
+
+void FlipFlop::evaluate(const std::vector<bool>& inputs, double /*t*/) {
+    const bool clock = inputs[1];
+    if (clock && !prevClock) {
+        if (!isJK()) {
+            q = inputs[0];
+        } else {
+            const bool j = inputs[0], k = inputs[2];
+            if (j && k)
+                q = !q;
+            else if (j || k)
+                q = j;
+        }
+    }
+    prevClock = clock;
+    outputs[0] = q;
+    outputs[1] = !q;
+}
+
+void FlipFlop::resetLogic() {
+    q = false;
+    prevClock = false;
+}
+
+// ---- LogicIn ---------------------------------------------------------------------------
+
+void LogicIn::evaluate(const std::vector<bool>& /*inputs*/, double t) {
+    if (kind == KindClock) {
+        const double phase = std::max(1e-9, props[0].value) * t;
+        outputs[0] = phase - std::floor(phase) < 0.5;
+    } else {
+        outputs[0] = props[0].value > 0.5;
+    }
+}
+
+void LogicIn::onClick(Sim& /*sim*/) {
+    props[0].value = props[0].value > 0.5 ? 0 : 1;
+    outputs[0] = props[0].value > 0.5;
+}
+
+// ---- LogicOut --------------------------------------------------------------------------
+
+bool LogicOut::isHigh() const { return !pinVoltages.empty() && pinVoltages[0] > props[0].value; }
+
+} // namespace kestrovale

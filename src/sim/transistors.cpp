@@ -1,0 +1,219 @@
+#include "sim/transistors.h"
+
+#include "sim/diodes.h"
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr double exponentCap = 300;
+constexpr double minimumConductance = 1e-12;
+// Present even in cut-off, so a MOSFET's drain never floats.
+constexpr double drainSourceConductance = 1e-9;
+constexpr double maxGateStep = 1;  // V per Newton iteration
+constexpr double maxDrainStep = 3; // V per Newton iteration
+
+enum BjtPin { Base, Collector, Emitter };
+enum MosPin { Gate, Drain, Source };
+
+// Ebers–Moll transport currents for N-type junction voltages.
+struct BjtCurrents {
+    double ef, er;  // junction exponentials
+    double ic, ib;  // collector and base current
+};
+
+struct Gains {
+    double forward, reverse;
+};
+
+Gains gainsOf(const Element& bjt) { return {std::max(0.001, bjt.props[0].value), std::max(0.001, bjt.props[2].value)}; }
+
+BjtCurrents bjtCurrents(double is, Gains beta, double vbe, double vbc) {
+    const double betaF = beta.forward, betaR = beta.reverse;
+    BjtCurrents c;
+    c.ef = std::exp(std::min(vbe / thermalVoltage, exponentCap));
+    c.er = std::exp(std::min(vbc / thermalVoltage, exponentCap));
+    const double forward = is * (c.ef - 1), reverse = is * (c.er - 1);
+    c.ic = forward - (1 + 1 / betaR) * reverse;
+    c.ib = forward / betaF + reverse / betaR;
+    return c;
+}
+
+// Square-law drain current and its derivatives for N-type voltages with vds >= 0.
+struct MosCurrent {
+    double id = 0, gm = 0, gds = 0;
+};
+
+MosCurrent mosCurrent(const Element& mos, double vgs, double vds) {
+    const double vth = std::fabs(mos.props[0].value);
+    const double k = std::max(1e-12, mos.props[1].value);
+    const double lambda = std::max(0.0, mos.props[2].value);
+    const double vov = vgs - vth;
+    if (vov <= 0) return {};
+    const double m = 1 + lambda * vds;
+    if (vds < vov) {
+        const double i0 = k * (vov * vds - vds * vds / 2);
+        return {i0 * m, k * vds * m, k * (vov - vds) * m + lambda * i0};
+    }
+    const double i0 = k / 2 * vov * vov;
+    return {i0 * m, k * vov * m, lambda * i0};
+}
+
+// One volt (three for the drain) toward the new iterate at most.
+double stepToward(double from, double to, double maxStep, bool& limited) {
+    if (std::fabs(to - from) <= maxStep) return to;
+    limited = true;
+    return to > from ? from + maxStep : from - maxStep;
+}
+
+} // namespace
+
+// ---- BJT -------------------------------------------------------------------------------
+
+void BJT::resetState() {
+    Element::resetState();
+    vbePrev = vbcPrev = 0;
+    ib = ic = ie = 0;
+}
+
+void BJT::applyProperties() {
+    is = std::max(1e-30, props[1].value);
+    vcrit = thermalVoltage * std::log(thermalVoltage / (std::sqrt(2.0) * is));
+}
+
+void BJT::stampNewton(Sim& sim) {
+    const double vb = sim.nodeVoltage(nodes[Base]), vc = sim.nodeVoltage(nodes[Collector]),
+                 ve = sim.nodeVoltage(nodes[Emitter]);
+    const LimitedVoltage be = limitJunctionVoltage(polarity * (vb - ve), vbePrev, thermalVoltage, vcrit);
+    const LimitedVoltage bc = limitJunctionVoltage(polarity * (vb - vc), vbcPrev, thermalVoltage, vcrit);
+    if (be.limited || bc.limited) sim.converged = false;
+    const double vbe = vbePrev = be.v;
+    const double vbc = vbcPrev = bc.v;
+
+    const Gains beta = gainsOf(*this);
+    const double betaF = beta.forward, betaR = beta.reverse;
+    const BjtCurrents c = bjtCurrents(is, beta, vbe, vbc);
+    const double gF = is * c.ef / thermalVoltage + minimumConductance;
+    const double gR = is * c.er / thermalVoltage + minimumConductance;
+    const double dIcdVbe = gF, dIcdVbc = -gR * (1 + 1 / betaR);
+    const double dIbdVbe = gF / betaF, dIbdVbc = gR / betaR;
+    const double icEq = polarity * (c.ic - dIcdVbe * vbe - dIcdVbc * vbc);
+    const double ibEq = polarity * (c.ib - dIbdVbe * vbe - dIbdVbc * vbc);
+
+    // Rows B and C by column B, C, E; the emitter row is their negative sum.
+    const double rowB[3] = {dIbdVbe + dIbdVbc, -dIbdVbc, -dIbdVbe};
+    const double rowC[3] = {dIcdVbe + dIcdVbc, -dIcdVbc, -dIcdVbe};
+    for (int col = 0; col < 3; ++col) {
+        sim.addMatrix(nodes[Base], nodes[col], rowB[col]);
+        sim.addMatrix(nodes[Collector], nodes[col], rowC[col]);
+        sim.addMatrix(nodes[Emitter], nodes[col], -(rowB[col] + rowC[col]));
+    }
+    sim.addRhs(nodes[Base], -ibEq);
+    sim.addRhs(nodes[Collector], -icEq);
+    sim.addRhs(nodes[Emitter], icEq + ibEq);
+}
+
+void BJT::updateState(Sim& /*sim*/) {
+    const double vbe = polarity * (pinVoltages[Base] - pinVoltages[Emitter]);
+    const double vbc = polarity * (pinVoltages[Base] - pinVoltages[Collector]);
+    const BjtCurrents c = bjtCurrents(is, gainsOf(*this), vbe, vbc);
+    ic = polarity * c.ic;
+    ib = polarity * c.ib;
+    ie = -(ic + ib);
+    currentValue = ic;
+}
+
+double BJT::pinCurrent(int pin) const {
+    switch (pin) {
+    case Base: return ib;
+    case Collector: return ic;
+    case Emitter: return ie;
+    default: return 0;
+    }
+}
+
+double BJT::voltage() const {
+    return pinVoltages.size() < 3 ? 0 : pinVoltages[Collector] - pinVoltages[Emitter];
+}
+
+BJT::Region BJT::region() const {
+    if (pinVoltages.size() < 3) return Region::CutOff;
+    const double vbe = polarity * (pinVoltages[Base] - pinVoltages[Emitter]);
+    const double vbc = polarity * (pinVoltages[Base] - pinVoltages[Collector]);
+    if (vbe > 0.5) return vbc > 0.4 ? Region::Saturation : Region::Active;
+    return vbc > 0.5 ? Region::Reverse : Region::CutOff;
+}
+
+// ---- MOSFET ----------------------------------------------------------------------------
+
+void MOSFET::resetState() {
+    Element::resetState();
+    vgsPrev = vdsPrev = 0;
+    drainCurrent = 0;
+}
+
+void MOSFET::stampNewton(Sim& sim) {
+    const double vg = sim.nodeVoltage(nodes[Gate]), vdPin = sim.nodeVoltage(nodes[Drain]),
+                 vsPin = sim.nodeVoltage(nodes[Source]);
+    int d = nodes[Drain], s = nodes[Source];
+    double vds = polarity * (vdPin - vsPin);
+    double vgs = polarity * (vg - vsPin);
+    if (vds < 0) {
+        // The terminals swap roles: the lower one acts as the source.
+        vds = -vds;
+        vgs = polarity * (vg - vdPin);
+        std::swap(d, s);
+    }
+    bool limited = false;
+    vgs = stepToward(vgsPrev, vgs, maxGateStep, limited);
+    vds = std::max(0.0, stepToward(vdsPrev, vds, maxDrainStep, limited));
+    if (limited) sim.converged = false;
+    vgsPrev = vgs;
+    vdsPrev = vds;
+
+    MosCurrent c = mosCurrent(*this, vgs, vds);
+    c.gds += drainSourceConductance;
+    const double ieq = polarity * (c.id - c.gm * vgs - c.gds * vds);
+    const int g = nodes[Gate];
+    sim.addMatrix(d, g, c.gm);
+    sim.addMatrix(d, d, c.gds);
+    sim.addMatrix(d, s, -(c.gm + c.gds));
+    sim.addRhs(d, -ieq);
+    sim.addMatrix(s, g, -c.gm);
+    sim.addMatrix(s, d, -c.gds);
+    sim.addMatrix(s, s, c.gm + c.gds);
+    sim.addRhs(s, ieq);
+}
+
+void MOSFET::updateState(Sim& /*sim*/) {
+    const double vds = polarity * (pinVoltages[Drain] - pinVoltages[Source]);
+    const double vgs = polarity * (pinVoltages[Gate] - pinVoltages[vds < 0 ? Drain : Source]);
+    const double id = mosCurrent(*this, vgs, std::fabs(vds)).id;
+    drainCurrent = vds >= 0 ? polarity * id : -polarity * id;
+    currentValue = drainCurrent;
+}
+
+double MOSFET::pinCurrent(int pin) const {
+    switch (pin) {
+    case Drain: return drainCurrent;
+    case Source: return -drainCurrent;
+    default: return 0;
+    }
+}
+
+double MOSFET::voltage() const {
+    return pinVoltages.size() < 3 ? 0 : pinVoltages[Drain] - pinVoltages[Source];
+}
+
+MOSFET::Region MOSFET::region() const {
+    if (pinVoltages.size() < 3) return Region::CutOff;
+    const double vov = polarity * (pinVoltages[Gate] - pinVoltages[Source]) - std::fabs(props[0].value);
+    if (vov <= 0) return Region::CutOff;
+    return vov > std::fabs(pinVoltages[Drain] - pinVoltages[Source]) ? Region::Ohmic : Region::Saturation;
+}
+
+} // namespace kestrovale
