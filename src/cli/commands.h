@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
 int runFormat(const Arguments& args);
+int runSimulate(const Arguments& args);
 
 // Prints one line on stderr and returns ExitUsage.
 int usageError(const std::string& message);

@@ -18,6 +18,7 @@ struct Command {
 
 const Command commands[] = {
     {"format", runFormat, "format FILE [-o OUT]      read a circuit and write it back normalised"},
+    {"simulate", runSimulate, "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
 };
 
 void printHelp(std::ostream& out) {

@@ -1,0 +1,222 @@
+#include "instruments/waveforms.h"
+
+#include "instruments/timebase.h"
+#include "instruments/trace_colors.h"
+#include "io/circuit_text.h"
+#include "model/si_number.h"
+#include "model/translation.h"
+#include "sim/sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kestrovale {
+
+namespace {
+
+constexpr double samplesPerSpan = 20000;
+constexpr double maxSteps = 2e7;
+constexpr std::size_t maxScopeTraces = 6;
+
+bool sameTrace(const ScopeRequest& a, int elementId, int quantity) {
+    return a.elementId == elementId && a.quantity == quantity;
+}
+
+// Every voltmeter and ammeter in circuit order, then the oscilloscope's traces that are new.
+std::vector<ScopeRequest> collectTraces(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces) {
+    std::vector<ScopeRequest> list;
+    for (const ElementPtr& e : sim.circuit.elements) {
+        if (e->kind == KindVoltmeter) list.push_back({e->id, QuantityVoltage});
+        if (e->kind == KindAmmeter) list.push_back({e->id, QuantityCurrent});
+    }
+    for (const ScopeRequest& s : scopeTraces) {
+        const bool known = std::ranges::any_of(list, [&](const ScopeRequest& t) { return t == s; });
+        if (!known && sim.findElementById(s.elementId)) list.push_back(s);
+    }
+    return list;
+}
+
+// A meter's own quantity keeps the bare name; anything else says which quantity it is.
+std::string traceName(const Element& e, int quantity) {
+    std::string name = e.label.empty() ? std::string(e.info().name) : e.label;
+    const bool metersOwn = (e.kind == KindVoltmeter && quantity == QuantityVoltage) ||
+                           (e.kind == KindAmmeter && quantity == QuantityCurrent);
+    if (!metersOwn) name += quantity == QuantityCurrent ? ": I" : quantity == QuantityPower ? ": P" : ": U";
+    return name;
+}
+
+double quantityOf(const Element& e, int quantity) {
+    switch (quantity) {
+    case QuantityCurrent: return e.current();
+    case QuantityPower: return e.power();
+    default: return e.voltage();
+    }
+}
+
+const char* refusal(const std::vector<ScopeRequest>& traces, double span, double step) {
+    if (traces.empty())
+        return pick("Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a "
+                    "trace to the oscilloscope.",
+                    "Nie je čo zobraziť. Pridajte do obvodu voltmeter alebo ampérmeter, alebo pravým "
+                    "tlačidlom na súčiastke pridajte priebeh do osciloskopu.");
+    if (!(span > 0) || !(step > 0)) return pick("Time and step must be positive.", "Čas aj krok musia byť kladné.");
+    if (span / step > maxSteps)
+        return pick("Too many steps (over 20 million). Increase the calculation step or shorten the time.",
+                    "Príliš veľa krokov (viac ako 20 miliónov). Zväčšite krok výpočtu alebo skráťte čas.");
+    return nullptr;
+}
+
+// New records in list order; a trace seen in the previous computation keeps its colour and
+// visibility.
+std::vector<WaveTrace> createTraces(const Sim& sim, const std::vector<ScopeRequest>& list,
+                                    const std::vector<WaveTrace>& previous) {
+    std::vector<WaveTrace> traces;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        WaveTrace trace;
+        trace.elementId = list[k].elementId;
+        trace.quantity = list[k].quantity;
+        trace.name = traceName(*sim.findElementById(trace.elementId), trace.quantity);
+        trace.color = traceColors[k % traceColors.size()];
+        const auto old = std::ranges::find_if(
+            previous, [&](const WaveTrace& t) { return t.elementId == trace.elementId && t.quantity == trace.quantity; });
+        if (old != previous.end()) {
+            trace.color = old->color;
+            trace.visible = old->visible;
+        }
+        traces.push_back(std::move(trace));
+    }
+    return traces;
+}
+
+// Steps over the span, recording a sample whenever one is due; false when a step failed.
+bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
+    std::vector<const Element*> recorded;
+    for (const WaveTrace& trace : waves.waveTraces) recorded.push_back(sim.findElementById(trace.elementId));
+    const std::size_t expected = std::size_t(std::min(run.span / sim.dt, samplesPerSpan)) + 2;
+    waves.waveTimes.reserve(expected);
+    for (WaveTrace& trace : waves.waveTraces) trace.samples.reserve(expected);
+
+    const double interval = run.span / samplesPerSpan * 0.999;
+    double nextSampleTime = 0;
+    while (run.span - sim.dt / 2 > sim.time) {
+        if (!sim.step()) return false;
+        if (sim.time + 1e-15 < nextSampleTime) continue;
+        waves.waveTimes.push_back(float(sim.time));
+        for (std::size_t k = 0; k < recorded.size(); ++k)
+            waves.waveTraces[k].samples.push_back(float(quantityOf(*recorded[k], waves.waveTraces[k].quantity)));
+        nextSampleTime = sim.time + interval;
+        if (run.progress) run.progress(sim.time / run.span);
+    }
+    return true;
+}
+
+std::string finishingNotice(const Sim& sim, double step) {
+    return pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") + formatQuantity(sim.time, "s", 3) +
+           pick("  (steps: ", "  (krokov: ") + std::to_string(std::llround(sim.time / step)) + ")";
+}
+
+// "%.6g", with a decimal comma when asked.
+std::string csvNumber(float value, bool decimalComma) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6g", double(value));
+    std::string text = buffer;
+    if (decimalComma) std::ranges::replace(text, '.', ',');
+    return text;
+}
+
+// A field holding the separator, a quote or a line break is quoted, so no column shifts.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+} // namespace
+
+const char* quantityUnit(int quantity) {
+    switch (quantity) {
+    case QuantityCurrent: return "A";
+    case QuantityPower: return "W";
+    default: return "V";
+    }
+}
+
+bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message) {
+    const std::vector<ScopeRequest> list = collectTraces(sim, run.scopeTraces);
+    if (const char* reason = refusal(list, run.span, run.step)) {
+        message = reason;
+        return false;
+    }
+
+    const std::vector<WaveTrace> previous = std::move(waves.waveTraces);
+    const double liveDt = sim.dt;
+    const double step = std::clamp(run.step, 1e-9, 0.1);
+    sim.dt = step;
+    sim.reset();
+    waves.waveTimes.clear();
+    waves.waveTraces = createTraces(sim, list, previous);
+    waves.computedSpan = run.span;
+    waves.computedStep = step;
+
+    const bool completed = record(sim, waves, run);
+    sim.computeWireCurrents();
+    sim.dt = liveDt;
+    sim.needsRestamp = true;
+    if (!completed && waves.waveTimes.size() < 2) {
+        waves.waveformsValid = false;
+        waves.waveTimes.clear();
+        waves.waveTraces.clear();
+        message = tr(sim.error);
+        return false;
+    }
+
+    waves.waveformsValid = true;
+    waves.circuitSnapshot = waveformSnapshot(sim);
+    if (waves.selectedTrace < 0 || waves.selectedTrace >= int(waves.waveTraces.size())) waves.selectedTrace = 0;
+    waves.viewStart = 0;
+    waves.viewEnd = run.span;
+    waves.manualVerticalRange = false;
+    if (run.span < waves.cursorTime) waves.cursorTime = -1;
+    message = finishingNotice(sim, step);
+    return true;
+}
+
+std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested) {
+    std::vector<ScopeRequest> list;
+    for (const ScopeRequest& r : requested) {
+        const bool known = std::ranges::any_of(list, [&](const ScopeRequest& t) { return t == r; });
+        if (!known && list.size() < maxScopeTraces) list.push_back(r);
+    }
+    return list;
+}
+
+double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {
+    if (waveformTimeSetting > 0) return waveformTimeSetting;
+    const int index = std::clamp(timeBaseIndex, 0, int(timePerDivisionSteps.size()) - 1);
+    return 10 * timePerDivisionSteps[index];
+}
+
+std::string waveformSnapshot(const Sim& sim) { return circuitToText(sim.circuit.elements, sim.dt, false, {}); }
+
+std::string waveformsCsv(const Waveforms& waves, int language) {
+    const bool decimalComma = language == Slovak;
+    std::string csv = "\xEF\xBB\xBFt [s]";
+    for (const WaveTrace& trace : waves.waveTraces)
+        csv += ";" + csvField(trace.name + " [" + quantityUnit(trace.quantity) + "]");
+    csv += "\r\n";
+    for (std::size_t i = 0; i < waves.waveTimes.size(); ++i) {
+        csv += csvNumber(waves.waveTimes[i], decimalComma);
+        for (const WaveTrace& trace : waves.waveTraces)
+            csv += ";" + csvNumber(i < trace.samples.size() ? trace.samples[i] : 0.0f, decimalComma);
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+bool writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language) {
+    return writeDocumentFile(path, waveformsCsv(waves, language));
+}
+
+} // namespace kestrovale

@@ -1,0 +1,79 @@
+#pragma once
+// The off-line transient analysis behind the Waveforms view: reset the simulator, run it over
+// a span, record every meter and oscilloscope quantity (thinned to about 20 000 samples), and
+// write the result as a CSV table. The view itself (drawing, cursor, zoom) lives elsewhere.
+
+#include "app/document.h"
+#include "render/color.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kestrovale {
+
+class Sim;
+
+// Quantity codes shared with the oscilloscope and the "scope" directive.
+enum Quantity { QuantityVoltage = 0, QuantityCurrent = 1, QuantityPower = 2 };
+
+// "V", "A" or "W".
+const char* quantityUnit(int quantity);
+
+struct WaveTrace {
+    std::string name;
+    int elementId = 0;
+    int quantity = QuantityVoltage;
+    Color color;
+    std::vector<float> samples;
+    bool visible = true;
+};
+
+// The data of the last computation and the view's state; none of it is saved.
+struct Waveforms {
+    bool waveformsValid = false;
+    std::vector<float> waveTimes; // s, increasing
+    std::vector<WaveTrace> waveTraces;
+    double computedSpan = 0;
+    double computedStep = 0;
+    double viewStart = 0;
+    double viewEnd = 0;
+    bool manualVerticalRange = false;
+    double viewMin = 0;
+    double viewMax = 0;
+    double cursorTime = -1; // negative: no cursor
+    int selectedTrace = 0;
+    std::string circuitSnapshot;
+    bool cursorDragging = false;
+};
+
+struct WaveformRun {
+    double span = 0; // s
+    double step = 0; // s; the run uses it clamped to 1e-9 … 0.1
+    std::vector<ScopeRequest> scopeTraces; // the oscilloscope's traces, in its order
+    // Told the fraction of the span done after every recorded sample (a progress display).
+    std::function<void(double fraction)> progress;
+};
+
+// Runs the computation from a reset simulator. On success (also a failure late enough to leave
+// a partial result) returns true with the finishing notice in `message`; otherwise returns
+// false with the reason. The caller stops the live simulation and clears the oscilloscope's
+// samples first, and shows the message afterwards. The simulator is left at the end of the
+// run with its own dt.
+bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message);
+
+// The traces an oscilloscope keeps from a file's scope lines: duplicates dropped, at most six.
+std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested);
+
+// The setting "Waveform time" when positive, otherwise ten divisions of the time base.
+double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex);
+
+// The circuit as the last computation saw it; a different text means the data is stale.
+std::string waveformSnapshot(const Sim& sim);
+
+// The CSV table: byte-order mark, a header of "t [s]" and "name [unit]" columns, ';' between
+// fields, "\r\n" after lines, numbers "%.6g" with a decimal comma in Slovak.
+std::string waveformsCsv(const Waveforms& waves, int language);
+bool writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language);
+
+} // namespace kestrovale

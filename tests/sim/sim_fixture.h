@@ -1,0 +1,40 @@
+#pragma once
+// Circuits for simulator tests, written as element lines of the circuit file format.
+
+#include "io/circuit_text.h"
+#include "sim/sim.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrovale::test {
+
+// A simulator holding the elements of `lines`, not yet built.
+inline Sim simFromText(std::string_view lines, double dt = 1e-5) {
+    Sim sim;
+    std::vector<std::string> directives;
+    textToCircuit(lines, sim.circuit.elements, directives);
+    sim.circuit.nextElementId = sim.circuit.largestId() + 1;
+    sim.dt = dt;
+    return sim;
+}
+
+// The element with this id as its model class; throws (failing the test) when it is missing.
+template <typename T>
+T& elementOf(const Sim& sim, int id) {
+    auto* element = dynamic_cast<T*>(sim.findElementById(id));
+    if (!element) throw std::logic_error("no such element of that class");
+    return *element;
+}
+
+// Steps until `seconds` of simulated time have passed; false on the first failed step.
+inline bool runFor(Sim& sim, double seconds) {
+    const double end = sim.time + seconds - sim.dt / 2;
+    while (sim.time < end)
+        if (!sim.step()) return false;
+    return true;
+}
+
+} // namespace kestrovale::test
