@@ -1,0 +1,83 @@
+#pragma once
+// The whole state of the running program in one place: the simulator with its circuit, the
+// document, the preferences, the view, the editor, the window areas and the panels. Operations
+// on it are free functions elsewhere in src/app; a test builds a fresh App.
+
+#include "app/document.h"
+#include "app/palette.h"
+#include "app/settings.h"
+#include "app/status_bar.h"
+#include "editor/editor_state.h"
+#include "editor/view.h"
+#include "instruments/timebase.h"
+#include "model/geometry.h"
+#include "sim/sim.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrovale {
+
+class Platform;
+
+struct WindowAreas {
+    FloatRect toolbar;
+    FloatRect palette;
+    FloatRect canvas;
+    FloatRect scope;
+    FloatRect status;
+};
+
+struct DocumentState {
+    std::string path; // empty for a circuit never saved
+    bool modified = false;
+};
+
+struct MouseState {
+    int hoverX = -1000; // last position over the window, client pixels
+    int hoverY = -1000;
+    bool inCanvas = false;
+    bool rightDown = false;
+    bool middleDown = false;
+    int pressX = 0;
+    int pressY = 0;
+    int lastX = 0; // previous mouse message, for panning
+    int lastY = 0;
+};
+
+struct App {
+    Sim sim;
+    DocumentState document;
+    Settings settings;
+    View view;
+    EditorState editor;
+    WindowAreas areas;
+    PaletteState palette;
+    StatusMessage status;
+    MouseState mouse;
+
+    Platform* platform = nullptr; // clock, timers, message boxes; not owned
+    SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved
+    bool selfCheck = false; // fixed preferences, nothing saved
+
+    float uiScale = 1;
+    float clientWidth = 1440;
+    float clientHeight = 900;
+    bool redrawRequested = true;
+    bool simRunning = false;
+    double speed = 0.55; // 0..1, from the circuit file
+    double displayVoltageRange = 5; // smoothed largest |voltage|
+    double displayCurrentRange = 0.001; // smoothed largest |current|
+    double voltageColourRange = 0; // the user's fixed colour scale; 0 follows the circuit
+    double lastFrameTime = 0; // seconds on the platform clock
+    bool scopeVisible = false;
+    bool waveformsOpen = false;
+
+    // The oscilloscope's settings as the document carries them.
+    int timeBaseIndex = defaultTimeBaseIndex;
+    std::vector<ScopeRequest> scopeTraces;
+};
+
+inline void requestRedraw(App& app) { app.redrawRequested = true; }
+
+} // namespace kestrovale

@@ -1,0 +1,146 @@
+#include "app/canvas_view.h"
+
+#include "app/app_state.h"
+#include "model/translation.h"
+#include "render/canvas.h"
+#include "render/gfx.h"
+#include "render/theme.h"
+
+#include <cmath>
+
+namespace kestrovale {
+
+namespace {
+
+void paintGrid(const App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    const View& view = app.view;
+    const int m = view.scale < sparseGridBelow * app.uiScale ? 5 : 1;
+    const auto firstLine = [&](float edge, float origin) {
+        return m * int(std::floor((edge - origin) / view.scale / float(m)));
+    };
+    const float lastX = (r.right - view.originX) / view.scale + 1;
+    const float lastY = (r.bottom - view.originY) / view.scale + 1;
+    const Color major = palette().gridDot, minor = withAlpha(palette().gridDot, 0.7f);
+    for (int gx = firstLine(r.left, view.originX); float(gx) <= lastX; gx += m) {
+        for (int gy = firstLine(r.top, view.originY); float(gy) <= lastY; gy += m) {
+            const bool onMajorLine = gx % 5 == 0 && gy % 5 == 0;
+            gfx.drawCircle(gridToPixel(view, {float(gx), float(gy)}), (onMajorLine ? 1.5f : 0.9f) * app.uiScale,
+                           onMajorLine ? major : minor, 0, true);
+        }
+    }
+}
+
+// An element's bounds in pixels with a small margin, for highlights.
+FloatRect highlightBox(const App& app, const Element& e) {
+    const FloatRect b = e.bounds();
+    const FloatPoint a = gridToPixel(app.view, {b.left, b.top}), c = gridToPixel(app.view, {b.right, b.bottom});
+    const float margin = 3 * app.uiScale;
+    return {a.x - margin, a.y - margin, c.x + margin, c.y + margin};
+}
+
+void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
+    gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
+}
+
+void paintSelection(const App& app, Gfx& gfx) {
+    const Palette& p = palette();
+    const float s = app.uiScale;
+    for (const ElementPtr& e : app.sim.circuit.elements) {
+        if (!e->selected) continue;
+        gfx.resetLocal();
+        if (e->kind == KindWire) {
+            wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
+            continue;
+        }
+        const FloatRect box = highlightBox(app, *e);
+        gfx.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
+        gfx.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+    }
+}
+
+bool pointerIdleOverCanvas(const App& app) {
+    return app.editor.dragState == DragState::Idle && app.editor.currentTool == SelectTool && app.mouse.inCanvas;
+}
+
+FloatPoint pointerGrid(const App& app) {
+    return pixelToGrid(app.view, float(app.mouse.hoverX), float(app.mouse.hoverY));
+}
+
+void paintHover(const App& app, Gfx& gfx) {
+    if (!pointerIdleOverCanvas(app)) return;
+    const Element* hovered = elementAt(app.sim.circuit.elements, pointerGrid(app), app.view, app.uiScale);
+    if (!hovered || hovered->selected) return;
+    const Color accent = palette().accent;
+    gfx.resetLocal();
+    if (hovered->kind == KindWire) wireLine(gfx, *hovered, withAlpha(accent, 0.18f), 0.45f);
+    else gfx.drawRoundRect(highlightBox(app, *hovered), 6 * app.uiScale, withAlpha(accent, 0.35f), 1, false);
+}
+
+void paintConnectionMarks(App& app, Gfx& gfx) {
+    if (app.editor.currentTool != SelectTool) return;
+    const Palette& p = palette();
+    const float s = app.uiScale;
+    gfx.resetLocal();
+    if (pointerIdleOverCanvas(app)) {
+        if (const auto point = connectionPointAt(app.sim, pointerGrid(app), app.view, s)) {
+            const FloatPoint at{float(point->x), float(point->y)};
+            gfx.disc(at, 0.34f, withAlpha(p.accent, 0.25f));
+            gfx.circle(at, 0.34f, p.accent, 0.07f);
+        }
+    }
+    const float half = 4.5f * s;
+    for (const ElementPtr& e : app.sim.circuit.elements) {
+        if (!e->selected || !e->isTwoPoint()) continue;
+        for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
+            const FloatPoint c = gridToPixel(app.view, {float(end.x), float(end.y)});
+            const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
+            gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
+            gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+        }
+    }
+}
+
+void paintEmptyHint(const App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    const float s = app.uiScale, cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const Color secondary = palette().textSecondary;
+    gfx.drawText({cx, cy - 14 * s}, pick("Empty circuit", "Prázdny obvod"), {secondary, 20 * s, AlignCenter, true});
+    gfx.drawText({cx, cy + 16 * s},
+                 pick("Pick a component on the left and click here, or open a saved circuit (Ctrl+O).",
+                      "Vyberte súčiastku vľavo a kliknite sem, alebo otvorte uložený obvod (Ctrl+O)."),
+                 {secondary, 13.5f * s, AlignCenter});
+}
+
+} // namespace
+
+DrawContext canvasContext(const App& app) {
+    const Settings& settings = app.settings;
+    DrawContext context;
+    context.range = app.voltageColourRange > 0 ? app.voltageColourRange : app.displayVoltageRange;
+    context.showValues = settings.showValues;
+    context.currentDots = settings.currentDots;
+    context.wireColourMode = settings.wireColours;
+    context.voltageColours = settings.voltageColours();
+    context.ansiSymbols = !settings.iecSymbols;
+    return context;
+}
+
+void paintCanvas(App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    gfx.pushClip(r);
+    gfx.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
+    paintGrid(app, gfx);
+    gfx.scale = app.view.scale;
+    gfx.originX = app.view.originX;
+    gfx.originY = app.view.originY;
+    gfx.opacity = 1;
+    paintSelection(app, gfx);
+    paintHover(app, gfx);
+    drawCircuit(gfx, app.sim, canvasContext(app));
+    paintConnectionMarks(app, gfx);
+    if (app.sim.circuit.elements.empty()) paintEmptyHint(app, gfx);
+    gfx.popClip();
+}
+
+} // namespace kestrovale

@@ -1,0 +1,78 @@
+#include "app/frame.h"
+
+#include "app/app_state.h"
+#include "app/status_bar.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrovale {
+
+int stepsPerFrame(double speed) {
+    return std::max(1, int(std::lround(std::pow(10.0, 3.6 * speed))));
+}
+
+double smoothRange(double range, double target) {
+    if (target > range) return target;
+    const double k = range > 3 * target ? 0.25 : 0.03;
+    return range + (target - range) * k;
+}
+
+void refreshTraces(App& app) {
+    std::erase_if(app.scopeTraces,
+                  [&](const ScopeRequest& trace) { return !app.sim.findElementById(trace.elementId); });
+}
+
+int simulateFrame(App& app) {
+    Sim& sim = app.sim;
+    if (!sim.error.empty()) {
+        app.simRunning = false;
+        return 0;
+    }
+    const int n = stepsPerFrame(app.speed);
+    const int nonConvergedBefore = sim.nonConvergedSteps;
+    const double start = app.platform->now();
+    int made = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!sim.step()) {
+            app.simRunning = false;
+            break;
+        }
+        ++made;
+        if (i % 8 == 7 && app.platform->now() - start > stepBudgetSeconds) break;
+    }
+    // The status line holds the warning for as long as steps keep failing to converge.
+    if (sim.nonConvergedSteps > nonConvergedBefore) showStatus(app, nonConvergenceWarning(), true);
+    return made;
+}
+
+void updateDisplayRanges(App& app) {
+    double vMax = 0, iMax = 0;
+    for (const ElementPtr& e : app.sim.circuit.elements) {
+        for (double v : e->pinVoltages) vMax = std::max(vMax, std::abs(v));
+        iMax = std::max(iMax, std::abs(e->currentValue));
+    }
+    app.displayVoltageRange = smoothRange(app.displayVoltageRange, std::max(1.0, vMax));
+    app.displayCurrentRange = smoothRange(app.displayCurrentRange, std::max(1e-6, iMax));
+}
+
+void advanceFrame(App& app) {
+    const double now = app.platform->now();
+    const double wallSeconds = now - app.lastFrameTime;
+    app.lastFrameTime = now;
+    refreshTraces(app);
+    if (app.simRunning) simulateFrame(app);
+    Sim& sim = app.sim;
+    // An edited but stopped circuit is still solved for display.
+    if (sim.needsRebuild) sim.build();
+    sim.computeWireCurrents();
+    updateDisplayRanges(app);
+    if (app.simRunning && !sim.circuit.elements.empty()) {
+        const float dt = float(std::min(0.1, wallSeconds));
+        const float gain = float(1 / app.displayCurrentRange);
+        for (const ElementPtr& e : sim.circuit.elements) e->animateDots(dt, gain);
+    }
+}
+
+} // namespace kestrovale

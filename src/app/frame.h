@@ -1,0 +1,34 @@
+#pragma once
+// One frame of the main loop without the painting: simulate within the time budget, rebuild an
+// edited circuit, derive wire currents, smooth the display ranges and move the current dots.
+
+namespace kestrovale {
+
+struct App;
+
+// A frame stops stepping once this much wall time has passed, checked every 8 steps.
+constexpr double stepBudgetSeconds = 0.028;
+// A running simulation gets at least this long per frame.
+constexpr double runningFramePeriod = 0.015;
+// A minimised window sleeps this long instead of painting.
+constexpr double minimisedFramePause = 0.030;
+
+// max(1, round(10^(3.6 × speed))): 1 at speed 0, 95 at 0.55, 3981 at 1.
+int stepsPerFrame(double speed);
+
+// The next value of a display range: a rise is taken at once, a fall by a quarter of the
+// difference while far above the target, else by 3 %.
+double smoothRange(double range, double target);
+
+// Drops the oscilloscope traces whose element is gone.
+void refreshTraces(App& app);
+
+// Runs the steps of one frame while the simulation runs; returns how many succeeded.
+int simulateFrame(App& app);
+
+void updateDisplayRanges(App& app);
+
+// Everything a frame does before it paints.
+void advanceFrame(App& app);
+
+} // namespace kestrovale

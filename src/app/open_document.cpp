@@ -1,0 +1,61 @@
+#include "app/open_document.h"
+
+#include "app/app_state.h"
+#include "model/translation.h"
+#include "platform/platform.h"
+#include "render/canvas.h"
+
+namespace kestrovale {
+
+bool loadDocumentText(App& app, std::string_view text, const std::string& path) {
+    std::optional<LoadedDocument> loaded = parseDocument(text, app.timeBaseIndex);
+    if (!loaded) {
+        app.platform->showError(invalidCircuitMessage());
+        return false;
+    }
+    Sim& sim = app.sim;
+    sim.circuit = std::move(loaded->circuit);
+    sim.dt = loaded->settings.dt;
+    app.speed = loaded->settings.speed;
+    app.timeBaseIndex = loaded->settings.timeBaseIndex;
+    app.scopeTraces = std::move(loaded->settings.scopeTraces);
+    sim.build();
+    sim.reset();
+    app.displayVoltageRange = 5;
+    app.displayCurrentRange = 0.001;
+    app.document = {path, false};
+    selectTool(app.editor, SelectTool);
+    fitCircuit(app);
+    app.simRunning = false;
+    requestRedraw(app);
+    return true;
+}
+
+void openDocumentFile(App& app, const std::string& path) {
+    std::string text;
+    if (!readDocumentFile(path, text)) {
+        app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
+        return;
+    }
+    loadDocumentText(app, text, path);
+}
+
+std::string windowTitle(const App& app) {
+    const std::string& path = app.document.path;
+    const std::string name =
+        path.empty() ? pick("New circuit", "Nový obvod") : path.substr(path.find_last_of("\\/") + 1);
+    return "Kestrovale – " + name + (app.document.modified ? " •" : "");
+}
+
+void markModified(App& app) {
+    app.document.modified = true;
+    requestRedraw(app);
+}
+
+void fitCircuit(App& app) {
+    fitView(app.view, circuitBounds(app.sim.circuit.elements, app.settings.showValues), app.areas.canvas,
+            app.uiScale);
+    requestRedraw(app);
+}
+
+} // namespace kestrovale

@@ -1,0 +1,38 @@
+#include "app/startup.h"
+
+#include "app/app_state.h"
+#include "app/layout.h"
+#include "app/open_document.h"
+#include "model/translation.h"
+#include "render/theme.h"
+
+#include <algorithm>
+
+namespace kestrovale {
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    line.selfCheckPreferences = std::ranges::find(arguments, "--test") != arguments.end();
+    if (arguments.size() >= 2 && arguments[0] == "--test") line.selfCheckFolder = arguments[1];
+    else if (!arguments.empty()) line.file = arguments[0];
+    return line;
+}
+
+void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrCzech,
+              const SystemTheme& systemTheme) {
+    app.selfCheck = commandLine.selfCheckPreferences;
+    if (app.selfCheck) app.settings = selfCheckSettings();
+    else if (app.settingsStore) app.settings = loadSettings(*app.settingsStore, userSpeaksSlovakOrCzech);
+    currentLanguage = app.settings.language;
+    app.sim.realMeasurement = app.settings.realMeasurement;
+    applyTheme(app.settings.theme, app.settings.accent, systemTheme);
+    layoutWindow(app);
+    std::string text;
+    // A file that cannot be read starts an empty circuit without a word.
+    const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
+                        readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
+    if (!loaded) loadDocumentText(app, emptyCircuitText, "");
+    fitCircuit(app);
+}
+
+} // namespace kestrovale

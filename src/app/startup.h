@@ -1,0 +1,27 @@
+#pragma once
+// What the command line asks for, and bringing the App to the state in which the window opens.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrovale {
+
+struct App;
+struct SystemTheme;
+
+struct CommandLine {
+    bool selfCheckPreferences = false; // "--test" anywhere
+    std::optional<std::string> selfCheckFolder; // "--test FOLDER" as the first two arguments
+    std::optional<std::string> file;
+};
+
+// `arguments` without the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Preferences (the fixed set in self-check mode), theme, layout, the file named on the command
+// line or an empty circuit, and the view fitted to it.
+void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrCzech,
+              const SystemTheme& systemTheme);
+
+} // namespace kestrovale

@@ -1,0 +1,39 @@
+#pragma once
+// The status bar along the bottom: the simulator's error, short messages, the active tool's hint,
+// and on the right the measurement mode, the run state and the zoom.
+
+#include <string>
+
+namespace kestrovale {
+
+struct App;
+class Gfx;
+
+// How long a status message stays, in seconds.
+constexpr double statusMessageSeconds = 5;
+
+struct StatusMessage {
+    std::string text;
+    bool isWarning = false;
+    double time = -1e9; // seconds on the platform clock
+};
+
+enum class StatusTone { Primary, Secondary, Danger };
+
+struct StatusLine {
+    std::string text;
+    StatusTone tone = StatusTone::Primary;
+};
+
+// Shows `text` for five seconds; warnings are drawn in the danger colour.
+void showStatus(App& app, std::string text, bool isWarning = false);
+
+// The left message: the simulator's error, else a fresh status message, else the tool hint.
+StatusLine statusBarMessage(const App& app, double now);
+std::string toolHint(int tool);
+// "Warning: Newton iteration did not converge …" in the interface language.
+const char* nonConvergenceWarning();
+
+void paintStatusBar(App& app, Gfx& gfx);
+
+} // namespace kestrovale

@@ -1,0 +1,179 @@
+#include "app/window.h"
+
+#include "app/app_state.h"
+#include "app/canvas_view.h"
+#include "app/frame.h"
+#include "app/open_document.h"
+#include "app/palette.h"
+#include "app/status_bar.h"
+#include "app/toolbar.h"
+#include "platform/platform.h"
+#include "render/gfx.h"
+#include "render/labels.h"
+#include "render/theme.h"
+
+#include <cstdlib>
+
+namespace kestrovale {
+
+namespace {
+
+bool inArea(const FloatRect& area, int x, int y) { return contains(area, float(x), float(y)); }
+
+Element* elementUnderPointer(App& app, int x, int y) {
+    return elementAt(app.sim.circuit.elements, pixelToGrid(app.view, float(x), float(y)), app.view, app.uiScale);
+}
+
+void startPanningOnceMoved(App& app, int x, int y) {
+    const MouseState& m = app.mouse;
+    if (!(m.rightDown || m.middleDown) || app.editor.dragState != DragState::Idle) return;
+    const float threshold = 4 * app.uiScale;
+    if (float(std::abs(x - m.pressX)) > threshold || float(std::abs(y - m.pressY)) > threshold)
+        app.editor.dragState = DragState::Panning;
+}
+
+void canvasWheel(App& app, int x, int y, int notch) {
+    if (app.editor.currentTool == SelectTool) {
+        Element* e = elementUnderPointer(app, x, y);
+        if (e && e->onWheel(notch)) {
+            app.sim.needsRestamp = true;
+            markModified(app);
+            return;
+        }
+    }
+    zoomAt(app.view, float(x), float(y), notch > 0 ? 1.15f : 0.86956525f, app.uiScale);
+}
+
+} // namespace
+
+void paintWindow(App& app, Gfx& gfx) {
+    Sim& sim = app.sim;
+    if (sim.needsRebuild) sim.build();
+    sim.computeWireCurrents();
+    refreshTraces(app);
+    layoutLabels(sim.circuit.elements, app.settings.showValues);
+    gfx.resetLocal();
+    gfx.opacity = 1;
+    gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);
+    if (!app.waveformsOpen) {
+        paintCanvas(app, gfx);
+        paintPalette(app, gfx);
+    }
+    paintToolbar(app, gfx);
+    paintStatusBar(app, gfx);
+    paintPaletteTooltips(app, gfx);
+}
+
+void windowPress(App& app, int x, int y, bool /*doubleClick*/) {
+    app.mouse.pressX = x;
+    app.mouse.pressY = y;
+    if (inArea(app.areas.toolbar, x, y) || app.waveformsOpen) return;
+    if (inArea(app.areas.palette, x, y)) {
+        palettePress(app, float(x), float(y));
+    } else if (inArea(app.areas.canvas, x, y)) {
+        app.editor.lastSnappedPoint = snapToGrid(pixelToGrid(app.view, float(x), float(y)));
+        requestRedraw(app);
+    }
+}
+
+void windowMove(App& app, int x, int y) {
+    startPanningOnceMoved(app, x, y);
+    MouseState& m = app.mouse;
+    m.hoverX = x;
+    m.hoverY = y;
+    const bool wasInCanvas = m.inCanvas;
+    m.inCanvas = inArea(app.areas.canvas, x, y);
+    if (m.inCanvas != wasInCanvas) requestRedraw(app);
+    if (app.waveformsOpen) return;
+    if (inArea(app.areas.palette, x, y)) paletteHover(app, float(x), float(y));
+    if (app.scopeVisible && inArea(app.areas.scope, x, y)) requestRedraw(app);
+
+    EditorState& editor = app.editor;
+    if (editor.dragState == DragState::Panning) {
+        panView(app.view, float(x - m.lastX), float(y - m.lastY));
+        m.lastX = x;
+        m.lastY = y;
+        requestRedraw(app);
+    }
+    const IntPoint snapped = snapToGrid(pixelToGrid(app.view, float(x), float(y)));
+    if (editor.currentTool != SelectTool || !(snapped == editor.lastSnappedPoint)) requestRedraw(app);
+    editor.lastSnappedPoint = snapped;
+}
+
+void windowButtonDown(App& app, MouseButton button, int x, int y) {
+    MouseState& m = app.mouse;
+    m.pressX = m.lastX = x;
+    m.pressY = m.lastY = y;
+    (button == MouseButton::Right ? m.rightDown : m.middleDown) = true;
+}
+
+void windowButtonUp(App& app, MouseButton button) {
+    MouseState& m = app.mouse;
+    (button == MouseButton::Right ? m.rightDown : m.middleDown) = false;
+    requestRedraw(app);
+    if (app.editor.dragState == DragState::Panning) {
+        app.editor.dragState = DragState::Idle;
+        return;
+    }
+    const bool placing = app.editor.currentTool != SelectTool;
+    if (button == MouseButton::Right && placing && inArea(app.areas.canvas, m.pressX, m.pressY))
+        selectTool(app.editor, SelectTool);
+}
+
+void windowWheel(App& app, int x, int y, int delta) {
+    const int notch = delta < 1 ? -1 : 1;
+    if (app.waveformsOpen) return;
+    if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
+    else if (inArea(app.areas.canvas, x, y)) canvasWheel(app, x, y, notch);
+    requestRedraw(app);
+}
+
+void windowLeave(App& app) {
+    app.mouse.inCanvas = false;
+    app.mouse.hoverX = app.mouse.hoverY = -1000;
+    app.palette.hoveredKind = -1;
+    requestRedraw(app);
+}
+
+CursorShape cursorAt(App& app, int x, int y) {
+    const EditorState& editor = app.editor;
+    if (editor.dragState == DragState::Panning) return CursorShape::Move;
+    if (app.waveformsOpen) return CursorShape::Arrow;
+    if (inArea(app.areas.canvas, x, y)) {
+        if (editor.currentTool != SelectTool) return CursorShape::Cross;
+        const FloatPoint p = pixelToGrid(app.view, float(x), float(y));
+        if (editor.dragState == DragState::Idle && connectionPointAt(app.sim, p, app.view, app.uiScale))
+            return CursorShape::Cross;
+        if (const Element* e = elementAt(app.sim.circuit.elements, p, app.view, app.uiScale))
+            return e->isClickable() ? CursorShape::Hand : CursorShape::Move;
+        return CursorShape::Arrow;
+    }
+    return inArea(app.areas.palette, x, y) ? CursorShape::Hand : CursorShape::Arrow;
+}
+
+void toggleRun(App& app) {
+    app.simRunning = !app.simRunning;
+    if (app.simRunning) app.sim.error.clear();
+    app.lastFrameTime = app.platform->now();
+    requestRedraw(app);
+}
+
+void windowKey(App& app, WindowKey key, bool ctrl) {
+    EditorState& editor = app.editor;
+    switch (key) {
+    case WindowKey::Space:
+        if (!ctrl) toggleRun(app);
+        break;
+    case WindowKey::F5: toggleRun(app); break;
+    case WindowKey::Home: fitCircuit(app); break;
+    case WindowKey::Escape:
+        if (editor.dragState != DragState::Idle) editor.dragState = DragState::Idle;
+        else if (editor.currentTool == SelectTool)
+            for (const ElementPtr& e : app.sim.circuit.elements) e->selected = false;
+        else selectTool(editor, SelectTool);
+        requestRedraw(app);
+        break;
+    }
+}
+
+} // namespace kestrovale

@@ -1,0 +1,72 @@
+#pragma once
+// A fresh App on a fake platform whose clock only moves when a test says so.
+
+#include "app/app_state.h"
+#include "app/layout.h"
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrovale::test {
+
+class FakePlatform : public Platform {
+public:
+    double clock = 0;
+    double advancePerRead = 0; // the clock moves by this much after every reading
+    std::vector<std::pair<TimerId, int>> timers;
+    std::vector<std::string> errors;
+
+    double now() override {
+        const double t = clock;
+        clock += advancePerRead;
+        return t;
+    }
+    void startTimer(TimerId id, int milliseconds) override { timers.emplace_back(id, milliseconds); }
+    void showError(const std::string& text) override { errors.push_back(text); }
+};
+
+class MemoryStore : public SettingsStore {
+public:
+    std::map<std::string, int> values;
+    int writes = 0;
+
+    std::optional<int> read(const char* name) override {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+    void write(const char* name, int value) override {
+        values[name] = value;
+        ++writes;
+    }
+};
+
+class AppTest : public testing::Test {
+protected:
+    FakePlatform platform;
+    App app;
+
+    AppTest() {
+        app.platform = &platform;
+        app.clientWidth = 1440;
+        app.clientHeight = 900;
+        layoutWindow(app);
+    }
+
+    Element& place(int kind, IntPoint a, IntPoint b = {}) {
+        ElementPtr e = createElement(kind);
+        e->x1 = a.x;
+        e->y1 = a.y;
+        e->x2 = b.x;
+        e->y2 = b.y;
+        Element& added = app.sim.circuit.add(std::move(e));
+        app.sim.needsRebuild = true;
+        return added;
+    }
+};
+
+} // namespace kestrovale::test

@@ -1,0 +1,123 @@
+#include "app/frame.h"
+
+#include "app/app_fixture.h"
+#include "sim/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kestrovale {
+namespace {
+
+TEST(StepsPerFrame, GrowExponentiallyWithTheSpeed) {
+    const struct {
+        double speed;
+        int steps;
+    } cases[] = {{0, 1}, {0.55, 95}, {1, 3981}, {0.5, 63}, {-1, 1}};
+    for (const auto& c : cases) EXPECT_EQ(stepsPerFrame(c.speed), c.steps) << c.speed;
+}
+
+TEST(SmoothRange, RisesAtOnceAndFallsSlowly) {
+    const struct {
+        double range, target, next;
+    } cases[] = {
+        {10, 100, 100}, // a rise is taken at once
+        {100, 10, 77.5}, // far above: a quarter of the difference
+        {30.5, 10, 25.375},
+        {30, 10, 29.4}, // within three times the target: 3 %
+        {1, 1, 1},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(smoothRange(c.range, c.target), c.next) << c.range << " → " << c.target;
+}
+
+class Frame : public test::AppTest {
+protected:
+    // A 10 V source across a 1 kΩ resistor.
+    void buildDivider() {
+        place(KindDC, {0, 4}, {0, 0}).prop("v")->value = 10;
+        place(KindResistor, {0, 0}, {4, 0}).prop("r")->value = 1000;
+        place(KindWire, {4, 0}, {4, 4});
+        place(KindWire, {4, 4}, {0, 4});
+        place(KindGround, {0, 4}, {0, 5});
+    }
+
+    long stepsMade() const { return std::lround(app.sim.time / app.sim.dt); }
+};
+
+TEST_F(Frame, StepBudgetIsCheckedEveryEighthStep) {
+    const struct {
+        double msPerClockRead;
+        long steps;
+    } cases[] = {
+        {0, 3981}, // a fast machine makes every step
+        {5, 48}, // 30 ms have passed at the sixth check
+        {3.9, 64}, // 27.3 ms at the seventh check is not yet over the budget
+        {29, 8}, // the first check already stops
+    };
+    for (const auto& c : cases) {
+        buildDivider();
+        app.speed = 1;
+        app.simRunning = true;
+        platform.advancePerRead = c.msPerClockRead / 1000;
+        EXPECT_EQ(simulateFrame(app), c.steps) << c.msPerClockRead << " ms per reading";
+        EXPECT_EQ(stepsMade(), c.steps);
+        app.sim = Sim();
+    }
+}
+
+TEST_F(Frame, AStoppedSimulationDoesNotStepButIsStillSolved) {
+    buildDivider();
+    advanceFrame(app);
+    EXPECT_EQ(app.sim.time, 0);
+    EXPECT_FALSE(app.sim.needsRebuild);
+    app.simRunning = true;
+    advanceFrame(app);
+    EXPECT_EQ(stepsMade(), 95);
+    EXPECT_NEAR(app.sim.circuit.elements[1]->currentValue, 0.01, 1e-7);
+}
+
+TEST_F(Frame, AFailingStepStopsTheSimulation) {
+    // Two different ideal sources in parallel cannot be solved.
+    place(KindDC, {0, 4}, {0, 0});
+    Element& other = place(KindDC, {0, 4}, {0, 0});
+    other.prop("v")->value = 3;
+    other.applyProperties();
+    place(KindGround, {0, 4}, {0, 5});
+    app.simRunning = true;
+    advanceFrame(app);
+    EXPECT_FALSE(app.simRunning);
+    EXPECT_FALSE(app.sim.error.empty());
+    // A later start with the error still set steps nothing.
+    app.simRunning = true;
+    const double time = app.sim.time;
+    EXPECT_EQ(simulateFrame(app), 0);
+    EXPECT_FALSE(app.simRunning);
+    EXPECT_EQ(app.sim.time, time);
+}
+
+TEST_F(Frame, DisplayRangesFollowTheCircuit) {
+    buildDivider();
+    app.displayVoltageRange = 100;
+    app.simRunning = true;
+    advanceFrame(app);
+    // 10 V in the circuit: the range falls from 100 by a quarter of the difference.
+    EXPECT_DOUBLE_EQ(app.displayVoltageRange, 77.5);
+    EXPECT_NEAR(app.displayCurrentRange, 0.01, 1e-7); // rose at once from 1 mA
+}
+
+TEST_F(Frame, EmptyCircuitRangesSettleAtTheirFloors) {
+    for (int i = 0; i < 2000; ++i) advanceFrame(app);
+    EXPECT_NEAR(app.displayVoltageRange, 1, 1e-6);
+    EXPECT_NEAR(app.displayCurrentRange, 1e-6, 1e-9);
+}
+
+TEST_F(Frame, TracesOfDeletedElementsAreDropped) {
+    const int kept = place(KindResistor, {0, 0}, {4, 0}).id;
+    app.scopeTraces = {{kept, 0}, {kept + 7, 1}, {kept, 2}};
+    advanceFrame(app);
+    EXPECT_EQ(app.scopeTraces, (std::vector<ScopeRequest>{{kept, 0}, {kept, 2}}));
+}
+
+} // namespace
+} // namespace kestrovale
