@@ -16,6 +16,12 @@ install_missing_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets.
+configure_sanitizer_build() {
+    CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKESTROVALE_SANITIZE=ON -DKESTROVALE_FUZZ=ON -DKESTROVALE_GUI=OFF "$@" >/dev/null
+}
+
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
     local dir=$1

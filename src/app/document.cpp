@@ -95,6 +95,10 @@ std::string documentText(const ElementList& elements, const DocumentSettings& se
     return circuitToText(elements, settings.dt, false, directives);
 }
 
+void dropByteOrderMark(std::string& bytes) {
+    if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+}
+
 bool readDocumentFile(const std::string& path, std::string& bytes) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
@@ -102,7 +106,7 @@ bool readDocumentFile(const std::string& path, std::string& bytes) {
     if (!in) return false;
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return false;
-    if (content.size() > 2 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
+    dropByteOrderMark(content);
     bytes = std::move(content);
     return true;
 }

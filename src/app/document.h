@@ -43,6 +43,9 @@ std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTi
 // The text Save writes: time step, speed, time base and one line per trace, then the elements.
 std::string documentText(const ElementList& elements, const DocumentSettings& settings);
 
+// Removes a leading UTF-8 byte-order mark from file content longer than two bytes.
+void dropByteOrderMark(std::string& bytes);
+
 // Reads a whole file, dropping a UTF-8 byte-order mark. False when it cannot be read.
 bool readDocumentFile(const std::string& path, std::string& bytes);
 

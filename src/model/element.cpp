@@ -1,9 +1,15 @@
 #include "model/element.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kestrovale {
+
+int clampedIndex(double value, int lo, int hi) {
+    if (std::isnan(value)) return lo;
+    return int(std::clamp(std::trunc(value), double(lo), double(hi)));
+}
 
 FloatPoint Element::toWorld(FloatPoint local) const {
     const float dx = local.x;
@@ -20,13 +26,18 @@ FloatPoint Element::toWorld(FloatPoint local) const {
 IntPoint Element::pinPosition(int pin) const {
     if (isTwoPoint()) return pin == 0 ? IntPoint{x1, y1} : IntPoint{x2, y2};
     const IntPoint offset = pinOffset(pin);
-    const int dx = offset.x;
-    const int dy = mirrored ? -offset.y : offset.y;
+    const long long dx = offset.x;
+    const long long dy = mirrored ? -offset.y : offset.y;
+    // In 64 bits, then held at the grid's edge: a pin of a part placed at the limit of the
+    // grid must not wrap around to the other side.
+    const auto at = [](long long x, long long y) {
+        return IntPoint{int(std::clamp<long long>(x, INT_MIN, INT_MAX)), int(std::clamp<long long>(y, INT_MIN, INT_MAX))};
+    };
     switch (rotation & 3) {
-    case 1: return {x1 - dy, y1 + dx};
-    case 2: return {x1 - dx, y1 - dy};
-    case 3: return {x1 + dy, y1 - dx};
-    default: return {x1 + dx, y1 + dy};
+    case 1: return at(x1 - dy, y1 + dx);
+    case 2: return at(x1 - dx, y1 - dy);
+    case 3: return at(x1 + dy, y1 - dx);
+    default: return at(x1 + dx, y1 + dy);
     }
 }
 

@@ -32,6 +32,10 @@ struct Property {
     double max = 1;
 };
 
+// A parameter used as a whole number (a choice, a count): truncated toward zero and limited to
+// lo..hi, with NaN giving lo. Values from files are stored unchecked, so a plain cast is not safe.
+int clampedIndex(double value, int lo, int hi);
+
 class Element {
 public:
     int kind = 0;

@@ -77,7 +77,7 @@ void Gate::applyProperties() {
         setPins(1, 1);
         return;
     }
-    const int choice = int(std::clamp(props[0].value, 0.0, 2.0));
+    const int choice = clampedIndex(props[0].value, 0, 2);
     setPins(2 + choice, 1);
 }
 
@@ -131,7 +131,7 @@ FloatRect Label::bounds() const {
 void LED::onPropertyChanged(const Property& changed) {
     if (changed.key != "color") return;
     static constexpr std::array<double, 6> forwardVoltages = {1.8, 2.2, 2.0, 3.1, 3.1, 2.0};
-    const int colour = int(std::clamp(props[0].value, 0.0, 5.0));
+    const int colour = clampedIndex(props[0].value, 0, 5);
     props[1].value = forwardVoltages[colour];
 }
 
