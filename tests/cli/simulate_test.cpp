@@ -1,0 +1,139 @@
+#include "support/run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace kestrovale {
+namespace {
+
+using test::readFile;
+using test::runCli;
+
+const std::string rcExample = KESTROVALE_EXAMPLES "/rc_charging.kesv";
+
+class SimulateCommand : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("kestrovale-simulate-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string write(const char* name, const std::string& content) {
+        std::ofstream(dir / name, std::ios::binary) << content;
+        return (dir / name).string();
+    }
+};
+
+// The CSV's rows as fields, the byte-order mark and line ends removed.
+std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(csv.substr(3));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.back(), '\r');
+        line.pop_back();
+        std::vector<std::string>& row = rows.emplace_back();
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ';');) row.push_back(field);
+    }
+    return rows;
+}
+
+TEST_F(SimulateCommand, RcExampleChargesToSixtyThreePercentInOneTimeConstant) {
+    const std::string csv = (dir / "out.csv").string();
+    const auto result = runCli({"simulate", rcExample, "--time", "0.05", "--csv", csv});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\nG1: U = 5 V\nWaveforms computed: 0 … 50 ms  (steps: 2500)\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.rfind("V1: ", 0), 0u) << result.out;
+
+    const auto rows = csvRows(readFile(csv));
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"t [s]", "V1 [V]", "G1: U [V]"}));
+    const double target = 5 * (1 - std::exp(-1.0));
+    double crossing = -1, previousTime = 0, previousVolts = 0;
+    for (std::size_t i = 1; i < rows.size() && crossing < 0; ++i) {
+        const double t = std::stod(rows[i][0]), volts = std::stod(rows[i][1]);
+        if (volts >= target) crossing = previousTime + (t - previousTime) * (target - previousVolts) / (volts - previousVolts);
+        previousTime = t, previousVolts = volts;
+    }
+    EXPECT_NEAR(crossing, 0.01, 0.02 * 0.01);
+}
+
+TEST_F(SimulateCommand, SlovakNamesNoticeAndDecimalComma) {
+    const std::string csv = (dir / "out.csv").string();
+    const auto result = runCli({"simulate", rcExample, "--time", "2m", "--step", "1m", "--csv", csv, "--lang", "sk"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Priebehy vypočítané: 0 … 2 ms  (krokov: 2)\n"), std::string::npos) << result.out;
+    const auto rows = csvRows(readFile(csv));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][0], "0,001");
+    EXPECT_NE(rows[1][1].find(','), std::string::npos);
+}
+
+TEST_F(SimulateCommand, MeterLinesUseTheMeasuringMode) {
+    const std::string file = write("ac.kesv", R"(Kestrovale 1
+$ dt 0.0001
+AC 0 4 0 0 0 0 1 "G1" amp=10 freq=50
+GND 0 4 0 5 0 0 2 ""
+VM 0 0 0 4 0 0 3 "V1" mode=1
+AM 0 0 4 0 0 0 4 "" mode=2
+R 4 0 4 4 0 0 5 "R1" r=1000
+W 4 4 0 4 0 0 6 ""
+)");
+    const auto result = runCli({"simulate", file, "--time", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("V1: 7.07 V RMS\nAmmeter: ", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find(" avg.\n"), std::string::npos) << result.out;
+}
+
+struct FailureCase {
+    const char* name;
+    const char* circuit;
+    std::vector<std::string> options;
+    const char* message;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SimulateFailure : public SimulateCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SimulateFailure, PrintsTheMessageAndExitsWithOne) {
+    const FailureCase c = GetParam();
+    std::vector<std::string> args = {"simulate", write("c.kesv", c.circuit)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto result = runCli(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string(c.message) + "\n");
+}
+
+constexpr const char* shortedSource = "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\"\nW 0 0 0 4 0 0 2 \"\"\n"
+                                      "VM 0 0 4 0 0 0 3 \"V1\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, SimulateFailure,
+    ::testing::Values(
+        FailureCase{"NothingToPlot", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\n", {},
+                    "Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a trace to the "
+                    "oscilloscope."},
+        FailureCase{"ZeroTime", shortedSource, {"--time", "0"}, "Time and step must be positive."},
+        FailureCase{"SingularMatrix", shortedSource, {},
+                    "Singular matrix – check for a short-circuited voltage source or parallel voltage sources."},
+        FailureCase{"SingularMatrixInSlovak", shortedSource, {"--lang", "sk"},
+                    "Singulárna matica – skontrolujte skratovaný zdroj napätia alebo paralelné zdroje."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimulateCommand, UsageProblemsExitWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"simulate"}, {"simulate", rcExample, "--time", "soon"},
+          {"simulate", rcExample, "--lang", "de"}, {"simulate", rcExample, "--csv"},
+          {"simulate", (dir / "missing.kesv").string()}}) {
+        const auto result = runCli(args);
+        EXPECT_EQ(result.exitCode, 2) << args.back();
+        EXPECT_NE(result.err, "");
+    }
+}
+
+} // namespace
+} // namespace kestrovale
