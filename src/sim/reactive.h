@@ -32,6 +32,8 @@ public:
     Capacitor();
     double capacitance() const;
     double energy() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 
 protected:
     double conductance(double dt) const override;
@@ -43,6 +45,8 @@ public:
     Inductor();
     double inductance() const;
     double energy() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 
 protected:
     double conductance(double dt) const override;
@@ -68,6 +72,8 @@ public:
     double pinCurrent(int pin) const override;
     // The secondary voltage.
     double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 } // namespace kestrovale

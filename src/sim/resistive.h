@@ -14,6 +14,7 @@ class Wire : public Element {
 public:
     Wire();
     double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class Ground : public Element {
@@ -21,6 +22,7 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class Resistor : public Element {
@@ -29,6 +31,8 @@ public:
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
     double resistance() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Pot : public Element {
@@ -49,6 +53,8 @@ public:
     double position() const; // 0 puts the wiper at end A, 1 at end B
     double resistanceA() const; // end A to the wiper
     double resistanceB() const; // wiper to end B
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Lamp : public Element {
@@ -57,6 +63,8 @@ public:
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
     double resistance() const; // hot resistance from the rating
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Switch : public Element {
@@ -67,6 +75,7 @@ public:
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     bool isOn() const { return props[0].value > 0.5; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class PushButton : public Element {
@@ -81,6 +90,7 @@ public:
     void onRelease(Sim& sim) override;
     bool isNormallyClosed() const { return props[0].value > 0.5; }
     bool isClosed() const { return pressed != isNormallyClosed(); }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class SPDT : public Element {
@@ -98,6 +108,7 @@ public:
     void onClick(Sim& sim) override;
     double pinCurrent(int pin) const override;
     int selectedPin() const { return props[0].value > 0.5 ? 2 : 1; } // contact B or A
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 class Fuse : public Element {
@@ -112,6 +123,8 @@ public:
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     double resistance() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Label : public Element {
@@ -121,6 +134,7 @@ public:
     FloatRect bounds() const override;
     // The "size" property within its usable range.
     double fontSize() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
 } // namespace kestrovale

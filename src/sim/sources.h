@@ -16,6 +16,8 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 // A two-pin ideal voltage source from pin 0 (minus) to pin 1 (plus) whose value the subclass
@@ -37,6 +39,8 @@ public:
     void stampStatic(Sim& sim) override;
     double sourceValue(double) const override { return props[0].value; }
     bool isBattery() const { return kind == KindBattery; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 // AC source (kind 11) and square-wave generator (kind 12): pin 0 reference, pin 1 output.
@@ -45,6 +49,8 @@ public:
     explicit ACSource(int kind);
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class CurrentSource : public Element {
@@ -52,6 +58,8 @@ public:
     CurrentSource();
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 // Voltmeter (kind 38) and ammeter (kind 39): pin 0 positive, pin 1 negative.
@@ -75,6 +83,8 @@ public:
     const char* unit() const { return isAmmeter() ? "A" : "V"; }
     // The reading with its unit and mode suffix: "7.07 V RMS".
     std::string valueLabel() const;
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 class Probe : public Element {
@@ -82,6 +92,8 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    void draw(Gfx& gfx, const DrawContext& context) const override;
+    std::string valueText() const override;
 };
 
 } // namespace kestrovale

@@ -1,0 +1,20 @@
+#pragma once
+// The circuit as the canvas and the image export paint it, and the box it occupies.
+
+#include "model/element.h"
+
+namespace kestrovale {
+
+class Gfx;
+class Sim;
+struct DrawContext;
+
+// Wires first so that they lie under every symbol, then the other elements, then junction dots
+// and open-pin marks (left out while the simulator's junctions are stale).
+void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context);
+
+// The union of every element's bounds and, when values are shown, of its label box after a
+// fresh label layout; (−10, −8, 10, 8) for an empty circuit.
+FloatRect circuitBounds(const ElementList& elements, bool showValues);
+
+} // namespace kestrovale
