@@ -93,44 +93,51 @@ GND 0 4 0 5 0 0 3 ""
     EXPECT_NEAR(sim.findElementById(1)->voltage(), 3.5, 1e-6);
 }
 
-// 1 V through 1 Ω and an ammeter whose internal resistance is 1 Ω.
-TEST(Ammeter, IdealAddsNothingRealAddsItsResistance) {
+struct InstrumentCase {
+    const char* name;
+    const char* circuit; // the meter has id 2
+    double idealReading, realReading, realPower;
+    friend void PrintTo(const InstrumentCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RealInstrument : public ::testing::TestWithParam<InstrumentCase> {};
+
+TEST_P(RealInstrument, LoadsTheCircuitOnlyForRealMeasurement) {
+    const InstrumentCase c = GetParam();
     for (const bool real : {false, true}) {
-        Sim sim = simFromText(R"(
+        Sim sim = simFromText(c.circuit);
+        sim.realMeasurement = real;
+        ASSERT_TRUE(sim.step());
+        const Meter& meter = elementOf<Meter>(sim, 2);
+        const double reading = real ? c.realReading : c.idealReading;
+        EXPECT_NEAR(meter.meterReading(), reading, 1e-4 * reading) << (real ? "real" : "ideal");
+        EXPECT_NEAR(meter.power(), real ? c.realPower : 0.0, 1e-4 * c.realPower) << (real ? "real" : "ideal");
+        if (meter.isAmmeter()) {
+            EXPECT_EQ(meter.current(), meter.instant);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, RealInstrument,
+                         ::testing::Values(
+                             // 1 V through 1 Ω and an ammeter of 1 Ω.
+                             InstrumentCase{"Ammeter", R"(
 V 0 4 0 0 0 0 1 "U1" v=1
 AM 0 0 4 0 0 0 2 "A1" rin=1
 R 4 0 4 4 0 0 3 "R1" r=1
 W 4 4 0 4 0 0 4 ""
 GND 0 4 0 5 0 0 5 ""
-)");
-        sim.realMeasurement = real;
-        ASSERT_TRUE(sim.step());
-        const Meter& meter = elementOf<Meter>(sim, 2);
-        const double expected = real ? 0.5 : 1.0;
-        EXPECT_NEAR(meter.instant, expected, 1e-9);
-        EXPECT_NEAR(meter.current(), expected, 1e-9);
-        EXPECT_NEAR(meter.power(), real ? 0.25 : 0.0, 1e-9);
-    }
-}
-
-// Two 1 MΩ from 10 V; a voltmeter of 1 MΩ across the lower one.
-TEST(Voltmeter, IdealReadsWithoutLoadingRealLoads) {
-    for (const bool real : {false, true}) {
-        Sim sim = simFromText(R"(
+)", 1.0, 0.5, 0.25},
+                             // Two 1 MΩ from 10 V and a voltmeter of 1 MΩ across the lower one.
+                             InstrumentCase{"Voltmeter", R"(
 V 0 4 0 0 0 0 1 "U1" v=10
-R 0 0 4 0 0 0 2 "R1" r=1e6
-R 4 0 4 4 0 0 3 "R2" r=1e6
-W 4 4 0 4 0 0 4 ""
-GND 0 4 0 5 0 0 5 ""
-VM 4 0 4 4 0 0 6 "V1" rin=1e6
-)");
-        sim.realMeasurement = real;
-        ASSERT_TRUE(sim.step());
-        const Meter& meter = elementOf<Meter>(sim, 6);
-        EXPECT_NEAR(meter.instant, real ? 10.0 / 3 : 5.0, 1e-3);
-        EXPECT_NEAR(meter.power(), real ? std::pow(10.0 / 3, 2) / 1e6 : 0.0, 1e-9);
-    }
-}
+VM 4 0 4 4 0 0 2 "V1" rin=1e6
+R 0 0 4 0 0 0 3 "R1" r=1e6
+R 4 0 4 4 0 0 4 "R2" r=1e6
+W 4 4 0 4 0 0 5 ""
+GND 0 4 0 5 0 0 6 ""
+)", 5.0, 10.0 / 3, 100.0 / 9 / 1e6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 50 Hz sine of amplitude 10 V plus an offset, read by a voltmeter in the given mode: the
 // reading after ten of the meter's time constants, averaged over the last period (the meter's

@@ -1,0 +1,83 @@
+// Simulated steps per second for the example circuits and for RC ladders of growing size.
+
+#include "app/document.h"
+#include "instruments/timebase.h"
+#include "sim/sim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrovale {
+namespace {
+
+Sim exampleSim(const std::string& file) {
+    std::string bytes;
+    if (!readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes))
+        throw std::runtime_error("cannot read " + file);
+    std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
+    if (!document) throw std::runtime_error("not a circuit: " + file);
+    Sim sim;
+    sim.circuit = std::move(document->circuit);
+    sim.dt = document->settings.dt;
+    return sim;
+}
+
+void place(Circuit& circuit, int kind, IntPoint from, IntPoint to) {
+    Element& e = circuit.add(createElement(kind));
+    e.x1 = from.x, e.y1 = from.y, e.x2 = to.x, e.y2 = to.y;
+}
+
+// A square-wave generator feeding `stages` sections of 1 kΩ along the top and 1 µF down to
+// the grounded bottom rail.
+Sim rcLadder(int stages) {
+    Sim sim;
+    place(sim.circuit, KindSquare, {0, 4}, {0, 0});
+    place(sim.circuit, KindGround, {0, 4}, {0, 5});
+    for (int k = 0; k < stages; ++k) {
+        const int x = 4 * k;
+        place(sim.circuit, KindResistor, {x, 0}, {x + 4, 0});
+        place(sim.circuit, KindCapacitor, {x + 4, 0}, {x + 4, 4});
+        place(sim.circuit, KindWire, {x, 4}, {x + 4, 4});
+    }
+    sim.dt = 1e-5;
+    return sim;
+}
+
+// Each iteration is one simulation step; the first step (build and factorisation) is not timed.
+void stepsPerSecond(benchmark::State& state, Sim& sim) {
+    if (!sim.step()) state.SkipWithError(sim.error.c_str());
+    for (auto _ : state) {
+        if (!sim.step()) {
+            state.SkipWithError(sim.error.c_str());
+            break;
+        }
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["unknowns"] = sim.size;
+}
+
+} // namespace
+} // namespace kestrovale
+
+int main(int argc, char** argv) {
+    using namespace kestrovale;
+    for (const char* file : {"rc_charging.kesv", "rlc_resonance.kesv", "transformer.kesv", "pot_divider.kesv"}) {
+        benchmark::RegisterBenchmark((std::string("example/") + file).c_str(), [file](benchmark::State& state) {
+            Sim sim = exampleSim(file);
+            stepsPerSecond(state, sim);
+        });
+    }
+    for (const int stages : {10, 100, 1000}) {
+        benchmark::RegisterBenchmark(("rc_ladder/" + std::to_string(stages)).c_str(), [stages](benchmark::State& state) {
+            Sim sim = rcLadder(stages);
+            stepsPerSecond(state, sim);
+        });
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
