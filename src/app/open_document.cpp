@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "render/canvas.h"
 
+#include <optional>
+
 namespace kestrovale {
 
 bool loadDocumentText(App& app, std::string_view text, const std::string& path) {
@@ -38,6 +40,35 @@ void openDocumentFile(App& app, const std::string& path) {
         return;
     }
     loadDocumentText(app, text, path);
+}
+
+bool saveDocumentAs(App& app, const std::string& path) {
+    const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
+    if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, settings))) {
+        app.platform->showError(pick("The file could not be saved.", "Súbor sa nepodarilo uložiť."));
+        return false;
+    }
+    app.document = {path, false};
+    showStatus(app, pick("Saved: ", "Uložené: ") + path);
+    return true;
+}
+
+bool saveDocument(App& app, bool askForName) {
+    const std::string& path = app.document.path;
+    if (!askForName && !path.empty()) return saveDocumentAs(app, path);
+    const std::optional<std::string> chosen =
+        app.platform->chooseCircuitSavePath(path.empty() ? pick("circuit.kesv", "obvod.kesv") : path);
+    return chosen && saveDocumentAs(app, *chosen);
+}
+
+bool promptSaveChanges(App& app) {
+    if (!app.document.modified) return true;
+    switch (app.platform->askSaveChanges(pick("The circuit has been changed. Do you want to save the changes?",
+                                              "Obvod bol zmenený. Chcete uložiť zmeny?"))) {
+    case SaveAnswer::Save: return saveDocument(app, false);
+    case SaveAnswer::Discard: return true;
+    default: return false;
+    }
 }
 
 std::string windowTitle(const App& app) {

@@ -13,6 +13,13 @@ struct App;
 bool loadDocumentText(App& app, std::string_view text, const std::string& path);
 // Reads and loads a file; an unreadable one shows an error naming it.
 void openDocumentFile(App& app, const std::string& path);
+// Writes the circuit with its directives; on success the file becomes the document.
+bool saveDocumentAs(App& app, const std::string& path);
+// Save, or Save as when asked or when the circuit has never been saved. False when cancelled or failed.
+bool saveDocument(App& app, bool askForName);
+// Before the document is replaced or the window closed: true when it may go ahead.
+bool promptSaveChanges(App& app);
+
 // The text New and a failed start-up load give.
 constexpr std::string_view emptyCircuitText = "Kestrovale 1\n";
 

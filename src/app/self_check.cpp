@@ -30,8 +30,10 @@ std::vector<fs::path> exampleFiles(const std::string& folder) {
 void simulateFor(App& app, double duration, ExampleRun& run) {
     Sim& sim = app.sim;
     const int perFrame = stepsPerFrame(app.speed);
-    while (sim.time < duration && sim.error.empty()) {
-        for (int i = 0; i < perFrame && sim.time < duration && sim.step(); ++i) ++run.steps;
+    // Half a step of slack: summed time steps fall a hair short of round durations.
+    const auto due = [&] { return sim.time < duration - sim.dt / 2; };
+    while (due() && sim.error.empty()) {
+        for (int i = 0; i < perFrame && due() && sim.step(); ++i) ++run.steps;
         updateDisplayRanges(app);
     }
 }

@@ -2,12 +2,15 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include <optional>
 #include <string>
 
 namespace kestrovale {
 
 // One-shot timers whose expiry only asks for a frame.
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
+
+enum class SaveAnswer { Save, Discard, Cancel };
 
 class Platform {
 public:
@@ -17,6 +20,10 @@ public:
     virtual void startTimer(TimerId id, int milliseconds) = 0;
     // An error box captioned "Kestrovale".
     virtual void showError(const std::string& text) = 0;
+    // A Yes/No/Cancel question captioned "Kestrovale".
+    virtual SaveAnswer askSaveChanges(const std::string& question) = 0;
+    // The save dialog for circuit files, proposing a name; nothing when cancelled.
+    virtual std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) = 0;
 };
 
 } // namespace kestrovale

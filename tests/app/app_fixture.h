@@ -20,6 +20,9 @@ public:
     double advancePerRead = 0; // the clock moves by this much after every reading
     std::vector<std::pair<TimerId, int>> timers;
     std::vector<std::string> errors;
+    SaveAnswer answer = SaveAnswer::Cancel;
+    std::optional<std::string> savePath; // what the save dialog returns
+    std::vector<std::string> proposedNames;
 
     double now() override {
         const double t = clock;
@@ -28,6 +31,11 @@ public:
     }
     void startTimer(TimerId id, int milliseconds) override { timers.emplace_back(id, milliseconds); }
     void showError(const std::string& text) override { errors.push_back(text); }
+    SaveAnswer askSaveChanges(const std::string&) override { return answer; }
+    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override {
+        proposedNames.push_back(proposed);
+        return savePath;
+    }
 };
 
 class MemoryStore : public SettingsStore {

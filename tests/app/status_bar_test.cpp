@@ -1,0 +1,94 @@
+#include "app/status_bar.h"
+
+#include "app/app_fixture.h"
+#include "app/tooltip.h"
+#include "render/recording_gfx.h"
+#include "support/language_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace kestrovale {
+namespace {
+
+class StatusBar : public test::AppTest {
+protected:
+    test::LanguageScope english{English};
+};
+
+TEST_F(StatusBar, ErrorThenFreshMessageThenToolHint) {
+    const std::string hint = toolHint(SelectTool);
+    EXPECT_EQ(statusBarMessage(app, 0).text, hint);
+
+    platform.clock = 100;
+    showStatus(app, "Saved: a.kesv");
+    EXPECT_EQ(platform.timers.back(), (std::pair<TimerId, int>{StatusTimer, 5000}));
+    const struct {
+        double at;
+        const char* text;
+    } cases[] = {{100, "Saved: a.kesv"}, {104.99, "Saved: a.kesv"}, {105, nullptr}};
+    for (const auto& c : cases) EXPECT_EQ(statusBarMessage(app, c.at).text, c.text ? c.text : hint) << c.at;
+
+    app.sim.error = "Singulárna matica";
+    const StatusLine error = statusBarMessage(app, 101);
+    EXPECT_EQ(error.tone, StatusTone::Danger);
+    EXPECT_EQ(error.text.rfind("⚠ ", 0), 0u);
+    app.sim.error.clear();
+    EXPECT_EQ(statusBarMessage(app, 101).text, "Saved: a.kesv");
+}
+
+TEST_F(StatusBar, ANewerMessageRestartsTheFiveSeconds) {
+    platform.clock = 10;
+    showStatus(app, "first");
+    platform.clock = 14;
+    showStatus(app, "second", true);
+    const StatusLine line = statusBarMessage(app, 18);
+    EXPECT_EQ(line.text, "second");
+    EXPECT_EQ(line.tone, StatusTone::Danger);
+}
+
+TEST_F(StatusBar, ToolHintsNameTheComponentAndHowToPlaceIt) {
+    EXPECT_EQ(statusBarMessage(app, 0).tone, StatusTone::Secondary);
+    EXPECT_EQ(toolHint(KindWire).rfind("Wire: drag", 0), 0u);
+    const std::string resistor = toolHint(KindResistor);
+    EXPECT_EQ(resistor.rfind("Resistor: click or drag to place.  R = rotate", 0), 0u) << resistor;
+    const std::string npn = toolHint(KindNPN);
+    EXPECT_NE(npn.find(": click to place.  R = rotate, F = mirror, Esc = done.  "), std::string::npos) << npn;
+    EXPECT_NE(npn.find(componentInfo(KindNPN).description), std::string::npos);
+}
+
+TEST_F(StatusBar, ZoomIsRelativeToTheScaledReference) {
+    app.uiScale = 1.5f;
+    layoutWindow(app);
+    app.view.scale = 33;
+    RecordingGfx gfx;
+    paintStatusBar(app, gfx);
+    EXPECT_EQ(std::ranges::count(gfx.texts(), "Zoom: 100 %"), 1);
+    app.simRunning = true;
+    RecordingGfx running;
+    paintStatusBar(app, running);
+    EXPECT_EQ(std::ranges::count(running.texts(), "● Simulation running"), 1);
+}
+
+TEST(Tooltip, StaysInsideItsBounds) {
+    const FloatRect bounds{0, 48, 1440, 872};
+    const struct {
+        const char* what;
+        float x, y;
+        FloatRect expected;
+    } cases[] = {
+        {"room enough", 100, 100, {100, 100, 300, 160}},
+        {"right edge: shifted left", 1400, 100, {1240, 100, 1440, 160}},
+        {"bottom: opens above", 100, 850, {100, 760, 300, 820}},
+        {"corner: both", 1400, 850, {1240, 760, 1440, 820}},
+        {"wider than the bounds: starts at the left", 100, 100, {0, 100, 1600, 160}},
+    };
+    for (const auto& c : cases) {
+        const float width = c.expected.right - c.expected.left;
+        EXPECT_EQ(placeTooltip(c.x, c.y, width, 60, bounds, 1), c.expected) << c.what;
+    }
+}
+
+} // namespace
+} // namespace kestrovale
