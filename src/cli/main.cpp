@@ -19,6 +19,8 @@ struct Command {
 const Command commands[] = {
     {"format", runFormat, "format FILE [-o OUT]      read a circuit and write it back normalised"},
     {"simulate", runSimulate, "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
+    {"export-png", runExportPng, "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the schematic, after S simulated seconds"},
+    {"export-catalogue", runExportCatalogue, "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every component kind"},
 };
 
 void printHelp(std::ostream& out) {

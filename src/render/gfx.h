@@ -26,7 +26,7 @@ enum TextAlign : int {
 };
 
 struct TextStyle {
-    Color color;
+    Color color{};
     float size = 12; // pixels for drawText, grid units for localText and gridText
     int align = AlignLeft | AlignTop;
     bool bold = false;
@@ -42,7 +42,7 @@ struct Affine {
 
 // Angles in radians; with y down, a growing angle turns clockwise on screen.
 struct Arc {
-    FloatPoint center;
+    FloatPoint center{};
     float radius = 0;
     float angle0 = 0;
     float angle1 = 0;

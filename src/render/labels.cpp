@@ -30,7 +30,7 @@ LabelTexts labelTexts(const Element& element) { return {element.label, element.v
 
 // Texts stacked from `first`, one `step` apart vertically; an empty text leaves its place to the other.
 struct LabelStack {
-    FloatPoint first;
+    FloatPoint first{};
     float step = 0;
     int align = 0;
     bool designatorFirst = true;

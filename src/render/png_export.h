@@ -17,7 +17,7 @@ constexpr int largestExportSide = 8000;
 
 // The grid rectangle an image shows, its size in pixels and its scale.
 struct ExportFrame {
-    FloatRect bounds;
+    FloatRect bounds{};
     int width = 0;
     int height = 0;
     float scale = exportPixelsPerUnit; // pixels per grid unit

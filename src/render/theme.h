@@ -49,7 +49,7 @@ void setPalette(bool dark);
 // What the platform reports about the user's preference.
 struct SystemTheme {
     bool dark = false;
-    std::optional<Color> accent; // none when the platform has no accent colour
+    std::optional<Color> accent{}; // none when the platform has no accent colour
 };
 
 // The "Theme" setting: 0 same as the system, 1 dark, 2 light. "Accent": 0 the system's, 1 default blue.

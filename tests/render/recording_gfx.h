@@ -13,15 +13,15 @@ enum class Op { Line, Path, Fill, Circle, RoundRect, Text, PushClip, PopClip };
 
 struct Call {
     Op op = Op::Line;
-    std::vector<FloatPoint> points; // line ends, path or polygon points, circle centre
-    Color color;
+    std::vector<FloatPoint> points{}; // line ends, path or polygon points, circle centre
+    Color color{};
     float width = 0;
     float radius = 0;
     bool closed = false; // paths
     bool filled = false; // circles and rounded rectangles
-    FloatRect rect; // rounded rectangles and clips
-    std::string text;
-    TextStyle style; // texts, with the size in pixels
+    FloatRect rect{}; // rounded rectangles and clips
+    std::string text{};
+    TextStyle style{}; // texts, with the size in pixels
 };
 
 class RecordingGfx : public Gfx {

@@ -177,7 +177,9 @@ TEST_F(SymbolTest, BurntLedIsDarkAndCrossedOut) {
     const auto cross = linesOfWidth(0.154f);
     ASSERT_EQ(cross.size(), 2u);
     for (const Call& c : gfx.callsOf(Op::Line))
-        if (std::abs(c.width - 0.154f * scale) < 1e-2f) EXPECT_TRUE(sameColor(c.color, palette().danger));
+        if (std::abs(c.width - 0.154f * scale) < 1e-2f) {
+            EXPECT_TRUE(sameColor(c.color, palette().danger));
+        }
 }
 
 TEST_F(SymbolTest, OverloadedLampGlowsAtItsLargest) {
@@ -403,7 +405,9 @@ TEST_P(PlacementTest, ThumbnailsShowOnlyTheSymbol) {
     const std::set<std::string> symbolTexts = {"V", "A", "0", "Aa"};
     for (const std::string& text : gfx.texts()) EXPECT_TRUE(symbolTexts.count(text)) << text;
     for (const Call& disc : discs()) EXPECT_FALSE(sameColor(disc.color, palette().currentDot));
-    if (c.kind == KindLamp || c.kind == KindLED) EXPECT_TRUE(discs().empty());
+    if (c.kind == KindLamp || c.kind == KindLED) {
+        EXPECT_TRUE(discs().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, PlacementTest, ::testing::ValuesIn(everyPlacement()));

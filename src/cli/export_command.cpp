@@ -1,0 +1,146 @@
+// `export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]`
+// and `export-catalogue OUT.png [--theme …] [--symbols …] [--lang …]`: the schematic or the sheet
+// of every component kind as a PNG image, drawn offscreen exactly as the window draws it.
+
+#include "app/app_state.h"
+#include "app/canvas_view.h"
+#include "app/frame.h"
+#include "cli/cli_document.h"
+#include "cli/commands.h"
+#include "model/si_number.h"
+#include "model/translation.h"
+#include "render/canvas.h"
+#include "render/catalogue_sheet.h"
+#include "render/png_export.h"
+#include "render/theme.h"
+
+#ifdef KESTROVALE_HAS_QT
+#include "platform/qt/qt_image.h"
+#endif
+
+#include <functional>
+#include <iostream>
+#include <optional>
+
+namespace kestrovale::cli {
+
+namespace {
+
+struct ExportOptions {
+    std::vector<std::string> files;
+    bool dark = false;
+    bool ansi = false;
+    int language = English;
+    std::optional<double> after; // seconds to simulate before drawing
+};
+
+// Empty when the arguments make sense, otherwise what is wrong with them.
+std::string parseExportOptions(const Arguments& args, bool acceptsAfter, ExportOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name.size() < 2 || name.compare(0, 2, "--") != 0) {
+            options.files.push_back(name);
+            continue;
+        }
+        if (i + 1 >= args.size()) return name + " needs a value";
+        const std::string& value = args[++i];
+        double seconds = 0;
+        if (name == "--theme" && (value == "light" || value == "dark"))
+            options.dark = value == "dark";
+        else if (name == "--symbols" && (value == "iec" || value == "ansi"))
+            options.ansi = value == "ansi";
+        else if (name == "--lang" && (value == "en" || value == "sk"))
+            options.language = value == "sk" ? Slovak : English;
+        else if (name == "--after" && acceptsAfter && parseValue(value, seconds) && seconds >= 0)
+            options.after = seconds;
+        else
+            return "cannot use " + name + " " + value;
+    }
+    return "";
+}
+
+int imageSupportMissing(const char* command) {
+#ifdef KESTROVALE_HAS_QT
+    (void)command;
+    return ExitOk;
+#else
+    std::cerr << "kestrovale-cli: " << command << " needs the Qt backend, which this build leaves out\n";
+    return ExitFailed;
+#endif
+}
+
+// Draws the frame offscreen on the theme's canvas background and writes it.
+int writeFrame(const ExportFrame& frame, const std::function<void(Gfx&)>& draw, const std::string& path) {
+#ifdef KESTROVALE_HAS_QT
+    OffscreenApplication application;
+    const QImage image = renderPicture({frame.width, frame.height, palette().canvasBackground, [&](Gfx& gfx) {
+                                            aimAtFrame(gfx, frame);
+                                            draw(gfx);
+                                        }});
+    if (writePng(image, path)) return ExitOk;
+    std::cerr << pick("Image export failed.", "Export obrázka zlyhal.") << ' ' << path << '\n';
+#else
+    (void)frame, (void)draw, (void)path;
+#endif
+    return ExitFailed;
+}
+
+void applyOptions(const ExportOptions& options, Settings& settings) {
+    currentLanguage = options.language;
+    setPalette(options.dark);
+    settings.iecSymbols = !options.ansi;
+}
+
+// Steps the circuit for the given time, then lets one frame settle the wire currents and the colour range.
+bool simulateFor(App& app, double seconds) {
+    while (app.sim.time < seconds - app.sim.dt / 2)
+        if (!app.sim.step()) return false;
+    app.sim.computeWireCurrents();
+    updateDisplayRanges(app);
+    return true;
+}
+
+} // namespace
+
+int runExportPng(const Arguments& args) {
+    ExportOptions options;
+    if (const std::string problem = parseExportOptions(args, true, options); !problem.empty())
+        return usageError("export-png: " + problem);
+    if (options.files.size() != 2) return usageError("export-png needs FILE and OUT.png");
+    if (const int missing = imageSupportMissing("export-png")) return missing;
+    App app;
+    applyOptions(options, app.settings);
+    std::optional<LoadedDocument> document = loadDocumentOrReport(options.files[0]);
+    if (!document) return ExitUsage;
+    app.sim.circuit = std::move(document->circuit);
+    app.sim.dt = document->settings.dt;
+    app.sim.build();
+    if (options.after && !simulateFor(app, *options.after)) {
+        std::cerr << tr(app.sim.error) << '\n';
+        return ExitFailed;
+    }
+    const std::optional<ExportFrame> frame = circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
+    if (!frame) {
+        std::cerr << "export-png: " << pick("the circuit is empty", "obvod je prázdny") << '\n';
+        return ExitFailed;
+    }
+    DrawContext context = canvasContext(app);
+    context.currentDots = false;
+    return writeFrame(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }, options.files[1]);
+}
+
+int runExportCatalogue(const Arguments& args) {
+    ExportOptions options;
+    if (const std::string problem = parseExportOptions(args, false, options); !problem.empty())
+        return usageError("export-catalogue: " + problem);
+    if (options.files.size() != 1) return usageError("export-catalogue needs OUT.png");
+    if (const int missing = imageSupportMissing("export-catalogue")) return missing;
+    Settings settings;
+    applyOptions(options, settings);
+    CatalogueSheet sheet = buildCatalogueSheet();
+    const DrawContext context{.showValues = true, .ansiSymbols = !settings.iecSymbols};
+    return writeFrame(exportFrameFor(sheet.bounds), [&](Gfx& gfx) { drawCatalogueSheet(gfx, sheet, context); },
+                      options.files[0]);
+}
+
+} // namespace kestrovale::cli

@@ -1,0 +1,41 @@
+#pragma once
+// The drawing interface on a QPainter: a widget and an image are painted alike.
+
+#include "render/gfx.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <map>
+
+namespace kestrovale {
+
+class QtGfx : public Gfx {
+public:
+    // Antialiases the painter; it must stay active while this object draws.
+    explicit QtGfx(QPainter& painter);
+
+    void pushClip(FloatRect rect) override;
+    void popClip() override;
+
+    // The cached font for a text request; requests that share a key share the font.
+    const QFont& font(float size, bool bold, bool icon);
+    std::size_t cachedFontCount() const { return fonts.size(); }
+
+protected:
+    void strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) override;
+    void strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) override;
+    void fillPath(std::span<const FloatPoint> points, Color color) override;
+    void paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) override;
+    void paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) override;
+    void paintText(FloatPoint pos, std::string_view text, const TextStyle& style) override;
+    std::optional<FloatPoint> textExtent(std::string_view text, float size, bool bold) override;
+
+private:
+    QPainter& painter;
+    std::map<int, QFont> fonts;
+
+    void useRoundPen(Color color, float width);
+};
+
+} // namespace kestrovale

@@ -1,0 +1,122 @@
+#include "app/document.h"
+#include "instruments/timebase.h"
+#include "render/catalogue_sheet.h"
+#include "render/png_export.h"
+#include "render/theme.h"
+#include "support/language_scope.h"
+#include "support/run_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kestrovale {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for every test's images.
+class ExportCommandTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    test::LanguageScope english{English};
+
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("kestrovale-export-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string output(const std::string& name) const { return (folder / name).string(); }
+};
+
+std::vector<fs::path> examples() {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(KESTROVALE_EXAMPLES))
+        if (entry.path().extension() == ".kesv") found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The size the bounds of the file's circuit give, with values shown.
+QSize expectedSize(const fs::path& file) {
+    std::string bytes;
+    EXPECT_TRUE(readDocumentFile(file.string(), bytes));
+    std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
+    EXPECT_TRUE(document);
+    const std::optional<ExportFrame> frame = circuitExportFrame(document->circuit.elements, true);
+    EXPECT_TRUE(frame);
+    return {frame->width, frame->height};
+}
+
+TEST_F(ExportCommandTest, EveryExampleInEveryThemeAndStandardHasTheSizeOfItsBounds) {
+    ASSERT_FALSE(examples().empty());
+    for (const fs::path& example : examples()) {
+        const QSize size = expectedSize(example);
+        for (const char* theme : {"light", "dark"})
+            for (const char* symbols : {"iec", "ansi"}) {
+                const std::string out = output(example.stem().string() + theme + symbols + ".png");
+                const auto result = test::runCli({"export-png", example.string(), out, "--theme", theme, "--symbols", symbols});
+                ASSERT_EQ(result.exitCode, 0) << example << ' ' << result.err;
+                const QImage image(QString::fromStdString(out));
+                EXPECT_EQ(image.size(), size) << example;
+                setPalette(std::string(theme) == "dark");
+                const Color b = palette().canvasBackground;
+                EXPECT_EQ(image.pixelColor(0, 0), QColor::fromRgbF(b.r, b.g, b.b)) << theme;
+            }
+    }
+    setPalette(false);
+}
+
+TEST_F(ExportCommandTest, SimulatingFirstChangesThePicture) {
+    const fs::path example = examples().front();
+    const std::string before = output("before.png"), after = output("after.png");
+    ASSERT_EQ(test::runCli({"export-png", example.string(), before}).exitCode, 0);
+    const auto result = test::runCli({"export-png", example.string(), after, "--after", "20m"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(QImage(QString::fromStdString(before)), QImage(QString::fromStdString(after)));
+}
+
+TEST_F(ExportCommandTest, CatalogueSheetHasTheSizeOfItsCells) {
+    const std::string out = output("catalogue.png");
+    const auto result = test::runCli({"export-catalogue", out, "--symbols", "ansi", "--lang", "sk"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const ExportFrame frame = exportFrameFor(buildCatalogueSheet().bounds);
+    EXPECT_EQ(QImage(QString::fromStdString(out)).size(), QSize(frame.width, frame.height));
+}
+
+TEST_F(ExportCommandTest, EmptyCircuitWritesNoImage) {
+    const std::string empty = output("empty.kesv"), out = output("empty.png");
+    std::ofstream(empty) << "Kestrovale 1\n";
+    const auto result = test::runCli({"export-png", empty, out});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+};
+
+class ExportUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ExportUsageTest, BadArgumentsAreUsageErrors) {
+    const auto result = test::runCli(GetParam().arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_FALSE(result.err.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ExportUsageTest,
+    ::testing::Values(UsageCase{{"export-png", "a.kesv"}}, UsageCase{{"export-png", "a.kesv", "b.png", "--theme", "blue"}},
+                      UsageCase{{"export-png", "a.kesv", "b.png", "--after", "soon"}},
+                      UsageCase{{"export-catalogue", "c.png", "--after", "1"}},
+                      UsageCase{{"export-catalogue", "c.png", "--symbols"}},
+                      UsageCase{{"export-png", "/nonexistent/a.kesv", "b.png"}}));
+
+} // namespace
+} // namespace kestrovale

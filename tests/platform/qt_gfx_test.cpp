@@ -1,0 +1,117 @@
+#include "platform/qt/qt_gfx.h"
+#include "platform/qt/qt_image.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <functional>
+
+namespace kestrovale {
+namespace {
+
+constexpr Color white = rgb(0xFFFFFF);
+constexpr Color red = rgb(0xFF0000);
+
+QImage paint(const std::function<void(Gfx&)>& draw, int size = 100) { return renderPicture({size, size, white, draw}); }
+
+// The rectangle of pixels that differ from the white background.
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+TEST(QtGfxTest, FontsAreSharedPerQuarterPixel) {
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QtGfx gfx(painter);
+    const QFont* a = &gfx.font(13.0f, false, false);
+    EXPECT_EQ(&gfx.font(13.1f, false, false), a);
+    EXPECT_NE(&gfx.font(13.2f, false, false), a);
+    EXPECT_EQ(gfx.cachedFontCount(), 2u);
+    EXPECT_EQ(gfx.font(13, true, false).weight(), QFont::DemiBold);
+    EXPECT_EQ(gfx.font(13, false, false).weight(), QFont::Normal);
+}
+
+TEST(QtGfxTest, MeasuresLineHeightAndTrailingSpaces) {
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QtGfx gfx(painter);
+    const FloatPoint empty = gfx.measureText("", 12, false);
+    EXPECT_FLOAT_EQ(empty.x, 0);
+    EXPECT_FLOAT_EQ(empty.y, 15.6f);
+    const FloatPoint word = gfx.measureText("Ohm", 12, false);
+    EXPECT_GT(gfx.measureText("Ohm  ", 12, false).x, word.x);
+    EXPECT_GT(gfx.measureText("Ohm", 12, true).x, 0);
+    EXPECT_GE(word.y, 12);
+    EXPECT_GT(gfx.measureText("Ohm", 24, false).x, 1.8f * word.x);
+}
+
+struct AnchorCase {
+    int align;
+    int side; // -1 the ink ends before the anchor, 0 straddles it, +1 starts after it
+    int level;
+};
+
+class TextAnchorTest : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(TextAnchorTest, AlignBitsChooseTheAnchoredCorner) {
+    const AnchorCase c = GetParam();
+    const QRect ink = inkBounds(paint([&](Gfx& gfx) { gfx.drawText({50, 50}, "HH", {.color = red, .size = 16, .align = c.align}); }));
+    ASSERT_FALSE(ink.isEmpty());
+    auto where = [](int from, int to) { return to < 50 ? -1 : from > 50 ? 1 : 0; };
+    EXPECT_EQ(where(ink.left(), ink.right()), c.side);
+    EXPECT_EQ(where(ink.top(), ink.bottom()), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aligns, TextAnchorTest,
+                         ::testing::Values(AnchorCase{AlignLeft | AlignTop, 1, 1},
+                                           AnchorCase{AlignCenter, 0, 0},
+                                           AnchorCase{AlignRight | AlignBottom, -1, -1},
+                                           AnchorCase{AlignLeft | AlignVCenter, 1, 0},
+                                           AnchorCase{AlignHCenter | AlignBottom, 0, -1}));
+
+TEST(QtGfxTest, ClipsHaveHardEdgesAndPopBack) {
+    const QImage image = paint([](Gfx& gfx) {
+        gfx.pushClip({10.3f, 10.3f, 30.6f, 30.6f});
+        gfx.drawRoundRect({0, 0, 100, 100}, 0, red, 0, true);
+        gfx.popClip();
+        gfx.drawLine({60, 80}, {90, 80}, red, 4);
+    });
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QRgb p = image.pixel(x, y);
+            EXPECT_TRUE(p == qRgb(255, 255, 255) || p == qRgb(255, 0, 0)) << x << ", " << y;
+        }
+    EXPECT_EQ(inkBounds(image).topLeft(), QPoint(10, 10));
+    EXPECT_EQ(image.pixel(75, 80), qRgb(255, 0, 0));
+}
+
+TEST(QtGfxTest, StrokesAreAntialiasedWithRoundCaps) {
+    const QImage image = paint([](Gfx& gfx) {
+        gfx.drawLine({20, 20}, {40, 20}, red, 10);
+        gfx.drawLine({10, 60}, {90, 90}, red, 1);
+    });
+    EXPECT_EQ(image.pixel(17, 20), qRgb(255, 0, 0)); // the cap reaches past the end
+    EXPECT_EQ(image.pixel(15, 15), qRgb(255, 255, 255)); // but is round
+    bool partial = false;
+    for (int x = 10; x < 90; ++x)
+        for (int y = 55; y < 95; ++y) {
+            const QColor p = image.pixelColor(x, y);
+            partial |= p.green() > 10 && p.green() < 245;
+        }
+    EXPECT_TRUE(partial);
+}
+
+TEST(QtGfxTest, HairlinesStayVisible) {
+    const QRect ink = inkBounds(paint([](Gfx& gfx) { gfx.drawLine({10, 50.5f}, {90, 50.5f}, red, 0); }));
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.height(), 2);
+}
+
+} // namespace
+} // namespace kestrovale
