@@ -109,8 +109,9 @@ TEST_F(OpenDocument, SaveChangesPromptDecidesWhetherToGoAhead) {
         platform.proposedNames.clear();
         EXPECT_EQ(promptSaveChanges(app), c.goesAhead);
         EXPECT_EQ(fs::exists(target), c.written);
-        if (c.answer == SaveAnswer::Save && c.modified)
+        if (c.answer == SaveAnswer::Save && c.modified) {
             EXPECT_EQ(platform.proposedNames, std::vector<std::string>{"circuit.kesv"});
+        }
     }
     EXPECT_EQ(app.document.path, target);
     EXPECT_FALSE(app.document.modified);

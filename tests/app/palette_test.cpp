@@ -49,7 +49,9 @@ TEST_F(Palette, BasicModeListsOnlyBasicKindsAndDropsEmptyCategories) {
     // Within a category, kinds follow the catalogue.
     for (std::size_t i = 1; i < app.palette.entries.size(); ++i) {
         const PaletteEntry &a = app.palette.entries[i - 1], &b = app.palette.entries[i];
-        if (!a.isHeader && !b.isHeader) EXPECT_LT(a.kind, b.kind);
+        if (!a.isHeader && !b.isHeader) {
+            EXPECT_LT(a.kind, b.kind);
+        }
     }
 }
 

@@ -1,0 +1,195 @@
+#include "platform/qt/main_window.h"
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "app/layout.h"
+#include "app/open_document.h"
+#include "app/window.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_gfx.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace kestrovale {
+
+namespace {
+
+Qt::CursorShape qtCursor(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Cross: return Qt::CrossCursor;
+    case CursorShape::Hand: return Qt::PointingHandCursor;
+    case CursorShape::Move: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+std::optional<WindowKey> windowKeyOf(int key) {
+    switch (key) {
+    case Qt::Key_Space: return WindowKey::Space;
+    case Qt::Key_F5: return WindowKey::F5;
+    case Qt::Key_Home: return WindowKey::Home;
+    case Qt::Key_Escape: return WindowKey::Escape;
+    default: return std::nullopt;
+    }
+}
+
+QPoint position(const QMouseEvent* event) { return event->position().toPoint(); }
+
+} // namespace
+
+MainWindow::MainWindow(App& app) : app(app) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    frameTimer.setSingleShot(true);
+    connect(&frameTimer, &QTimer::timeout, this, [this] { runFrame(); });
+    updateScale();
+}
+
+void MainWindow::placeOnScreen() {
+    const QRect area = screen()->availableGeometry();
+    const float s = app.uiScale;
+    const QSize size(std::min(int(1440 * s), area.width()), std::min(int(900 * s), area.height()));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    // A hidden widget hears of its size only when shown; the first fit needs it now.
+    app.clientWidth = float(width());
+    app.clientHeight = float(height());
+    layoutWindow(app);
+}
+
+void MainWindow::scheduleFrame() {
+    if ((app.simRunning || app.redrawRequested) && !frameTimer.isActive()) frameTimer.start(0);
+}
+
+void MainWindow::runFrame() {
+    const double start = app.platform->now();
+    app.redrawRequested = false;
+    advanceFrame(app);
+    const bool minimised = isMinimized();
+    if (!minimised) {
+        const QString title = QString::fromStdString(kestrovale::windowTitle(app));
+        if (title != windowTitle()) setWindowTitle(title);
+        repaint();
+    }
+    if (!app.simRunning && !app.redrawRequested) return;
+    double pause = 0;
+    if (minimised) pause = minimisedFramePause;
+    else if (app.simRunning) pause = std::max(0.0, runningFramePeriod - (app.platform->now() - start));
+    frameTimer.start(int(pause * 1000));
+}
+
+void MainWindow::updateScale() {
+    app.uiScale = float(logicalDpiX()) / 96.0f;
+    setMinimumSize(int(1000 * app.uiScale), int(640 * app.uiScale));
+    layoutWindow(app);
+    requestRedraw(app);
+    scheduleFrame();
+}
+
+void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x, y))); }
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QtGfx gfx(painter);
+    paintWindow(app, gfx);
+}
+
+void MainWindow::resizeEvent(QResizeEvent*) {
+    app.clientWidth = float(std::max(1, width()));
+    app.clientHeight = float(std::max(1, height()));
+    layoutWindow(app);
+    requestRedraw(app);
+    scheduleFrame();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const QPoint p = position(event);
+    if (event->button() == Qt::LeftButton) windowPress(app, p.x(), p.y(), false);
+    else if (event->button() == Qt::RightButton) windowButtonDown(app, MouseButton::Right, p.x(), p.y());
+    else if (event->button() == Qt::MiddleButton) windowButtonDown(app, MouseButton::Middle, p.x(), p.y());
+    scheduleFrame();
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+    setFocus();
+    windowPress(app, position(event).x(), position(event).y(), true);
+    scheduleFrame();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = position(event);
+    windowMove(app, p.x(), p.y());
+    updateCursor(p.x(), p.y());
+    scheduleFrame();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) windowButtonUp(app, MouseButton::Right);
+    else if (event->button() == Qt::MiddleButton) windowButtonUp(app, MouseButton::Middle);
+    updateCursor(position(event).x(), position(event).y());
+    scheduleFrame();
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0) return; // sideways scrolling means nothing here
+    const QPoint p = event->position().toPoint();
+    windowWheel(app, p.x(), p.y(), delta);
+    scheduleFrame();
+}
+
+void MainWindow::leaveEvent(QEvent*) {
+    windowLeave(app);
+    scheduleFrame();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const std::optional<WindowKey> key = windowKeyOf(event->key());
+    if (!key) return QWidget::keyPressEvent(event);
+    windowKey(app, *key, event->modifiers().testFlag(Qt::ControlModifier));
+    scheduleFrame();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    const QString path = urls.isEmpty() ? QString() : urls.first().toLocalFile();
+    if (!path.isEmpty() && promptSaveChanges(app)) openDocumentFile(app, path.toStdString());
+    scheduleFrame();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (promptSaveChanges(app)) event->accept();
+    else event->ignore();
+    scheduleFrame();
+}
+
+void MainWindow::showEvent(QShowEvent*) {
+    if (followingScreen || !windowHandle()) return;
+    followingScreen = true;
+    // A move to a screen with another density rescales the interface.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { updateScale(); });
+        updateScale();
+    });
+    connect(screen(), &QScreen::logicalDotsPerInchChanged, this, [this] { updateScale(); });
+}
+
+} // namespace kestrovale

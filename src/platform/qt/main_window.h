@@ -1,0 +1,47 @@
+#pragma once
+// The one top-level window: it turns Qt's events into the App's input routing and runs the
+// frame loop on a timer (at most one frame per 15 ms while the simulation runs, none while it is
+// stopped and nothing asked for one).
+
+#include <QTimer>
+#include <QWidget>
+
+namespace kestrovale {
+
+struct App;
+
+class MainWindow : public QWidget {
+public:
+    explicit MainWindow(App& app);
+
+    // Runs a frame soon when the simulation runs or something asked to be redrawn.
+    void scheduleFrame();
+    // Size and position at start-up: 1440 × 900 or the work area, centred.
+    void placeOnScreen();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    App& app;
+    QTimer frameTimer;
+    bool followingScreen = false;
+
+    void runFrame();
+    void updateScale();
+    void updateCursor(int x, int y);
+};
+
+} // namespace kestrovale

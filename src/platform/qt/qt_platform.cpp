@@ -1,0 +1,69 @@
+#include "platform/qt/qt_platform.h"
+
+#include "model/translation.h"
+
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <iostream>
+
+namespace kestrovale {
+
+QtPlatform::QtPlatform(std::function<void()> onTimer) : onTimer(std::move(onTimer)) {}
+
+double QtPlatform::now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void QtPlatform::startTimer(TimerId, int milliseconds) {
+    if (dialogParent) QTimer::singleShot(milliseconds, dialogParent, onTimer);
+}
+
+void QtPlatform::showError(const std::string& text) {
+    if (headless) {
+        std::cerr << "kestrovale: " << text << '\n';
+        return;
+    }
+    QMessageBox::critical(dialogParent, "Kestrovale", QString::fromStdString(text));
+}
+
+SaveAnswer QtPlatform::askSaveChanges(const std::string& question) {
+    if (headless) return SaveAnswer::Cancel;
+    const auto answer = QMessageBox::question(dialogParent, "Kestrovale", QString::fromStdString(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes) return SaveAnswer::Save;
+    return answer == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+std::optional<std::string> QtPlatform::chooseCircuitSavePath(const std::string& proposed) {
+    if (headless) return std::nullopt;
+    const QString filter = QString::fromUtf8(pick("Kestrovale circuits (*.kesv);;All files (*)",
+                                                  "Obvody Kestrovale (*.kesv);;Všetky súbory (*)"));
+    QFileDialog dialog(dialogParent, QString(), QString::fromStdString(proposed), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("kesv");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+QtSettingsStore::QtSettingsStore() : settings("Kestrovale", "Kestrovale") {}
+
+QtSettingsStore::QtSettingsStore(const QString& iniFile) : settings(iniFile, QSettings::IniFormat) {}
+
+std::optional<int> QtSettingsStore::read(const char* name) {
+    const QVariant value = settings.value(name);
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    return value.isValid() && ok ? std::optional<int>(number) : std::nullopt;
+}
+
+void QtSettingsStore::write(const char* name, int value) { settings.setValue(name, value); }
+
+bool userSpeaksSlovakOrCzech() {
+    const QLocale::Language language = QLocale(QLocale::system().uiLanguages().value(0)).language();
+    return language == QLocale::Slovak || language == QLocale::Czech;
+}
+
+} // namespace kestrovale

@@ -1,0 +1,51 @@
+#pragma once
+// The program's requests to the system on Qt: clock, one-shot timers, message boxes, the save
+// dialog, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
+
+#include "app/settings.h"
+#include "platform/platform.h"
+
+#include <QSettings>
+
+#include <chrono>
+#include <functional>
+
+class QWidget;
+
+namespace kestrovale {
+
+class QtPlatform : public Platform {
+public:
+    // `onTimer` runs when a timer expires; it only asks for a frame.
+    explicit QtPlatform(std::function<void()> onTimer);
+
+    QWidget* dialogParent = nullptr;
+    bool headless = false; // no boxes: errors go to stderr and questions are declined
+
+    double now() override;
+    void startTimer(TimerId id, int milliseconds) override;
+    void showError(const std::string& text) override;
+    SaveAnswer askSaveChanges(const std::string& question) override;
+    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override;
+
+private:
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::function<void()> onTimer;
+};
+
+class QtSettingsStore : public SettingsStore {
+public:
+    QtSettingsStore(); // the user's own preferences
+    explicit QtSettingsStore(const QString& iniFile); // a file of its own, for tests
+
+    std::optional<int> read(const char* name) override;
+    void write(const char* name, int value) override;
+
+private:
+    QSettings settings;
+};
+
+// Whether the user's interface language is Slovak or Czech.
+bool userSpeaksSlovakOrCzech();
+
+} // namespace kestrovale
