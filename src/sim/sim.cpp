@@ -176,8 +176,12 @@ void Sim::build() {
     nodeCount = nextNode;
     branchCount = branches;
     size = nodeCount - 1 + branchCount;
-    staticMatrix.assign(std::size_t(size) * size, 0.0);
-    workMatrix.assign(std::size_t(size) * size, 0.0);
+    sparse = size > denseLimit;
+    const std::size_t denseEntries = sparse ? 0 : std::size_t(size) * size;
+    staticMatrix.assign(denseEntries, 0.0);
+    workMatrix.assign(denseEntries, 0.0);
+    sparseStatic.resize(sparse ? size : 0);
+    sparseWork.resize(sparse ? size : 0);
     workRhs.assign(size, 0.0);
     stepRhs.assign(size, 0.0);
     xNew.assign(size, 0.0);
@@ -218,7 +222,11 @@ void Sim::stampTransconductance(int a, int b, int c, int d, double g) {
 }
 
 void Sim::addMatrix(int u, int v, double value) {
-    if (matrixTarget && u != 0 && v != 0) matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
+    if (u == 0 || v == 0) return;
+    if (matrixTarget)
+        matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
+    else if (sparseTarget)
+        sparseTarget->add(u - 1, v - 1, value);
 }
 
 void Sim::addRhs(int u, double value) {
@@ -236,6 +244,7 @@ bool Sim::step() {
         rhsTarget = nullptr;
         const bool solved = hasNonlinear ? solveNewton() : solveLinear();
         matrixTarget = nullptr;
+        sparseTarget = nullptr;
         rhsTarget = nullptr;
         if (!solved) return fail(singularMatrixMessage);
         if (!std::ranges::all_of(x, [](double v) { return std::isfinite(v); })) {
@@ -251,19 +260,41 @@ bool Sim::step() {
 }
 
 void Sim::stampStaticMatrix() {
-    std::ranges::fill(staticMatrix, 0.0);
-    matrixTarget = staticMatrix.data();
+    if (sparse) {
+        sparseStatic.zero();
+        sparseTarget = &sparseStatic;
+    } else {
+        std::ranges::fill(staticMatrix, 0.0);
+        matrixTarget = staticMatrix.data();
+    }
     for (const ElementPtr& e : circuit.elements) e->stampStatic(*this);
+    addFloatingNodeConductance();
     matrixTarget = nullptr;
-    for (int u = 1; u < nodeCount; ++u) staticMatrix[std::size_t(u - 1) * size + (u - 1)] += floatingNodeConductance;
+    sparseTarget = nullptr;
     needsRestamp = false;
     luValid = false;
+}
+
+void Sim::addFloatingNodeConductance() {
+    for (int u = 1; u < nodeCount; ++u) addMatrix(u, u, floatingNodeConductance);
+}
+
+void Sim::beginWorkMatrix() {
+    if (sparse) {
+        sparseWork.assign(sparseStatic);
+        sparseTarget = &sparseWork;
+    } else {
+        std::ranges::copy(staticMatrix, workMatrix.begin());
+        matrixTarget = workMatrix.data();
+    }
 }
 
 // The static matrix is the whole matrix: its factors serve every step until a restamp.
 bool Sim::solveLinear() {
     if (!luValid) {
-        std::ranges::copy(staticMatrix, workMatrix.begin());
+        beginWorkMatrix();
+        matrixTarget = nullptr;
+        sparseTarget = nullptr;
         if (!luFactor()) return false;
         luValid = true;
     }
@@ -277,13 +308,13 @@ bool Sim::solveLinear() {
 // agree; at least two solves, so the first linearisation is always checked.
 bool Sim::solveNewton() {
     for (int k = 0;;) {
-        std::ranges::copy(staticMatrix, workMatrix.begin());
+        beginWorkMatrix();
         std::ranges::copy(stepRhs, workRhs.begin());
-        matrixTarget = workMatrix.data();
         rhsTarget = workRhs.data();
         converged = true;
         for (Element* e : nonlinearElements) e->stampNewton(*this);
         matrixTarget = nullptr;
+        sparseTarget = nullptr;
         rhsTarget = nullptr;
         if (!luFactor()) return false;
         std::ranges::copy(workRhs, xNew.begin());
@@ -304,6 +335,7 @@ bool Sim::solveNewton() {
 // In place on workMatrix: unit lower triangle L and upper triangle U, rows permuted by pivots.
 bool Sim::luFactor() {
     ++factorizationCount;
+    if (sparse) return sparseWork.factor(smallestPivot);
     const std::size_t n = std::size_t(size);
     double* a = workMatrix.data();
     std::iota(pivots.begin(), pivots.end(), 0);
@@ -330,6 +362,10 @@ bool Sim::luFactor() {
 }
 
 void Sim::luSolve(std::vector<double>& b) {
+    if (sparse) {
+        sparseWork.solve(b, permuted);
+        return;
+    }
     const std::size_t n = std::size_t(size);
     const double* a = workMatrix.data();
     for (std::size_t i = 0; i < n; ++i) permuted[i] = b[pivots[i]];

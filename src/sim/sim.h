@@ -23,6 +23,7 @@
 
 #include "model/circuit.h"
 #include "model/geometry.h"
+#include "sim/sparse_lu.h"
 
 #include <string>
 #include <vector>
@@ -75,6 +76,14 @@ public:
     std::vector<int> pivots;
     double* matrixTarget = nullptr;
     double* rhsTarget = nullptr;
+
+    // Systems above this many unknowns are held and factorised sparse: a dense matrix of a
+    // circuit with thousands of nodes would not fit in memory. `build` chooses.
+    int denseLimit = 250;
+    bool sparse = false;
+    SparseLu sparseStatic;
+    SparseLu sparseWork;
+    SparseLu* sparseTarget = nullptr; // the matrix stage's target while `sparse`
     std::vector<Element*> nonlinearElements;
 
     std::vector<Junction> junctions;
@@ -104,6 +113,9 @@ private:
     std::vector<double> permuted; // scratch of luSolve, sized by build
 
     void stampStaticMatrix();
+    void addFloatingNodeConductance();
+    // Starts a Newton iteration's matrix from the static part and points the stamps at it.
+    void beginWorkMatrix();
     bool solveLinear();
     bool solveNewton();
     bool luFactor();

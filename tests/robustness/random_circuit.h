@@ -13,7 +13,8 @@ namespace kestrovale::test {
 
 class RandomCircuits {
 public:
-    explicit RandomCircuits(unsigned seed) : random_(seed) {}
+    // Without `strangeValues` every parameter keeps its default or a choice of its own.
+    explicit RandomCircuits(unsigned seed, bool strangeValues = true) : random_(seed), strange_(strangeValues) {}
 
     // A circuit that contains `mustHave` and a dozen random others.
     Circuit make(int mustHave) {
@@ -37,6 +38,7 @@ public:
 
 private:
     std::mt19937 random_;
+    bool strange_;
 
     int coordinate() { return pick(0, 5); }
 
@@ -51,7 +53,7 @@ private:
         for (Property& p : e.props) {
             if (p.type == PropertyType::Text)
                 p.text = chance(0.5) ? "" : "x\ny";
-            else if (chance(0.35))
+            else if (strange_ && chance(0.35))
                 p.value = strangeValue(p.value == 0 ? 1 : p.value);
             else if (p.type == PropertyType::Choice)
                 p.value = pick(0, int(p.choices.size()) - 1);
