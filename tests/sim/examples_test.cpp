@@ -1,11 +1,8 @@
 // The example circuits load, simulate, and show the physics they are there to teach.
 
-#include "app/document.h"
-#include "instruments/timebase.h"
-#include "instruments/waveforms.h"
 #include "model/translation.h"
+#include "sim/example_fixture.h"
 #include "sim/resistive.h"
-#include "sim/sim.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -16,48 +13,14 @@
 namespace kestrovale {
 namespace {
 
-// An example loaded as the window opens it, with the waveforms of its own time span computed.
-struct Example {
-    Sim sim;
-    Waveforms waves;
-    std::string notice;
+using test::Example;
 
-    explicit Example(const std::string& file) {
-        std::string bytes;
-        EXPECT_TRUE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes)) << file;
-        std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
-        if (!document) throw std::runtime_error("not a circuit: " + file);
-        sim.circuit = std::move(document->circuit);
-        sim.dt = document->settings.dt;
-        WaveformRun run;
-        run.span = effectiveWaveformTime(0, document->settings.timeBaseIndex);
-        run.step = sim.dt;
-        run.scopeTraces = oscilloscopeTraceList(document->settings.scopeTraces);
-        EXPECT_TRUE(runWaveforms(sim, waves, run, notice)) << file << ": " << notice;
-        EXPECT_TRUE(sim.error.empty()) << file;
-    }
-
-    const WaveTrace& trace(const std::string& name) const {
-        for (const WaveTrace& t : waves.waveTraces)
-            if (t.name == name) return t;
-        throw std::runtime_error("no trace " + name);
-    }
-
-    // Largest magnitude of a trace over the samples from time `from` on.
-    double peakFrom(const std::string& name, double from) const {
-        const WaveTrace& t = trace(name);
-        double peak = 0;
-        for (std::size_t i = 0; i < waves.waveTimes.size(); ++i)
-            if (waves.waveTimes[i] >= from) peak = std::max(peak, double(std::fabs(t.samples[i])));
-        return peak;
-    }
-};
-
-class EveryExample : public ::testing::TestWithParam<const char*> {};
+class EveryExample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryExample, SimulatesWithMetersAndATranslatedTitle) {
     test::LanguageScope slovak(Slovak);
     const Example example(GetParam());
+    EXPECT_EQ(example.sim.nonConvergedSteps, 0);
     EXPECT_FALSE(example.waves.waveTraces.empty());
     EXPECT_GT(example.waves.waveTimes.size(), 100u);
     const auto translatedNote = [](const ElementPtr& e) {
@@ -68,9 +31,13 @@ TEST_P(EveryExample, SimulatesWithMetersAndATranslatedTitle) {
     EXPECT_TRUE(std::ranges::any_of(example.sim.circuit.elements, translatedNote));
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, EveryExample,
-                         ::testing::Values("rc_charging.kesv", "rlc_resonance.kesv", "transformer.kesv",
-                                           "pot_divider.kesv"));
+// Every file in examples/, named after it ("led_switch.kesv" runs as led_switch_kesv).
+INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn(test::exampleFileNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::ranges::replace(name, '.', '_');
+                             return name;
+                         });
 
 TEST(ExampleRcCharging, CapacitorPassesSixtyThreePercentAtTheTimeConstant) {
     const Example example("rc_charging.kesv");
