@@ -52,5 +52,41 @@ TEST(ExtremeInput, CircuitSpanningTheWholeGridSimulates) {
     sim.computeWireCurrents();
 }
 
+// 100,000 elements: a 20,000-stage ladder of resistor, capacitor, diode clamp, wire and ground.
+std::string hugeLadder() {
+    std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
+    int id = 3;
+    const auto line = [&](const char* tag, int xa, int ya, int xb, int yb, const char* parameters) {
+        text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
+                std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
+    };
+    for (int stage = 0; id <= 100000 - 4; ++stage) {
+        const int x = 3 * stage + 3;
+        line("R", x - 3, 0, x, 0, "r=1000");
+        line("C", x, 0, x, 2, "c=1e-06");
+        line("D", x, 0, x + 1, 1, "");
+        line("W", x + 1, 1, x, 2, "");
+        line("GND", x, 2, x, 3, "");
+    }
+    while (id <= 100000) line("TEXT", -5, -id, 0, 0, "text=note");
+    return text;
+}
+
+TEST(ExtremeInput, HundredThousandElementsOpenStepAndSave) {
+    const std::string text = hugeLadder();
+    auto document = parseDocument(text, defaultTimeBaseIndex);
+    ASSERT_TRUE(document.has_value());
+    ASSERT_EQ(document->circuit.elements.size(), 100000u);
+    Sim sim;
+    sim.circuit = std::move(document->circuit);
+    ASSERT_TRUE(sim.step()) << sim.error;
+    EXPECT_TRUE(sim.sparse);
+    sim.computeWireCurrents();
+    const std::string saved = documentText(sim.circuit.elements, document->settings);
+    auto reread = parseDocument(saved, defaultTimeBaseIndex);
+    ASSERT_TRUE(reread.has_value());
+    EXPECT_EQ(documentText(reread->circuit.elements, reread->settings), saved);
+}
+
 } // namespace
 } // namespace kestrovale
