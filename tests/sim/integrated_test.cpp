@@ -10,10 +10,9 @@ namespace kestrovale {
 namespace {
 
 using test::elementOf;
+using test::number;
 using test::runFor;
 using test::simFromText;
-
-std::string number(double v) { return std::to_string(v); }
 
 OpAmp opAmpWith(double gain, double vmax, double vmin) {
     OpAmp a;

@@ -7,10 +7,9 @@ namespace kestrovale {
 namespace {
 
 using test::elementOf;
+using test::number;
 using test::runFor;
 using test::simFromText;
-
-std::string number(double v) { return std::to_string(v); }
 
 // Input rails at the pins x = 0, y = ys[i] of a gate at the origin; the gate has id 1.
 Sim gateCircuit(const std::string& gateLine, const std::vector<int>& ys, const std::vector<double>& volts) {

@@ -11,6 +11,9 @@
 
 namespace kestrovale::test {
 
+// A parameter value as it is written into a circuit line.
+inline std::string number(double value) { return std::to_string(value); }
+
 // A simulator holding the elements of `lines`, not yet built.
 inline Sim simFromText(std::string_view lines, double dt = 1e-5) {
     Sim sim;

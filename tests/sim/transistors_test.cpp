@@ -9,10 +9,9 @@ namespace kestrovale {
 namespace {
 
 using test::elementOf;
+using test::number;
 using test::runFor;
 using test::simFromText;
-
-std::string number(double v) { return std::to_string(v); }
 
 // Base fed through 10 kΩ from a rail at vb, collector through 1 kΩ from a rail at vc, emitter
 // grounded. The transistor has id 1.
