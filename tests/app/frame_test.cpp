@@ -2,6 +2,7 @@
 
 #include "app/app_fixture.h"
 #include "sim/sim.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,40 @@ TEST_F(Frame, AFailingStepStopsTheSimulation) {
     EXPECT_EQ(simulateFrame(app), 0);
     EXPECT_FALSE(app.simRunning);
     EXPECT_EQ(app.sim.time, time);
+}
+
+// A resistor whose linearisation never settles, as a model in trouble would.
+class NeverSettles : public Element {
+public:
+    NeverSettles() { kind = KindResistor; }
+    bool isNonlinear() const override { return true; }
+    void stampNewton(Sim& sim) override {
+        sim.stampConductance(nodes[0], nodes[1], 1e-3);
+        sim.converged = false;
+    }
+};
+
+TEST_F(Frame, StepsThatDoNotConvergeRaiseAWarning) {
+    test::LanguageScope english(English);
+    buildDivider();
+    ElementPtr troubled = std::make_unique<NeverSettles>();
+    troubled->x1 = 4;
+    troubled->x2 = 8;
+    app.sim.circuit.add(std::move(troubled));
+    app.speed = 0;
+    app.simRunning = true;
+    platform.clock = 20;
+    EXPECT_EQ(simulateFrame(app), 1);
+    const StatusLine line = statusBarMessage(app, 20);
+    EXPECT_EQ(line.text, nonConvergenceWarning());
+    EXPECT_EQ(line.tone, StatusTone::Danger);
+    // Only a frame with new trouble renews the warning.
+    app.sim.nonConvergedSteps = 0;
+    app.sim.circuit.elements.pop_back();
+    app.sim.needsRebuild = true;
+    platform.clock = 22;
+    simulateFrame(app);
+    EXPECT_EQ(app.status.time, 20);
 }
 
 TEST_F(Frame, DisplayRangesFollowTheCircuit) {
