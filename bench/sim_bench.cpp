@@ -1,4 +1,5 @@
-// Simulated steps per second for the example circuits and for RC ladders of growing size.
+// Simulated steps per second for every example circuit and for RC and diode-clamp ladders of
+// growing size.
 
 #include "app/document.h"
 #include "instruments/timebase.h"
@@ -6,11 +7,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kestrovale {
 namespace {
+
+// Every .kesv file of examples/, by name, so a new example is measured without being listed.
+std::vector<std::string> exampleFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(KESTROVALE_EXAMPLES))
+        if (entry.is_regular_file() && entry.path().extension() == ".kesv") names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
 
 Sim exampleSim(const std::string& file) {
     std::string bytes;
@@ -29,16 +42,16 @@ void place(Circuit& circuit, int kind, IntPoint from, IntPoint to) {
     e.x1 = from.x, e.y1 = from.y, e.x2 = to.x, e.y2 = to.y;
 }
 
-// A square-wave generator feeding `stages` sections of 1 kΩ along the top and 1 µF down to
-// the grounded bottom rail.
-Sim rcLadder(int stages) {
+// A square-wave generator feeding `stages` sections of 1 kΩ along the top and a shunt down to
+// the grounded bottom rail: 1 µF, or a diode that clamps each node while the wave is high.
+Sim ladder(int stages, int shunt) {
     Sim sim;
     place(sim.circuit, KindSquare, {0, 4}, {0, 0});
     place(sim.circuit, KindGround, {0, 4}, {0, 5});
     for (int k = 0; k < stages; ++k) {
         const int x = 4 * k;
         place(sim.circuit, KindResistor, {x, 0}, {x + 4, 0});
-        place(sim.circuit, KindCapacitor, {x + 4, 0}, {x + 4, 4});
+        place(sim.circuit, shunt, {x + 4, 0}, {x + 4, 4});
         place(sim.circuit, KindWire, {x, 4}, {x + 4, 4});
     }
     sim.dt = 1e-5;
@@ -63,17 +76,24 @@ void stepsPerSecond(benchmark::State& state, Sim& sim) {
 
 int main(int argc, char** argv) {
     using namespace kestrovale;
-    for (const char* file : {"rc_charging.kesv", "rlc_resonance.kesv", "transformer.kesv", "pot_divider.kesv"}) {
-        benchmark::RegisterBenchmark((std::string("example/") + file).c_str(), [file](benchmark::State& state) {
+    for (const std::string& file : exampleFiles()) {
+        benchmark::RegisterBenchmark(("example/" + file).c_str(), [file](benchmark::State& state) {
             Sim sim = exampleSim(file);
             stepsPerSecond(state, sim);
         });
     }
-    for (const int stages : {10, 100, 1000}) {
-        benchmark::RegisterBenchmark(("rc_ladder/" + std::to_string(stages)).c_str(), [stages](benchmark::State& state) {
-            Sim sim = rcLadder(stages);
-            stepsPerSecond(state, sim);
-        });
+    struct Ladder {
+        const char* name;
+        int shunt;
+        std::vector<int> sizes;
+    };
+    for (const Ladder& l : {Ladder{"rc_ladder/", KindCapacitor, {10, 100, 1000}}, Ladder{"diode_clamp_ladder/", KindDiode, {10, 100}}}) {
+        for (const int stages : l.sizes) {
+            benchmark::RegisterBenchmark((l.name + std::to_string(stages)).c_str(), [stages, shunt = l.shunt](benchmark::State& state) {
+                Sim sim = ladder(stages, shunt);
+                stepsPerSecond(state, sim);
+            });
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
