@@ -18,7 +18,6 @@
 #include "platform/qt/qt_image.h"
 #endif
 
-#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -69,18 +68,14 @@ int imageSupportMissing(const char* command) {
 #endif
 }
 
-// Draws the frame offscreen on the theme's canvas background and writes it.
-int writeFrame(const ExportFrame& frame, const std::function<void(Gfx&)>& draw, const std::string& path) {
+// Draws the picture offscreen and writes it.
+int writePicture(const Picture& picture, const std::string& path) {
 #ifdef KESTROVALE_HAS_QT
     OffscreenApplication application;
-    const QImage image = renderPicture({frame.width, frame.height, palette().canvasBackground, [&](Gfx& gfx) {
-                                            aimAtFrame(gfx, frame);
-                                            draw(gfx);
-                                        }});
-    if (writePng(image, path)) return ExitOk;
+    if (writePng(renderPicture(picture), path)) return ExitOk;
     std::cerr << pick("Image export failed.", "Export obrázka zlyhal.") << ' ' << path << '\n';
 #else
-    (void)frame, (void)draw, (void)path;
+    (void)picture, (void)path;
 #endif
     return ExitFailed;
 }
@@ -126,7 +121,7 @@ int runExportPng(const Arguments& args) {
     }
     DrawContext context = canvasContext(app);
     context.currentDots = false;
-    return writeFrame(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }, options.files[1]);
+    return writePicture(framePicture(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }), options.files[1]);
 }
 
 int runExportCatalogue(const Arguments& args) {
@@ -137,10 +132,7 @@ int runExportCatalogue(const Arguments& args) {
     if (const int missing = imageSupportMissing("export-catalogue")) return missing;
     Settings settings;
     applyOptions(options, settings);
-    CatalogueSheet sheet = buildCatalogueSheet();
-    const DrawContext context{.showValues = true, .ansiSymbols = !settings.iecSymbols};
-    return writeFrame(exportFrameFor(sheet.bounds), [&](Gfx& gfx) { drawCatalogueSheet(gfx, sheet, context); },
-                      options.files[0]);
+    return writePicture(cataloguePicture(!settings.iecSymbols), options.files[0]);
 }
 
 } // namespace kestrovale::cli

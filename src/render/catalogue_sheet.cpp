@@ -6,6 +6,7 @@
 #include "render/theme.h"
 
 #include <cmath>
+#include <memory>
 
 namespace kestrovale {
 
@@ -68,6 +69,13 @@ void drawCatalogueSheet(Gfx& gfx, CatalogueSheet& sheet, const DrawContext& cont
         element.draw(gfx, context);
         gfx.gridText({(cell.left + cell.right) / 2, cell.bottom - 0.45f}, element.info().name, nameStyle);
     }
+}
+
+Picture cataloguePicture(bool ansiSymbols) {
+    auto sheet = std::make_shared<CatalogueSheet>(buildCatalogueSheet());
+    const DrawContext context{.showValues = true, .ansiSymbols = ansiSymbols};
+    return framePicture(exportFrameFor(sheet->bounds),
+                        [sheet, context](Gfx& gfx) { drawCatalogueSheet(gfx, *sheet, context); });
 }
 
 } // namespace kestrovale

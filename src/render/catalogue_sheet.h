@@ -3,6 +3,7 @@
 // a page for the manual and a picture the self-check compares.
 
 #include "model/circuit.h"
+#include "render/png_export.h"
 
 #include <vector>
 
@@ -21,5 +22,8 @@ CatalogueSheet buildCatalogueSheet();
 
 // The symbols with their labels, and each kind's name under its cell.
 void drawCatalogueSheet(Gfx& gfx, CatalogueSheet& sheet, const DrawContext& context);
+
+// The whole sheet with values shown, in the palette in force.
+Picture cataloguePicture(bool ansiSymbols);
 
 } // namespace kestrovale

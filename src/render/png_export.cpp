@@ -2,6 +2,7 @@
 
 #include "render/canvas.h"
 #include "render/gfx.h"
+#include "render/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,13 @@ void aimAtFrame(Gfx& gfx, const ExportFrame& frame) {
     gfx.originY = -frame.bounds.top * frame.scale;
     gfx.local = {};
     gfx.opacity = 1;
+}
+
+Picture framePicture(const ExportFrame& frame, std::function<void(Gfx&)> draw) {
+    return {frame.width, frame.height, palette().canvasBackground, [frame, draw = std::move(draw)](Gfx& gfx) {
+                aimAtFrame(gfx, frame);
+                draw(gfx);
+            }};
 }
 
 } // namespace kestrovale

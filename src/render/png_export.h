@@ -3,7 +3,9 @@
 // platform's business; everything that decides what they show lives here.
 
 #include "model/element.h"
+#include "render/color.h"
 
+#include <functional>
 #include <optional>
 
 namespace kestrovale {
@@ -32,5 +34,16 @@ std::optional<ExportFrame> circuitExportFrame(const ElementList& elements, bool 
 
 // Points the Gfx at the frame: its scale, and its origin so the frame's corner is pixel (0, 0).
 void aimAtFrame(Gfx& gfx, const ExportFrame& frame);
+
+// What an image shows: its size, background and the drawing on it.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Color background{};
+    std::function<void(Gfx&)> draw{};
+};
+
+// The frame's grid rectangle on the canvas background, drawn by `draw` after aiming at it.
+Picture framePicture(const ExportFrame& frame, std::function<void(Gfx&)> draw);
 
 } // namespace kestrovale

@@ -1,19 +1,16 @@
 #pragma once
 // Pictures drawn through Gfx into an image and written as PNG, without a display.
 
-#include "render/color.h"
+#include "render/png_export.h"
 
 #include <QImage>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 class QGuiApplication;
 
 namespace kestrovale {
-
-class Gfx;
 
 // Fonts and images need a Qt application. This one runs offscreen unless the environment names
 // a platform; it does nothing when an application exists already.
@@ -26,13 +23,6 @@ public:
 
 private:
     std::unique_ptr<QGuiApplication> owned;
-};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    Color background{};
-    std::function<void(Gfx&)> draw{};
 };
 
 // The picture on a premultiplied ARGB image cleared to its background.
