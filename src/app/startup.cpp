@@ -32,7 +32,6 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
                         readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
     if (!loaded) loadDocumentText(app, emptyCircuitText, "");
-    fitCircuit(app);
 }
 
 } // namespace kestrovale

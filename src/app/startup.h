@@ -19,8 +19,8 @@ struct CommandLine {
 // `arguments` without the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// Preferences (the fixed set in self-check mode), theme, layout, the file named on the command
-// line or an empty circuit, and the view fitted to it.
+// Preferences (the fixed set in self-check mode), theme, layout, and the file named on the
+// command line or an empty circuit, fitted into view.
 void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrCzech,
               const SystemTheme& systemTheme);
 
