@@ -19,10 +19,6 @@ constexpr double samplesPerSpan = 20000;
 constexpr double maxSteps = 2e7;
 constexpr std::size_t maxScopeTraces = 6;
 
-bool sameTrace(const ScopeRequest& a, int elementId, int quantity) {
-    return a.elementId == elementId && a.quantity == quantity;
-}
-
 // Every voltmeter and ammeter in circuit order, then the oscilloscope's traces that are new.
 std::vector<ScopeRequest> collectTraces(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces) {
     std::vector<ScopeRequest> list;

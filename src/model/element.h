@@ -76,7 +76,7 @@ public:
     virtual void onClick(Sim& /*sim*/) {}
     virtual void onRelease(Sim& /*sim*/) {}
     virtual bool onWheel(int /*direction*/) { return false; }
-    virtual void draw(Gfx& /*gfx*/, const DrawContext& /*context*/) const {}
+    virtual void draw(Gfx& gfx, const DrawContext& context) const = 0;
     virtual std::string valueText() const { return {}; }
     virtual void hoverInfo(std::vector<std::string>& /*lines*/) const {}
     virtual double power() const;

@@ -148,7 +148,7 @@ Color voltageTint(const DrawContext& context, double volts) {
 }
 
 Color wireColor(const Element& wire, const DrawContext& context) {
-    const int choice = wire.props.empty() ? 0 : int(wire.props[0].value);
+    const int choice = wire.props.empty() ? 0 : clampedIndex(wire.props[0].value, 0, int(wireColours.size()) + 1);
     if (choice > int(wireColours.size())) return current.ink;
     if (choice >= 1 && !context.thumbnail) return rgb(wireColours[choice - 1]);
     return leadColor(wire, context, 0);

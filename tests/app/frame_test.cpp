@@ -101,6 +101,7 @@ TEST_F(Frame, AFailingStepStopsTheSimulation) {
 class NeverSettles : public Element {
 public:
     NeverSettles() { kind = KindResistor; }
+    void draw(Gfx&, const DrawContext&) const override {}
     bool isNonlinear() const override { return true; }
     void stampNewton(Sim& sim) override {
         sim.stampConductance(nodes[0], nodes[1], 1e-3);

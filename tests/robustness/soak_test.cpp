@@ -1,7 +1,10 @@
-// Random circuits, many steps each: nothing may crash, a successful step leaves finite pin
-// voltages, a failure says one of the simulator's two messages, and an edit lets the
-// simulation run again. KESTROVALE_SOAK_CIRCUITS sets how many circuits (default 1500).
+// Random circuits, many steps each: nothing may crash (simulating or drawing), a successful
+// step leaves finite pin voltages, a failure says one of the simulator's two messages, and an
+// edit lets the simulation run again. KESTROVALE_SOAK_CIRCUITS sets how many circuits (default 1500).
 
+#include "render/canvas.h"
+#include "render/draw_context.h"
+#include "render/recording_gfx.h"
 #include "robustness/random_circuit.h"
 #include "sim/sim.h"
 
@@ -38,6 +41,20 @@ void editAfterFailure(Sim& sim, test::RandomCircuits& random) {
     sim.needsRebuild = true;
 }
 
+// Paints the circuit as the canvas does, every symbol with its labels and dots, so that
+// absurd parameters and states reach the drawing code too.
+void paint(const Sim& sim, bool ansi) {
+    RecordingGfx gfx;
+    DrawContext context;
+    context.showValues = true;
+    context.currentDots = true;
+    context.voltageColours = true;
+    context.ansiSymbols = ansi;
+    drawCircuit(gfx, sim, context);
+    const FloatRect bounds = circuitBounds(sim.circuit.elements, true);
+    EXPECT_LE(bounds.left, bounds.right);
+}
+
 void checkStep(Sim& sim, bool ok, int circuit, int step) {
     if (ok) {
         for (const ElementPtr& e : sim.circuit.elements)
@@ -71,6 +88,7 @@ TEST(Soak, RandomCircuitsNeverCrashAndAlwaysReport) {
             }
             sim.computeWireCurrents();
             for (const ElementPtr& e : sim.circuit.elements) e->animateDots(0.016f, 1);
+            if (step % 100 == 0) paint(sim, c % 2 == 1);
         }
     }
     // The extremes are meant to break some runs; a soak that never fails tests too little.

@@ -252,6 +252,7 @@ public:
     int linearisations = 0;
 
     CubicConductor() { kind = KindResistor; }
+    void draw(Gfx&, const DrawContext&) const override {}
     bool isNonlinear() const override { return true; }
     void stampNewton(Sim& sim) override {
         ++linearisations;

@@ -17,14 +17,7 @@ bool QtScreenshotWriter::writeWindow(App& app, const std::string& pngPath) {
 }
 
 bool QtScreenshotWriter::writeCatalogue(const std::string& pngPath) {
-    CatalogueSheet sheet = buildCatalogueSheet();
-    const ExportFrame frame = exportFrameFor(sheet.bounds);
-    const DrawContext context{.showValues = true, .ansiSymbols = ansiSymbols};
-    const Picture picture{frame.width, frame.height, palette().canvasBackground, [&](Gfx& gfx) {
-                              aimAtFrame(gfx, frame);
-                              drawCatalogueSheet(gfx, sheet, context);
-                          }};
-    return writePng(renderPicture(picture), pngPath);
+    return writePng(renderPicture(cataloguePicture(ansiSymbols)), pngPath);
 }
 
 } // namespace kestrovale

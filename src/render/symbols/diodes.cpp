@@ -35,7 +35,7 @@ std::string Zener::valueText() const { return formatQuantity(props[0].value, "V"
 void LED::draw(Gfx& gfx, const DrawContext& context) const {
     const Span span = beginTwoPoint(gfx, *this);
     const float c = span.centre;
-    const Color colour = ledColor(int(props[0].value));
+    const Color colour = ledColor(clampedIndex(props[0].value, 0, 5));
     const float o = float(brightness());
     if (!burnt && o > 0.005f && !context.thumbnail) {
         const float t = std::min(o, 1.0f);

@@ -91,7 +91,7 @@ void ACSource::draw(Gfx& gfx, const DrawContext& context) const {
     const Span span = beginTwoPoint(gfx, *this);
     drawTwoPinLeads(gfx, *this, context, span, 2);
     drawSourceCircle(gfx, span, 1);
-    gfx.polyline(waveformGlyph(int(props[0].value), span.centre), palette().ink, stroke * 0.9f);
+    gfx.polyline(waveformGlyph(clampedIndex(props[0].value, -1, 4), span.centre), palette().ink, stroke * 0.9f);
     drawPlusMark(gfx, context, {span.centre + 1.25f, -1});
     drawDotsAlong(gfx, *this, context, span);
     drawTwoPinLabels(gfx, *this, context);
