@@ -136,7 +136,7 @@ TEST_F(Window, LeavingForgetsTheHover) {
 
 TEST_F(Window, PressesInTheCanvasSnapAndInThePaletteChooseTools) {
     windowPress(app, 651, 389, false);
-    EXPECT_EQ(app.editor.lastSnappedPoint, IntPoint(3, -1));
+    EXPECT_EQ(app.editor.lastSnappedPoint, (IntPoint{3, -1}));
     RecordingGfx gfx;
     paintWindow(app, gfx);
     const PaletteEntry& wire = app.palette.entries[1];

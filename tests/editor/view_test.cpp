@@ -152,9 +152,9 @@ TEST_F(HitTest, ConnectionPointsWithinAClampedRadius) {
 
 TEST_F(HitTest, ConnectionPointsRebuildAnEditedCircuit) {
     place(KindWire, {0, 0}, {3, 0});
-    EXPECT_EQ(connectionPointAt(app.sim, {3, 0}, app.view, 1), IntPoint(3, 0));
+    EXPECT_EQ(connectionPointAt(app.sim, {3, 0}, app.view, 1), (IntPoint{3, 0}));
     place(KindWire, {3, 0}, {3, 4});
-    EXPECT_EQ(connectionPointAt(app.sim, {3, 4}, app.view, 1), IntPoint(3, 4));
+    EXPECT_EQ(connectionPointAt(app.sim, {3, 4}, app.view, 1), (IntPoint{3, 4}));
 }
 
 TEST_F(HitTest, HandlesOnlyOnSelectedTwoPointElements) {

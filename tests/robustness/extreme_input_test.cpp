@@ -60,7 +60,8 @@ std::string hugeLadder() {
         text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
                 std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
     };
-    for (int stage = 0; id <= 100000 - 4; ++stage) {
+    const int stages = (100000 - 2) / 5;
+    for (int stage = 0; stage < stages; ++stage) {
         const int x = 3 * stage + 3;
         line("R", x - 3, 0, x, 0, "r=1000");
         line("C", x, 0, x, 2, "c=1e-06");
