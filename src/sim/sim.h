@@ -78,8 +78,9 @@ public:
     double* rhsTarget = nullptr;
 
     // Systems above this many unknowns are held and factorised sparse: a dense matrix of a
-    // circuit with thousands of nodes would not fit in memory. `build` chooses.
-    int denseLimit = 250;
+    // circuit with thousands of nodes would not fit in memory, and from about this size on the
+    // sparse solver is also the faster one. `build` chooses.
+    int denseLimit = 40;
     bool sparse = false;
     SparseLu sparseStatic;
     SparseLu sparseWork;
