@@ -56,6 +56,7 @@ TEST(LargeCircuits, SparseAgreesWithDenseOnRandomCircuits) {
         dense.circuit = random.make(c % kindCount);
         std::vector<std::string> directives;
         textToCircuit(circuitToText(dense.circuit.elements, 1e-5, false, {}), sparse.circuit.elements, directives);
+        dense.denseLimit = 1 << 20;
         sparse.denseLimit = 0;
         expectSameSolutions(dense, sparse, 50);
     }
