@@ -75,4 +75,18 @@ void advanceFrame(App& app) {
     }
 }
 
+int simulateFor(App& app, double seconds) {
+    Sim& sim = app.sim;
+    const int perFrame = stepsPerFrame(app.speed);
+    // Half a step of slack: summed time steps fall a hair short of round durations.
+    const auto due = [&] { return sim.time < seconds - sim.dt / 2; };
+    int steps = 0;
+    while (due() && sim.error.empty()) {
+        for (int i = 0; i < perFrame && due() && sim.step(); ++i) ++steps;
+        updateDisplayRanges(app);
+    }
+    sim.computeWireCurrents();
+    return steps;
+}
+
 } // namespace kestrovale

@@ -28,6 +28,11 @@ int simulateFrame(App& app);
 
 void updateDisplayRanges(App& app);
 
+// Simulates until `seconds` of simulated time have passed, in the batches of running frames
+// but without their wall-clock budget, then derives the wire currents; stops at an error.
+// Returns the number of steps taken.
+int simulateFor(App& app, double seconds);
+
 // Everything a frame does before it paints.
 void advanceFrame(App& app);
 

@@ -15,12 +15,17 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path) 
         app.platform->showError(invalidCircuitMessage());
         return false;
     }
+    applyLoadedDocument(app, std::move(*loaded), path);
+    return true;
+}
+
+void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& path) {
     Sim& sim = app.sim;
-    sim.circuit = std::move(loaded->circuit);
-    sim.dt = loaded->settings.dt;
-    app.speed = loaded->settings.speed;
-    app.timeBaseIndex = loaded->settings.timeBaseIndex;
-    app.scopeTraces = std::move(loaded->settings.scopeTraces);
+    sim.circuit = std::move(loaded.circuit);
+    sim.dt = loaded.settings.dt;
+    app.speed = loaded.settings.speed;
+    app.timeBaseIndex = loaded.settings.timeBaseIndex;
+    app.scopeTraces = std::move(loaded.settings.scopeTraces);
     sim.build();
     sim.reset();
     app.displayVoltageRange = 5;
@@ -30,7 +35,6 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path) 
     fitCircuit(app);
     app.simRunning = false;
     requestRedraw(app);
-    return true;
 }
 
 void openDocumentFile(App& app, const std::string& path) {

@@ -7,10 +7,14 @@
 namespace kestrovale {
 
 struct App;
+struct LoadedDocument;
 
 // Replaces the document with a circuit text: settings from its directives, the simulator
 // rebuilt and stopped, the view fitted. An invalid text shows the load error and changes nothing.
 bool loadDocumentText(App& app, std::string_view text, const std::string& path);
+// The part of loading after the text was read: the document replaces the circuit and its
+// settings, the simulation is reset and stopped, the view fitted.
+void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& path);
 // Reads and loads a file; an unreadable one shows an error naming it.
 void openDocumentFile(App& app, const std::string& path);
 // Writes the circuit with its directives; on success the file becomes the document.

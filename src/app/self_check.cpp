@@ -26,18 +26,6 @@ std::vector<fs::path> exampleFiles(const std::string& folder) {
     return files;
 }
 
-// The same stepping as a running frame, minus the wall-clock budget.
-void simulateFor(App& app, double duration, ExampleRun& run) {
-    Sim& sim = app.sim;
-    const int perFrame = stepsPerFrame(app.speed);
-    // Half a step of slack: summed time steps fall a hair short of round durations.
-    const auto due = [&] { return sim.time < duration - sim.dt / 2; };
-    while (due() && sim.error.empty()) {
-        for (int i = 0; i < perFrame && due() && sim.step(); ++i) ++run.steps;
-        updateDisplayRanges(app);
-    }
-}
-
 } // namespace
 
 double selfCheckDuration(const App& app) {
@@ -58,11 +46,10 @@ ExampleRun runExample(App& app, const std::string& path) {
         return run;
     }
     run.loaded = true;
-    simulateFor(app, selfCheckDuration(app), run);
+    run.steps = simulateFor(app, selfCheckDuration(app));
     run.simulatedTime = app.sim.time;
     run.error = tr(app.sim.error);
     run.nonConvergedSteps = app.sim.nonConvergedSteps;
-    app.sim.computeWireCurrents();
     return run;
 }
 

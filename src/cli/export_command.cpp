@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/canvas_view.h"
 #include "app/frame.h"
+#include "app/open_document.h"
 #include "cli/cli_document.h"
 #include "cli/commands.h"
 #include "model/si_number.h"
@@ -86,15 +87,6 @@ void applyOptions(const ExportOptions& options, Settings& settings) {
     settings.iecSymbols = !options.ansi;
 }
 
-// Steps the circuit for the given time, then lets one frame settle the wire currents and the colour range.
-bool simulateFor(App& app, double seconds) {
-    while (app.sim.time < seconds - app.sim.dt / 2)
-        if (!app.sim.step()) return false;
-    app.sim.computeWireCurrents();
-    updateDisplayRanges(app);
-    return true;
-}
-
 } // namespace
 
 int runExportPng(const Arguments& args) {
@@ -107,10 +99,9 @@ int runExportPng(const Arguments& args) {
     applyOptions(options, app.settings);
     std::optional<LoadedDocument> document = loadDocumentOrReport(options.files[0]);
     if (!document) return ExitUsage;
-    app.sim.circuit = std::move(document->circuit);
-    app.sim.dt = document->settings.dt;
-    app.sim.build();
-    if (options.after && !simulateFor(app, *options.after)) {
+    applyLoadedDocument(app, std::move(*document), options.files[0]);
+    if (options.after) simulateFor(app, *options.after);
+    if (!app.sim.error.empty()) {
         std::cerr << tr(app.sim.error) << '\n';
         return ExitFailed;
     }
