@@ -1,9 +1,12 @@
 #include "model/catalogue.h"
 #include "model/circuit.h"
+#include "model/element.h"
+#include "model/translation.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace kestrovale {
@@ -156,6 +159,39 @@ TEST(Circuit, AddHandsOutIncreasingIds) {
     EXPECT_EQ(circuit.findById(2)->kind, KindWire);
     EXPECT_EQ(circuit.findById(7), nullptr);
     EXPECT_EQ(circuit.largestId(), 2);
+}
+
+} // namespace
+} // namespace kestrovale
+
+namespace kestrovale {
+namespace {
+
+bool isTableKey(const std::string& text) {
+    for (const TranslationPair& row : translationTable())
+        if (text == row.slovak) return true;
+    return false;
+}
+
+// Every model text must match a row of the translation table to the character, or it would
+// stay Slovak in English; only the texts that read the same in both languages are no rows.
+TEST(ModelTexts, EveryShownModelTextIsATranslationRow) {
+    const std::set<std::string> sameInBothLanguages = {"N-MOSFET", "P-MOSFET", "Voltmeter", "i = C·du/dt",
+                                                        "u = L·di/dt", "Text", "0 (L)", "1 (H)", "2", "3", "4"};
+    const auto check = [&](const std::string& text) {
+        EXPECT_TRUE(sameInBothLanguages.contains(text) || isTableKey(text)) << text;
+    };
+    for (const char* key : categoryKeys()) check(key);
+    LanguageScope slovak(Slovak);
+    for (int kind = 0; kind < kindCount; ++kind) {
+        check(componentInfo(kind).name);
+        check(componentInfo(kind).description);
+        const ElementPtr e = createElement(kind);
+        for (const Property& p : e->props) {
+            check(p.label);
+            for (const std::string& choice : p.choices) check(choice);
+        }
+    }
 }
 
 } // namespace
