@@ -18,6 +18,9 @@ constexpr double breakdownCurrent = 0.005;
 
 double criticalVoltage(double nvt, double is) { return nvt * std::log(nvt / (std::sqrt(2.0) * is)); }
 
+// The critical voltage of the overdrive beyond breakdown, about 0.0335 V.
+const double breakdownCrit = criticalVoltage(thermalVoltage, breakdownCurrent);
+
 } // namespace
 
 LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit) {
@@ -79,7 +82,6 @@ void Diode::stampNewton(Sim& sim) {
         limited = limitJunctionVoltage(vIterate, vPrev, nvt, vcrit);
     } else if (vz > 0) {
         // The same limiting, applied to the overdrive beyond the breakdown voltage.
-        static const double breakdownCrit = criticalVoltage(thermalVoltage, breakdownCurrent);
         const LimitedVoltage w = limitJunctionVoltage(-(vz + vIterate), -(vz + vPrev), thermalVoltage, breakdownCrit);
         limited = {-w.v - vz, w.limited};
     }

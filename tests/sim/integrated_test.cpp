@@ -9,10 +9,7 @@
 namespace kestrovale {
 namespace {
 
-using test::elementOf;
-using test::number;
-using test::runFor;
-using test::simFromText;
+using namespace test;
 
 OpAmp opAmpWith(double gain, double vmax, double vmin) {
     OpAmp a;

@@ -6,10 +6,7 @@
 namespace kestrovale {
 namespace {
 
-using test::elementOf;
-using test::number;
-using test::runFor;
-using test::simFromText;
+using namespace test;
 
 // Input rails at the pins x = 0, y = ys[i] of a gate at the origin; the gate has id 1.
 Sim gateCircuit(const std::string& gateLine, const std::vector<int>& ys, const std::vector<double>& volts) {

@@ -8,10 +8,7 @@
 namespace kestrovale {
 namespace {
 
-using test::elementOf;
-using test::number;
-using test::runFor;
-using test::simFromText;
+using namespace test;
 
 // Base fed through 10 kΩ from a rail at vb, collector through 1 kΩ from a rail at vc, emitter
 // grounded. The transistor has id 1.
