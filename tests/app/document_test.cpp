@@ -1,5 +1,6 @@
 #include "app/document.h"
 #include "instruments/timebase.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 namespace kestrovale {
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 DocumentSettings settingsOf(const std::string& directives, int timeBase = defaultTimeBaseIndex) {
     auto document = parseDocument("Kestrovale 1\n" + directives, timeBase);
     EXPECT_TRUE(document.has_value());
@@ -21,7 +17,7 @@ DocumentSettings settingsOf(const std::string& directives, int timeBase = defaul
 }
 
 TEST(Document, TheStoredRcExampleSavesAsExpected) {
-    const std::string stored = readAll(KESTROVALE_TEST_DATA "/rc_stored.kesv");
+    const std::string stored = test::readFile(KESTROVALE_TEST_DATA "/rc_stored.kesv");
     auto document = parseDocument(stored, 0);
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(document->circuit.elements.size(), 6u);
@@ -31,7 +27,7 @@ TEST(Document, TheStoredRcExampleSavesAsExpected) {
     EXPECT_EQ(timePerDivisionSteps[document->settings.timeBaseIndex], 0.01);
     EXPECT_EQ(document->settings.scopeTraces, (std::vector<ScopeRequest>{{1, 0}, {3, 0}}));
     EXPECT_EQ(documentText(document->circuit.elements, document->settings),
-              readAll(KESTROVALE_TEST_DATA "/rc_saved.kesv"));
+              test::readFile(KESTROVALE_TEST_DATA "/rc_saved.kesv"));
 }
 
 TEST(Document, DefaultsWithoutDirectives) {
@@ -84,44 +80,39 @@ TEST(Document, RejectedTextGivesNothing) { EXPECT_FALSE(parseDocument("not a cir
 
 class DocumentFiles : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kestrovale-doc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string path(const char* name) const { return (dir / name).string(); }
+    test::ScratchFolder scratch;
 };
 
 TEST_F(DocumentFiles, ReadDropsTheByteOrderMark) {
-    std::ofstream(path("bom.kesv"), std::ios::binary) << "\xEF\xBB\xBFKestrovale 1\n";
+    std::ofstream(scratch.path("bom.kesv"), std::ios::binary) << "\xEF\xBB\xBFKestrovale 1\n";
     std::string bytes;
-    ASSERT_TRUE(readDocumentFile(path("bom.kesv"), bytes));
+    ASSERT_TRUE(readDocumentFile(scratch.path("bom.kesv"), bytes));
     EXPECT_EQ(bytes, "Kestrovale 1\n");
-    std::ofstream(path("short"), std::ios::binary) << "\xEF\xBB";
-    ASSERT_TRUE(readDocumentFile(path("short"), bytes));
+    std::ofstream(scratch.path("short"), std::ios::binary) << "\xEF\xBB";
+    ASSERT_TRUE(readDocumentFile(scratch.path("short"), bytes));
     EXPECT_EQ(bytes, "\xEF\xBB");
 }
 
 TEST_F(DocumentFiles, UnreadablePathsFail) {
     std::string bytes = "unchanged";
-    EXPECT_FALSE(readDocumentFile(path("missing.kesv"), bytes));
-    EXPECT_FALSE(readDocumentFile(dir.string(), bytes));
+    EXPECT_FALSE(readDocumentFile(scratch.path("missing.kesv"), bytes));
+    EXPECT_FALSE(readDocumentFile(scratch.dir().string(), bytes));
     EXPECT_EQ(bytes, "unchanged");
 }
 
 TEST_F(DocumentFiles, WriteReplacesAndLeavesNoTemporary) {
-    std::ofstream(path("c.kesv")) << "old";
-    ASSERT_TRUE(writeDocumentFile(path("c.kesv"), "new\n"));
-    EXPECT_EQ(readAll(path("c.kesv")), "new\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::ofstream(scratch.path("c.kesv")) << "old";
+    ASSERT_TRUE(writeDocumentFile(scratch.path("c.kesv"), "new\n"));
+    EXPECT_EQ(test::readFile(scratch.path("c.kesv")), "new\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir()), {}), 1);
 }
 
 TEST_F(DocumentFiles, FailedWriteKeepsTheOldFile) {
-    EXPECT_FALSE(writeDocumentFile(path("no/such/folder/c.kesv"), "x"));
-    std::filesystem::create_directory(path("target"));
-    std::ofstream(path("target/inside")) << "keep";
-    EXPECT_FALSE(writeDocumentFile(path("target"), "x")); // a folder cannot be replaced by a file
-    EXPECT_EQ(readAll(path("target/inside")), "keep");
+    EXPECT_FALSE(writeDocumentFile(scratch.path("no/such/folder/c.kesv"), "x"));
+    std::filesystem::create_directory(scratch.path("target"));
+    std::ofstream(scratch.path("target/inside")) << "keep";
+    EXPECT_FALSE(writeDocumentFile(scratch.path("target"), "x")); // a folder cannot be replaced by a file
+    EXPECT_EQ(test::readFile(scratch.path("target/inside")), "keep");
 }
 
 } // namespace

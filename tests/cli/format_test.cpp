@@ -1,4 +1,5 @@
 #include "support/run_cli.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@ using test::runCli;
 
 class FormatCommand : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kestrovale-format-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string write(const char* name, const std::string& content) {
-        std::ofstream(dir / name, std::ios::binary) << content;
-        return (dir / name).string();
-    }
+    test::ScratchFolder scratch;
 };
 
 TEST_F(FormatCommand, WritesTheStoredExampleAsSaveDoes) {
@@ -27,8 +21,8 @@ TEST_F(FormatCommand, WritesTheStoredExampleAsSaveDoes) {
 }
 
 TEST_F(FormatCommand, OutputFileAndByteOrderMark) {
-    const std::string input = write("in.kesv", "\xEF\xBB\xBF" + readFile(KESTROVALE_TEST_DATA "/rc_stored.kesv"));
-    const std::string output = (dir / "out.kesv").string();
+    const std::string input = scratch.write("in.kesv", "\xEF\xBB\xBF" + readFile(KESTROVALE_TEST_DATA "/rc_stored.kesv"));
+    const std::string output = scratch.path("out.kesv");
     const auto result = runCli({"format", input, "-o", output});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
@@ -36,11 +30,11 @@ TEST_F(FormatCommand, OutputFileAndByteOrderMark) {
 }
 
 TEST_F(FormatCommand, LabelWithQuoteBackslashAndLineBreakSurvives) {
-    const std::string input = write("label.kesv", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"a\\\"b\\\\c\\nd\" r=1\n");
+    const std::string input = scratch.write("label.kesv", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"a\\\"b\\\\c\\nd\" r=1\n");
     const auto once = runCli({"format", input});
     ASSERT_EQ(once.exitCode, 0) << once.err;
     EXPECT_NE(once.out.find("R 0 0 4 0 0 0 1 \"a\\\"b\\\\c\\nd\" r=1\n"), std::string::npos) << once.out;
-    const auto twice = runCli({"format", write("again.kesv", once.out)});
+    const auto twice = runCli({"format", scratch.write("again.kesv", once.out)});
     EXPECT_EQ(twice.out, once.out);
 }
 
@@ -51,15 +45,15 @@ struct FailureCase {
 };
 
 TEST_F(FormatCommand, Failures) {
-    const std::string missing = (dir / "missing.kesv").string();
-    const std::string invalid = write("bad.kesv", "hello\n");
+    const std::string missing = scratch.path("missing.kesv");
+    const std::string invalid = scratch.write("bad.kesv", "hello\n");
     const FailureCase cases[] = {
         {{"format", missing}, 2, "The file could not be opened: "},
         {{"format", invalid}, 2, "The file is not a valid Kestrovale circuit.\n"},
         {{"format"}, 2, "no input file"},
         {{"format", invalid, "-o"}, 2, "needs a file name"},
         {{"frobnicate"}, 2, "unknown command"},
-        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", (dir / "no/dir/x.kesv").string()}, 1,
+        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", scratch.path("no/dir/x.kesv")}, 1,
          "could not be saved"},
     };
     for (const FailureCase& c : cases) {

@@ -1,4 +1,5 @@
 #include "support/run_cli.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,7 @@ const std::string rcExample = KESTROVALE_EXAMPLES "/rc_charging.kesv";
 
 class SimulateCommand : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kestrovale-simulate-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string write(const char* name, const std::string& content) {
-        std::ofstream(dir / name, std::ios::binary) << content;
-        return (dir / name).string();
-    }
+    test::ScratchFolder scratch;
 };
 
 // The CSV's rows as fields, the byte-order mark and line ends removed.
@@ -40,7 +34,7 @@ std::vector<std::vector<std::string>> csvRows(const std::string& csv) {
 }
 
 TEST_F(SimulateCommand, RcExampleChargesToSixtyThreePercentInOneTimeConstant) {
-    const std::string csv = (dir / "out.csv").string();
+    const std::string csv = scratch.path("out.csv");
     const auto result = runCli({"simulate", rcExample, "--time", "0.05", "--csv", csv});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -62,7 +56,7 @@ TEST_F(SimulateCommand, RcExampleChargesToSixtyThreePercentInOneTimeConstant) {
 }
 
 TEST_F(SimulateCommand, SlovakNamesNoticeAndDecimalComma) {
-    const std::string csv = (dir / "out.csv").string();
+    const std::string csv = scratch.path("out.csv");
     const auto result = runCli({"simulate", rcExample, "--time", "2m", "--step", "1m", "--csv", csv, "--lang", "sk"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("Priebehy vypočítané: 0 … 2 ms  (krokov: 2)\n"), std::string::npos) << result.out;
@@ -73,7 +67,7 @@ TEST_F(SimulateCommand, SlovakNamesNoticeAndDecimalComma) {
 }
 
 TEST_F(SimulateCommand, MeterLinesUseTheMeasuringMode) {
-    const std::string file = write("ac.kesv", R"(Kestrovale 1
+    const std::string file = scratch.write("ac.kesv", R"(Kestrovale 1
 $ dt 0.0001
 AC 0 4 0 0 0 0 1 "G1" amp=10 freq=50
 GND 0 4 0 5 0 0 2 ""
@@ -100,7 +94,7 @@ class SimulateFailure : public SimulateCommand, public ::testing::WithParamInter
 
 TEST_P(SimulateFailure, PrintsTheMessageAndExitsWithOne) {
     const FailureCase c = GetParam();
-    std::vector<std::string> args = {"simulate", write("c.kesv", c.circuit)};
+    std::vector<std::string> args = {"simulate", scratch.write("c.kesv", c.circuit)};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const auto result = runCli(args);
     EXPECT_EQ(result.exitCode, 1);
@@ -128,7 +122,7 @@ TEST_F(SimulateCommand, UsageProblemsExitWithTwo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"simulate"}, {"simulate", rcExample, "--time", "soon"},
           {"simulate", rcExample, "--lang", "de"}, {"simulate", rcExample, "--csv"},
-          {"simulate", (dir / "missing.kesv").string()}}) {
+          {"simulate", scratch.path("missing.kesv")}}) {
         const auto result = runCli(args);
         EXPECT_EQ(result.exitCode, 2) << args.back();
         EXPECT_NE(result.err, "");

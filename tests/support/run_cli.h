@@ -1,6 +1,8 @@
 #pragma once
 // Runs kestrovale-cli as a user would and captures what it prints.
 
+#include "support/files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +19,6 @@ struct CliResult {
     std::string out;
     std::string err;
 };
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline std::string shellQuote(const std::string& s) {
     std::string quoted = "'";
