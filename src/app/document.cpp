@@ -75,6 +75,10 @@ const char* unreadableFileMessage() {
     return pick("The file could not be opened:", "Súbor sa nepodarilo otvoriť:");
 }
 
+const char* unwritableFileMessage() {
+    return pick("The file could not be saved.", "Súbor sa nepodarilo uložiť.");
+}
+
 std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTimeBaseIndex) {
     LoadedDocument document;
     std::vector<std::string> directives;

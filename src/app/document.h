@@ -35,6 +35,8 @@ struct LoadedDocument {
 const char* invalidCircuitMessage();
 // "The file could not be opened:" in the interface language (the path follows).
 const char* unreadableFileMessage();
+// "The file could not be saved." in the interface language.
+const char* unwritableFileMessage();
 
 // Reads a circuit text as Open does. The time base keeps `currentTimeBaseIndex` unless the
 // text sets it. Nothing when the text is not a circuit.

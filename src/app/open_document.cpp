@@ -49,7 +49,7 @@ void openDocumentFile(App& app, const std::string& path) {
 bool saveDocumentAs(App& app, const std::string& path) {
     const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
     if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, settings))) {
-        app.platform->showError(pick("The file could not be saved.", "Súbor sa nepodarilo uložiť."));
+        app.platform->showError(unwritableFileMessage());
         return false;
     }
     app.document = {path, false};

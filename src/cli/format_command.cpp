@@ -29,7 +29,7 @@ int runFormat(const Arguments& args) {
         return std::cout ? ExitOk : ExitFailed;
     }
     if (!writeDocumentFile(output, text)) {
-        std::cerr << "The file could not be saved: " << output << '\n';
+        std::cerr << unwritableFileMessage() << ' ' << output << '\n';
         return ExitFailed;
     }
     return ExitOk;
