@@ -1,7 +1,7 @@
 // Simulated steps per second for every example circuit and for RC and diode-clamp ladders of
 // growing size.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "instruments/timebase.h"
 #include "sim/sim.h"
 

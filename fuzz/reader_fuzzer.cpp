@@ -2,7 +2,7 @@
 // directives) and checks that saving what was read is stable: writing, reading and writing
 // again gives the same bytes.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "instruments/timebase.h"
 
 #include <cstdint>

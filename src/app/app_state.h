@@ -3,7 +3,7 @@
 // document, the preferences, the view, the editor, the window areas and the panels. Operations
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "app/palette.h"
 #include "app/settings.h"
 #include "app/status_bar.h"

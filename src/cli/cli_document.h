@@ -1,7 +1,7 @@
 #pragma once
 // Loading a circuit file for a subcommand, with the window's loader and its messages.
 
-#include "app/document.h"
+#include "io/document.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // a span, record every meter and oscilloscope quantity (thinned to about 20 000 samples), and
 // write the result as a CSV table. The view itself (drawing, cursor, zoom) lives elsewhere.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "render/color.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/document.h"
+#include "io/document.h"
 #include "instruments/timebase.h"
 #include "render/catalogue_sheet.h"
 #include "render/png_export.h"

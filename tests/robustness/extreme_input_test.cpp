@@ -1,6 +1,6 @@
 // Geometry at the edges of the integer grid, and a very large circuit file.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "instruments/timebase.h"
 #include "sim/sim.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The example circuits of examples/, loaded as the window opens them.
 
-#include "app/document.h"
+#include "io/document.h"
 #include "instruments/timebase.h"
 #include "instruments/waveforms.h"
 #include "sim/sim.h"

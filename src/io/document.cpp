@@ -1,4 +1,4 @@
-#include "app/document.h"
+#include "io/document.h"
 
 #include "instruments/timebase.h"
 #include "io/circuit_text.h"
