@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 install_missing_packages
+provide_comma_locale
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON

@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 KESTROVALE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev clang libclang-rt-dev)
+  qt6-base-dev libgl-dev clang libclang-rt-dev locales)
 
 install_missing_packages() {
     local missing=()
@@ -14,6 +14,16 @@ install_missing_packages() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The tests read and write numbers under a locale with a decimal comma; the Slovak one is made
+# once from the locales package's sources.
+provide_comma_locale() {
+    locale -a 2>/dev/null | grep -qix 'sk_SK\.utf-\?8' && return 0
+    echo "Generating the locale sk_SK.UTF-8 for the tests" >&2
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo -n)
+    "${sudo[@]}" localedef -i sk_SK -c -f UTF-8 -A /usr/share/locale/locale.alias sk_SK.UTF-8
 }
 
 # The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets.

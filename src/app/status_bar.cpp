@@ -1,12 +1,11 @@
 #include "app/status_bar.h"
 
 #include "app/app_state.h"
+#include "model/si_number.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/gfx.h"
 #include "render/theme.h"
-
-#include <cstdio>
 
 namespace kestrovale {
 
@@ -23,9 +22,7 @@ Color toneColor(StatusTone tone) {
 }
 
 std::string zoomText(const App& app) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "Zoom: %.0f %%", app.view.scale / (referenceViewScale * app.uiScale) * 100);
-    return buffer;
+    return "Zoom: " + formatFixed(app.view.scale / (referenceViewScale * app.uiScale) * 100, 0) + " %";
 }
 
 void paintRightSide(App& app, Gfx& gfx) {

@@ -105,7 +105,7 @@ int runSimulate(const Arguments& args) {
     WaveformRun run;
     run.span = options.span.value_or(effectiveWaveformTime(0, document->settings.timeBaseIndex));
     run.step = options.step.value_or(sim.dt);
-    run.scopeTraces = oscilloscopeTraceList(document->settings.scopeTraces);
+    run.scopeTraces = document->settings.scopeTraces;
     ProgressBar bar;
     run.progress = [&bar](double fraction) { bar.update(fraction); };
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kestrovale {
 
@@ -17,7 +16,6 @@ namespace {
 
 constexpr double samplesPerSpan = 20000;
 constexpr double maxSteps = 2e7;
-constexpr std::size_t maxScopeTraces = 6;
 
 // Every voltmeter and ammeter in circuit order, then the oscilloscope's traces that are new.
 std::vector<ScopeRequest> collectTraces(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces) {
@@ -114,9 +112,7 @@ std::string finishingNotice(const Sim& sim, double step) {
 
 // "%.6g", with a decimal comma when asked.
 std::string csvNumber(float value, bool decimalComma) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", double(value));
-    std::string text = buffer;
+    std::string text = formatGeneral(value, 6);
     if (decimalComma) std::ranges::replace(text, '.', ',');
     return text;
 }
@@ -177,15 +173,6 @@ bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::strin
     if (run.span < waves.cursorTime) waves.cursorTime = -1;
     message = finishingNotice(sim, step);
     return true;
-}
-
-std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested) {
-    std::vector<ScopeRequest> list;
-    for (const ScopeRequest& r : requested) {
-        const bool known = std::ranges::any_of(list, [&](const ScopeRequest& t) { return t == r; });
-        if (!known && list.size() < maxScopeTraces) list.push_back(r);
-    }
-    return list;
 }
 
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {

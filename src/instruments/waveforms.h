@@ -14,9 +14,6 @@ namespace kestrovale {
 
 class Sim;
 
-// Quantity codes shared with the oscilloscope and the "scope" directive.
-enum Quantity { QuantityVoltage = 0, QuantityCurrent = 1, QuantityPower = 2 };
-
 // "V", "A" or "W".
 const char* quantityUnit(int quantity);
 
@@ -61,9 +58,6 @@ struct WaveformRun {
 // samples first, and shows the message afterwards. The simulator is left at the end of the
 // run with its own dt.
 bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message);
-
-// The traces an oscilloscope keeps from a file's scope lines: duplicates dropped, at most six.
-std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested);
 
 // The setting "Waveform time" when positive, otherwise ten divisions of the time base.
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex);

@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::string_view headerWord = "Kestrovale";
 
-std::string formatNumber(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 void appendElementLine(std::string& out, const Element& e) {
     char head[200];
     std::snprintf(head, sizeof head, "%s %d %d %d %d %d %d %d ", e.info().tag, e.x1, e.y1, e.x2, e.y2,
@@ -28,7 +22,7 @@ void appendElementLine(std::string& out, const Element& e) {
         out += ' ';
         out += p.key;
         out += '=';
-        out += p.type == PropertyType::Text ? quoteText(p.text) : formatNumber("%.10g", p.value);
+        out += p.type == PropertyType::Text ? quoteText(p.text) : formatGeneral(p.value, 10);
     }
     out += '\n';
 }
@@ -51,7 +45,7 @@ void applyParameter(Element& element, const std::string& token) {
     if (p->type == PropertyType::Text)
         p->text = sanitizeUtf8(value);
     else
-        p->value = std::strtod(value.c_str(), nullptr);
+        p->value = readFiniteNumber(value).value_or(0.0); // as text that is no number
 }
 
 // One element from a tokenised line, or null when the line is not an element line.
@@ -124,7 +118,7 @@ std::vector<std::string> tokenizeLine(std::string_view line) {
 std::string circuitToText(const ElementList& elements, double dt, bool selectedOnly,
                           const std::vector<std::string>& directives) {
     std::string out = "Kestrovale 1\n";
-    out += "$ dt " + formatNumber("%.10g", dt) + "\n";
+    out += "$ dt " + formatGeneral(dt, 10) + "\n";
     for (const std::string& d : directives) out += "$ " + d + "\n";
     for (const auto& e : elements)
         if (!selectedOnly || e->selected) appendElementLine(out, *e);

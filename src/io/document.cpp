@@ -2,11 +2,11 @@
 
 #include "instruments/timebase.h"
 #include "io/circuit_text.h"
+#include "model/si_number.h"
 #include "model/translation.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +21,6 @@ namespace {
 std::vector<std::string> splitWords(const std::string& text) {
     std::istringstream in(text);
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
-}
-
-std::optional<double> readNumber(const std::string& word) {
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (end == word.c_str()) return std::nullopt;
-    return value;
 }
 
 std::optional<int> readInt(const std::string& word) {
@@ -47,22 +40,29 @@ void applyDirective(const std::string& directive, DocumentSettings& settings) {
         if (id && quantity) settings.scopeTraces.push_back({*id, *quantity});
         return;
     }
-    const std::optional<double> value = readNumber(words[1]);
+    const std::optional<double> value = readFiniteNumber(words[1]);
     if (!value) return;
     if (name == "dt") {
         if (*value > 0) settings.dt = std::clamp(*value, 1e-9, 1.0);
     } else if (name == "speed") {
-        if (!std::isnan(*value)) settings.speed = std::clamp(*value, 0.0, 1.0);
+        settings.speed = std::clamp(*value, 0.0, 1.0);
     } else if (name == "tdiv") {
         const int index = nearestTimeBaseIndex(*value);
         if (index >= 0) settings.timeBaseIndex = index;
     }
 }
 
-std::string formatDirective(const char* format, double value) {
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// The oscilloscope takes a file's scope lines as it takes traces added by hand: a known quantity,
+// each trace once and at most six; then it lets go of traces whose element is missing.
+void keepTracesTheOscilloscopeShows(LoadedDocument& document) {
+    std::vector<ScopeRequest> kept;
+    for (const ScopeRequest& trace : document.settings.scopeTraces) {
+        const bool known = trace.quantity >= QuantityVoltage && trace.quantity <= QuantityPower;
+        if (known && kept.size() < maxScopeTraces && std::ranges::find(kept, trace) == kept.end())
+            kept.push_back(trace);
+    }
+    std::erase_if(kept, [&](const ScopeRequest& trace) { return !document.circuit.findById(trace.elementId); });
+    document.settings.scopeTraces = std::move(kept);
 }
 
 } // namespace
@@ -83,17 +83,17 @@ std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTi
     LoadedDocument document;
     std::vector<std::string> directives;
     if (!textToCircuit(text, document.circuit.elements, directives)) return std::nullopt;
-    const long long next = (long long)document.circuit.largestId() + 1;
-    document.circuit.nextElementId = int(std::clamp(next, 1LL, (long long)INT_MAX));
+    document.circuit.continueIdsAfterLargest();
     document.settings.timeBaseIndex = currentTimeBaseIndex;
     for (const std::string& directive : directives) applyDirective(directive, document.settings);
+    keepTracesTheOscilloscopeShows(document);
     return document;
 }
 
 std::string documentText(const ElementList& elements, const DocumentSettings& settings) {
     std::vector<std::string> directives = {
-        formatDirective("speed %.4g", settings.speed),
-        formatDirective("tdiv %.6g", timePerDivisionSteps[std::clamp(settings.timeBaseIndex, 0, 20)])};
+        "speed " + formatGeneral(settings.speed, 4),
+        "tdiv " + formatGeneral(timePerDivisionSteps[std::clamp(settings.timeBaseIndex, 0, 20)], 6)};
     for (const ScopeRequest& trace : settings.scopeTraces)
         directives.push_back("scope " + std::to_string(trace.elementId) + " " + std::to_string(trace.quantity));
     return circuitToText(elements, settings.dt, false, directives);

@@ -5,6 +5,7 @@
 
 #include "model/circuit.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,13 @@
 
 namespace kestrovale {
 
-// An oscilloscope trace as a file names it: element id and quantity (0 U, 1 I, 2 P).
+// Quantity codes shared by the oscilloscope, the Waveforms view and the "scope" directive.
+enum Quantity { QuantityVoltage = 0, QuantityCurrent = 1, QuantityPower = 2 };
+
+// The oscilloscope shows at most this many traces.
+constexpr std::size_t maxScopeTraces = 6;
+
+// An oscilloscope trace as a file names it: element id and quantity.
 struct ScopeRequest {
     int elementId = 0;
     int quantity = 0;
@@ -23,7 +30,7 @@ struct DocumentSettings {
     double dt = 5e-6;
     double speed = 0.55;
     int timeBaseIndex = 12;
-    std::vector<ScopeRequest> scopeTraces;
+    std::vector<ScopeRequest> scopeTraces; // as the oscilloscope keeps them
 };
 
 struct LoadedDocument {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -254,40 +253,51 @@ std::size_t readNumber(std::string_view s, double& value) {
 
 } // namespace
 
+std::string formatGeneral(double x, int significantDigits) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, std::clamp(significantDigits, 0, 40));
+    return std::string(buffer, result.ptr);
+}
+
+std::string formatFixed(double x, int decimals) {
+    decimals = std::clamp(decimals, 0, 40);
+    // The whole part of the largest double has 309 digits.
+    std::string buffer(std::size_t(std::numeric_limits<double>::max_exponent10 + decimals + 8), '\0');
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, decimals);
+    buffer.resize(std::size_t(result.ptr - buffer.data()));
+    return buffer;
+}
+
+std::optional<double> readFiniteNumber(std::string_view text) {
+    double value = 0.0;
+    if (readNumber(text, value) == 0 || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 std::string formatQuantity(double x, std::string_view unit, int digits) {
     if (!std::isfinite(x)) return "—";
     if (std::fabs(x) < 1e-15) return "0 " + std::string(unit);
 
     int e = engineeringExponent(std::fabs(x));
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, x / kFactor[e - kMinExponent]);
+    std::string mantissa = formatGeneral(x / kFactor[e - kMinExponent], digits);
     double shown = 0.0;
-    readNumber(buffer, shown);
+    readNumber(mantissa, shown);
     // Rounding can carry the mantissa to 1000 (999.96 -> "1e+03"); show it with the next prefix.
     if (std::fabs(shown) >= 1000.0 && e < kMaxExponent) {
         ++e;
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, x / kFactor[e - kMinExponent]);
+        mantissa = formatGeneral(x / kFactor[e - kMinExponent], digits);
     }
-
-    std::string out = buffer;
-    out += ' ';
-    out += kDisplayPrefix[e - kMinExponent];
-    out += unit;
-    return out;
+    return mantissa + ' ' + kDisplayPrefix[e - kMinExponent] + std::string(unit);
 }
 
 std::string formatEditValue(double x) {
-    char buffer[64];
     // Non-finite values get no prefix; the text ("inf", "nan") is refused by parseValue.
-    if (!std::isfinite(x)) {
-        std::snprintf(buffer, sizeof buffer, "%.6g", x);
-        return buffer;
-    }
+    if (!std::isfinite(x)) return formatGeneral(x, 6);
     if (std::fabs(x) < 1e-15) return "0";
 
     const int e = engineeringExponent(std::fabs(x));
-    std::snprintf(buffer, sizeof buffer, "%.6g", x / kFactor[e - kMinExponent]);
-    return std::string(buffer) + kEditPrefix[e - kMinExponent];
+    return formatGeneral(x / kFactor[e - kMinExponent], 6) + kEditPrefix[e - kMinExponent];
 }
 
 bool parseValue(std::string_view text, double& out) {

@@ -38,6 +38,20 @@ TEST_F(FormatCommand, LabelWithQuoteBackslashAndLineBreakSurvives) {
     EXPECT_EQ(twice.out, once.out);
 }
 
+TEST_F(FormatCommand, WritesTheScopeLinesOpenKeeps) {
+    std::string text = "Kestrovale 1\n";
+    for (int id = 1; id <= 8; ++id) text += "$ scope " + std::to_string(id) + " " + std::to_string(id % 4) + "\n";
+    text += "$ scope 1 1\n$ scope 2 1\n";
+    for (int id = 1; id <= 8; ++id) text += "R 0 0 4 0 0 0 " + std::to_string(id) + " \"\" r=1\n";
+    const auto result = runCli({"format", scratch.write("scopes.kesv", text)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Quantity 3 is unknown, 1 1 comes again, and 2 1 would be a seventh trace.
+    EXPECT_NE(result.out.find("$ tdiv 0.01\n$ scope 1 1\n$ scope 2 2\n$ scope 4 0\n$ scope 5 1\n$ scope 6 2\n"
+                              "$ scope 8 0\nR "),
+              std::string::npos)
+        << result.out;
+}
+
 struct FailureCase {
     std::vector<std::string> arguments;
     int exitCode;

@@ -210,12 +210,6 @@ TEST_F(WaveformFailure, FirstStepFailureLeavesNothing) {
     EXPECT_TRUE(waves.waveTraces.empty());
 }
 
-TEST(Waveforms, OscilloscopeKeepsSixDistinctTraces) {
-    const std::vector<ScopeRequest> requested = {{1, 0}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}};
-    EXPECT_EQ(oscilloscopeTraceList(requested),
-              (std::vector<ScopeRequest>{{1, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}));
-}
-
 TEST(Waveforms, EffectiveTimeFallsBackToTenDivisions) {
     const int fiveMilliseconds = nearestTimeBaseIndex(0.005);
     EXPECT_DOUBLE_EQ(effectiveWaveformTime(0, fiveMilliseconds), 0.05);

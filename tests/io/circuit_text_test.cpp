@@ -96,6 +96,19 @@ TEST(Reader, UnreadableNumbersBecomeZeroAndHugeOnesSaturate) {
     EXPECT_EQ(p.elements[0]->props[0].value, 0);
 }
 
+TEST(Reader, NonFiniteParametersReadAsNoNumber) {
+    const struct {
+        const char* value;
+        double stored;
+    } cases[] = {{"1e309", 0}, {"-1e309", 0}, {"inf", 0}, {"-INF", 0}, {"infinity", 0}, {"nan", 0},
+                 {"NaN(1)", 0}, {"1e-400", 0}, {"0x1p4", 16}, {"2.5e3x", 2500}};
+    for (const auto& c : cases) {
+        const Parsed p = parse(std::string("R 0 0 4 0 0 0 1 \"\" r=") + c.value + "\n");
+        ASSERT_EQ(p.elements.size(), 1u);
+        EXPECT_EQ(p.elements[0]->props[0].value, c.stored) << c.value;
+    }
+}
+
 TEST(Reader, InvalidUtf8BecomesReplacementCharacters) {
     const Parsed p = parse("TEXT 0 0 0 0 0 0 1 \"a\xFF\" text=\"\xC3\"\n");
     ASSERT_EQ(p.elements.size(), 1u);

@@ -53,6 +53,10 @@ TEST(Document, DirectiveClamps) {
         {"$ tdiv 0.0035\n", 5e-6, 0.55, 0.005}, {"$ tdiv 100\n", 5e-6, 0.55, 5},
         {"$ tdiv 0\n", 5e-6, 0.55, 1e-6},   {"$ tdiv\n", 5e-6, 0.55, 0.01},
         {"$ bogus 3\n$ dt 1e-4 extra\n", 1e-4, 0.55, 0.01},
+        // Values beyond a double, and infinities, are no numbers: the directive is ignored.
+        {"$ dt inf\n", 5e-6, 0.55, 0.01},   {"$ dt 1e309\n", 5e-6, 0.55, 0.01},
+        {"$ speed inf\n", 5e-6, 0.55, 0.01}, {"$ speed -1e400\n", 5e-6, 0.55, 0.01},
+        {"$ tdiv inf\n", 5e-6, 0.55, 0.01},  {"$ tdiv nan\n", 5e-6, 0.55, 0.01},
     };
     for (const DirectiveCase& c : cases) {
         const DocumentSettings s = settingsOf(c.directive);
@@ -62,18 +66,49 @@ TEST(Document, DirectiveClamps) {
     }
 }
 
+// Eight resistors with ids 1 to 8, then the given directives.
+DocumentSettings settingsWithElements(const std::string& directives) {
+    std::string elements;
+    for (int id = 1; id <= 8; ++id) elements += "R 0 0 4 0 0 0 " + std::to_string(id) + " \"\"\n";
+    return settingsOf(elements + directives);
+}
+
 TEST(Document, ScopeLinesNeedTwoIntegers) {
-    const DocumentSettings s = settingsOf("$ scope 4 1\n$ scope 5\n$ scope x 1\n$ scope 6 2 9\n");
+    const DocumentSettings s = settingsWithElements("$ scope 4 1\n$ scope 5\n$ scope x 1\n$ scope 6 2 9\n");
     EXPECT_EQ(s.scopeTraces, (std::vector<ScopeRequest>{{4, 1}, {6, 2}}));
+}
+
+TEST(Document, ScopeLinesKeepWhatTheOscilloscopeShows) {
+    const struct {
+        const char* what;
+        const char* lines;
+        std::vector<ScopeRequest> kept;
+    } cases[] = {
+        {"duplicates merged", "$ scope 1 0\n$ scope 2 1\n$ scope 1 0\n", {{1, 0}, {2, 1}}},
+        {"unknown quantities dropped", "$ scope 1 3\n$ scope 2 -1\n$ scope 3 2\n", {{3, 2}}},
+        {"at most six", "$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n$ scope 7 0\n",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},
+        // A missing element takes its place among the six, and is then let go.
+        {"missing element", "$ scope 99 0\n$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settingsWithElements(c.lines).scopeTraces, c.kept) << c.what;
 }
 
 TEST(Document, NextIdFollowsTheLargestId) {
     auto document = parseDocument("R 0 0 4 0 0 0 -5 \"\"\n", 12);
     ASSERT_TRUE(document.has_value());
     EXPECT_EQ(document->circuit.nextElementId, 1);
-    document = parseDocument("R 0 0 4 0 0 0 2147483647 \"\"\n", 12);
+}
+
+TEST(Document, ElementsAddedAfterTheLargestIdGetFreeIds) {
+    auto document = parseDocument("R 0 0 4 0 0 0 2147483647 \"\"\nR 0 0 4 0 0 0 1 \"\"\nR 0 0 4 0 0 0 3 \"\"\n", 12);
     ASSERT_TRUE(document.has_value());
-    EXPECT_EQ(document->circuit.nextElementId, 2147483647);
+    Circuit& circuit = document->circuit;
+    for (int i = 0; i < 3; ++i) circuit.add(createElement(KindResistor));
+    std::vector<int> ids;
+    for (const ElementPtr& e : circuit.elements) ids.push_back(e->id);
+    EXPECT_EQ(ids, (std::vector<int>{2147483647, 1, 3, 2, 4, 5}));
 }
 
 TEST(Document, RejectedTextGivesNothing) { EXPECT_FALSE(parseDocument("not a circuit", 12).has_value()); }

@@ -1,3 +1,4 @@
+#include "io/circuit_text.h"
 #include "model/element.h"
 #include "model/translation.h"
 #include "recording_gfx.h"
@@ -338,6 +339,18 @@ TEST_F(SymbolTest, NoteSizeIsClampedAndSmallNotesHide) {
     EXPECT_GT(lines[1].points[0].y, lines[0].points[0].y);
 }
 
+TEST_F(SymbolTest, NoteWithAnUnreadableSizeStaysVisible) {
+    ElementList read;
+    std::vector<std::string> directives;
+    ASSERT_TRUE(textToCircuit("TEXT 0 0 0 0 0 0 1 \"\" text=\"Hi\" size=nan\n", read, directives));
+    gfx.scale = 40; // the exported image
+    draw(*read[0]);
+    const auto texts = gfx.callsOf(Op::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(std::isfinite(texts[0].style.size));
+    EXPECT_GE(texts[0].style.size, minimumTextPixels);
+}
+
 // Builds each kind at (10, 10) in every orientation the editor can produce.
 ElementPtr placed(int kind, int rotation, bool mirrored) {
     ElementPtr e = createElement(kind);
@@ -408,6 +421,19 @@ TEST_P(PlacementTest, ThumbnailsShowOnlyTheSymbol) {
     if (c.kind == KindLamp || c.kind == KindLED) {
         EXPECT_TRUE(discs().empty());
     }
+}
+
+// Every two-point symbol that carries current shows it moving; ground draws none, and a probe
+// never carries any.
+TEST_P(PlacementTest, TwoPointCurrentShowsAsDots) {
+    const PlacementCase c = GetParam();
+    ElementPtr e = placed(c.kind, c.rotation, c.mirrored);
+    if (!e->isTwoPoint() || c.kind == KindGround || c.kind == KindProbe) return;
+    e->currentValue = 1;
+    e->dotPhases.assign(1, 0.5f);
+    draw(*e, {.currentDots = true});
+    const auto dots = std::ranges::count_if(discs(), [](const Call& d) { return sameColor(d.color, palette().currentDot); });
+    EXPECT_GT(dots, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, PlacementTest, ::testing::ValuesIn(everyPlacement()));

@@ -42,7 +42,7 @@ struct Example {
         WaveformRun run;
         run.span = effectiveWaveformTime(0, document->settings.timeBaseIndex);
         run.step = sim.dt;
-        run.scopeTraces = oscilloscopeTraceList(document->settings.scopeTraces);
+        run.scopeTraces = document->settings.scopeTraces;
         EXPECT_TRUE(runWaveforms(sim, waves, run, notice)) << file << ": " << notice;
         EXPECT_TRUE(sim.error.empty()) << file;
     }

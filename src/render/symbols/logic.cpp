@@ -188,6 +188,7 @@ std::string LogicIn::valueText() const {
 // A lamp that lights green for a logic 1.
 void LogicOut::draw(Gfx& gfx, const DrawContext& context) const {
     const LogicEnd end = beginLogicEnd(gfx, *this, context);
+    const Affine frame = gfx.local;
     gfx.resetLocal();
     const FloatPoint q = end.q;
     if (isHigh() && !context.thumbnail) {
@@ -200,6 +201,8 @@ void LogicOut::draw(Gfx& gfx, const DrawContext& context) const {
         gfx.circle(q, 0.65f, palette().ink, stroke);
         gfx.localText(q, "0", levelStyle(palette().textPrimary));
     }
+    gfx.local = frame;
+    drawDotsAlong(gfx, *this, context, end.span);
     if (!context.thumbnail && !label.empty()) drawLogicText(gfx, *this, q, label);
 }
 

@@ -74,6 +74,6 @@ void Transformer::draw(Gfx& gfx, const DrawContext& context) const {
     drawFixedLabels(gfx, *this, context);
 }
 
-std::string Transformer::valueText() const { return formatted("1 : %.3g", props[1].value); }
+std::string Transformer::valueText() const { return "1 : " + formatGeneral(props[1].value, 3); }
 
 } // namespace kestrovale

@@ -51,7 +51,7 @@ void Pot::draw(Gfx& gfx, const DrawContext& context) const {
 }
 
 std::string Pot::valueText() const {
-    return formatQuantity(props[0].value, "Ω", 3) + formatted("  %.0f %%", position() * 100);
+    return formatQuantity(props[0].value, "Ω", 3) + "  " + formatFixed(position() * 100, 0) + " %";
 }
 
 void Lamp::draw(Gfx& gfx, const DrawContext& context) const {

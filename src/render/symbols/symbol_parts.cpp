@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace kestrovale::symbols {
 
@@ -136,12 +135,6 @@ double pinVoltage(const Element& element, int pin) {
 
 double param(const Element& element, int index) {
     return index < int(element.props.size()) ? element.props[index].value : 0;
-}
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 } // namespace kestrovale::symbols

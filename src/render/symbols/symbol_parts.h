@@ -73,7 +73,4 @@ double pinVoltage(const Element& element, int pin);
 // A property's value, by position.
 double param(const Element& element, int index);
 
-// Formats with printf syntax into a std::string.
-std::string formatted(const char* format, double value);
-
 } // namespace kestrovale::symbols

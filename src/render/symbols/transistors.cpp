@@ -60,7 +60,7 @@ void BJT::draw(Gfx& gfx, const DrawContext& context) const {
     drawFixedLabels(gfx, *this, context);
 }
 
-std::string BJT::valueText() const { return formatted("β = %.0f", props[0].value); }
+std::string BJT::valueText() const { return "β = " + formatFixed(props[0].value, 0); }
 
 void MOSFET::draw(Gfx& gfx, const DrawContext& context) const {
     beginFixed(gfx, *this);
