@@ -56,13 +56,24 @@ constexpr float minimumTextPixels = 5.0f;
 
 class Gfx {
 public:
-    float scale = 20; // pixels per grid unit
+    static constexpr float initialScale = 20;
+
+    float scale = initialScale; // pixels per grid unit
     float originX = 0; // pixel position of grid point (0, 0)
     float originY = 0;
     Affine local;
     float opacity = 1; // multiplies the alpha of everything drawn
 
     virtual ~Gfx() = default;
+
+    // Back to the coordinate state of a new Gfx; a backend kept from frame to frame starts each
+    // frame here.
+    void resetCoordinates() {
+        scale = initialScale;
+        originX = originY = 0;
+        local = {};
+        opacity = 1;
+    }
 
     // The operations, in pixels. The rules shared by every backend (minimum widths, degenerate
     // point lists, empty text, opacity) are applied here before the backend is called.

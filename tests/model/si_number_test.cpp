@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -190,6 +191,34 @@ TEST(FormatEditValue, NonFiniteTextIsRefusedByParse) {
         double out = 1;
         EXPECT_FALSE(parseValue(formatEditValue(x), out)) << formatEditValue(x);
     }
+}
+
+// Files written before must stay byte for byte the same: the locale-free forms match what printf
+// writes in the C locale, which this test process keeps.
+TEST(LocaleFreeNumbers, MatchPrintfInTheCLocale) {
+    const double values[] = {0,     -0.0,   2e-05, 0.00047, 0.1,  1.0 / 3, 999.96, -4700, 123456789,
+                             1e300, 5e-324, 1e21,  0.5,     2.5,  kInf,    -kInf,  kNaN};
+    char expected[512];
+    for (double x : values) {
+        for (int digits : {1, 3, 4, 6, 10, 17}) {
+            std::snprintf(expected, sizeof expected, "%.*g", digits, x);
+            EXPECT_EQ(formatGeneral(x, digits), expected) << x << " %." << digits << "g";
+        }
+        for (int decimals : {0, 2}) {
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, x);
+            EXPECT_EQ(formatFixed(x, decimals), expected) << x << " %." << decimals << "f";
+        }
+    }
+}
+
+TEST(LocaleFreeNumbers, ReadsOnlyFiniteNumbers) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{" 2.5e3x", 2500}, {"-0x1p-2", -0.25}, {".5", 0.5}, {"1e-400", 0}, {"1e309", std::nullopt},
+                 {"inf", std::nullopt}, {"nan", std::nullopt}, {"", std::nullopt}, {"e5", std::nullopt},
+                 {"2,5", 2}};
+    for (const auto& c : cases) EXPECT_EQ(readFiniteNumber(c.text), c.value) << c.text;
 }
 
 TEST(SanitizeUtf8, ReplacesEachInvalidSequence) {

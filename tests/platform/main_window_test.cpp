@@ -60,6 +60,14 @@ TEST_F(MainWindowTest, OpensNoLargerThanTheWorkAreaAndNoSmallerThanItsMinimum) {
     EXPECT_EQ(window->size(), window->minimumSize());
 }
 
+TEST_F(MainWindowTest, FontsLiveAsLongAsTheWindow) {
+    window->grab();
+    const std::size_t fonts = window->drawing().cachedFontCount();
+    EXPECT_GT(fonts, 0u);
+    window->grab();
+    EXPECT_EQ(window->drawing().cachedFontCount(), fonts);
+}
+
 TEST_F(MainWindowTest, SpaceAndF5RunAndPauseWithoutCtrl) {
     key(Qt::Key_Space);
     EXPECT_TRUE(app.simRunning);

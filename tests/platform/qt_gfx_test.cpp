@@ -37,6 +37,28 @@ TEST(QtGfxTest, FontsAreSharedPerQuarterPixel) {
     EXPECT_EQ(gfx.font(13, false, false).weight(), QFont::Normal);
 }
 
+TEST(QtGfxTest, FontsOutliveThePainterUntilTheDensityChanges) {
+    QtGfx gfx;
+    QImage first(10, 10, QImage::Format_ARGB32_Premultiplied), second = first, denser = first;
+    const auto paintOn = [&](QImage& image) {
+        QPainter painter(&image);
+        gfx.setPainter(&painter);
+        gfx.scale = 33;
+        const QFont* made = &gfx.font(13, false, false);
+        gfx.setPainter(nullptr);
+        return made;
+    };
+    const QFont* font = paintOn(first);
+    EXPECT_EQ(paintOn(second), font);
+    EXPECT_EQ(gfx.cachedFontCount(), 1u);
+    EXPECT_EQ(gfx.scale, Gfx::initialScale); // every paint starts from the initial coordinates
+
+    denser.setDotsPerMeterY(first.dotsPerMeterY() * 2);
+    const qreal points = font->pointSizeF();
+    EXPECT_NEAR(paintOn(denser)->pointSizeF(), points / 2, 1e-6);
+    EXPECT_EQ(gfx.cachedFontCount(), 1u);
+}
+
 TEST(QtGfxTest, MeasuresLineHeightAndTrailingSpaces) {
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);

@@ -101,8 +101,9 @@ void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QtGfx gfx(painter);
+    gfx.setPainter(&painter);
     paintWindow(app, gfx);
+    gfx.setPainter(nullptr);
 }
 
 void MainWindow::resizeEvent(QResizeEvent*) {

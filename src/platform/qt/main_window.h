@@ -3,6 +3,8 @@
 // frame loop on a timer (at most one frame per 15 ms while the simulation runs, none while it is
 // stopped and nothing asked for one).
 
+#include "platform/qt/qt_gfx.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +20,8 @@ public:
     void scheduleFrame();
     // Size and position at start-up: 1440 × 900 or the work area, centred.
     void placeOnScreen();
+    // What every paint draws through; its fonts last as long as the window.
+    const QtGfx& drawing() const { return gfx; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +40,7 @@ protected:
 
 private:
     App& app;
+    QtGfx gfx;
     QTimer frameTimer;
     bool followingScreen = false;
 

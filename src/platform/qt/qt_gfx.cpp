@@ -47,77 +47,85 @@ int alignmentFlags(int align) {
 
 } // namespace
 
-QtGfx::QtGfx(QPainter& target) : painter(target) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
+QtGfx::QtGfx(QPainter& target) { setPainter(&target); }
+
+void QtGfx::setPainter(QPainter* target) {
+    painter = target;
+    resetCoordinates();
+    if (!painter) return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    const qreal dpi = painter->device() ? painter->device()->logicalDpiY() : 96;
+    if (dpi != fontDpi) fonts.clear();
+    fontDpi = dpi;
 }
 
 void QtGfx::useRoundPen(Color color, float width) {
-    painter.setPen(QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
+    painter->setPen(QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
 }
 
 void QtGfx::strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) {
     useRoundPen(color, width);
-    painter.drawLine(toQPoint(p0), toQPoint(p1));
+    painter->drawLine(toQPoint(p0), toQPoint(p1));
 }
 
 void QtGfx::strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) {
     useRoundPen(color, width);
     if (closed)
-        painter.drawPolygon(toPolygon(points));
+        painter->drawPolygon(toPolygon(points));
     else
-        painter.drawPolyline(toPolygon(points));
+        painter->drawPolyline(toPolygon(points));
 }
 
 void QtGfx::fillPath(std::span<const FloatPoint> points, Color color) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(color));
-    painter.drawPolygon(toPolygon(points));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(toQColor(color));
+    painter->drawPolygon(toPolygon(points));
 }
 
 void QtGfx::paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) {
     if (filled) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(toQColor(color));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toQColor(color));
     } else {
         useRoundPen(color, width);
     }
-    painter.drawEllipse(toQPoint(center), radius, radius);
+    painter->drawEllipse(toQPoint(center), radius, radius);
 }
 
 // Rectangles keep the plain stroke of square corners: flat caps and mitred joins.
 void QtGfx::paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) {
     if (filled) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(toQColor(color));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toQColor(color));
     } else {
         QPen pen(toQColor(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
     }
-    painter.drawRoundedRect(toQRect(rect), radius, radius);
+    painter->drawRoundedRect(toQRect(rect), radius, radius);
 }
 
 void QtGfx::paintText(FloatPoint pos, std::string_view text, const TextStyle& style) {
-    painter.setFont(font(style.size, style.bold, style.icon));
-    painter.setPen(toQColor(style.color));
-    painter.drawText(anchoredBox(pos, style.align), alignmentFlags(style.align), toQString(text));
+    painter->setFont(font(style.size, style.bold, style.icon));
+    painter->setPen(toQColor(style.color));
+    painter->drawText(anchoredBox(pos, style.align), alignmentFlags(style.align), toQString(text));
 }
 
 std::optional<FloatPoint> QtGfx::textExtent(std::string_view text, float size, bool bold) {
-    const QFontMetricsF metrics(font(size, bold, false), painter.device());
+    const QFontMetricsF metrics(font(size, bold, false), painter->device());
     return FloatPoint{float(metrics.horizontalAdvance(toQString(text))), float(metrics.lineSpacing())};
 }
 
 // Hard pixel edges: the clip is snapped to whole pixels.
 void QtGfx::pushClip(FloatRect rect) {
-    painter.save();
-    painter.setClipRect(toQRect(rect).toRect(), Qt::IntersectClip);
+    painter->save();
+    painter->setClipRect(toQRect(rect).toRect(), Qt::IntersectClip);
 }
 
-void QtGfx::popClip() { painter.restore(); }
+void QtGfx::popClip() { painter->restore(); }
 
 // There is no icon font here: toolbar glyphs are drawn, so an icon request takes the UI font.
 const QFont& QtGfx::font(float size, bool bold, bool icon) {
@@ -126,8 +134,7 @@ const QFont& QtGfx::font(float size, bool bold, bool icon) {
     if (found != fonts.end()) return found->second;
     QFont made = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     // Sizes are in device pixels; point sizes keep the quarter-pixel steps that pixel sizes would round away.
-    const qreal dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    made.setPointSizeF(std::max(size, 1.0f) * 72.0 / dpi);
+    made.setPointSizeF(std::max(size, 1.0f) * 72.0 / fontDpi);
     made.setWeight(bold ? QFont::DemiBold : QFont::Normal);
     return fonts.emplace(key, made).first->second;
 }

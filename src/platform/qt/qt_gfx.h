@@ -10,10 +10,18 @@
 
 namespace kestrovale {
 
+// Fonts are made once and kept for as long as this object lives: the window keeps one for its
+// lifetime and hands it the painter of each paint.
 class QtGfx : public Gfx {
 public:
-    // Antialiases the painter; it must stay active while this object draws.
+    QtGfx() = default;
+    // Draws on `painter` at once, as setPainter does.
     explicit QtGfx(QPainter& painter);
+
+    // Draws on `painter` from now on, antialiased and from the initial coordinates; it must stay
+    // active while this object draws, and null ends drawing. A device of another pixel density
+    // drops the fonts made for the previous one.
+    void setPainter(QPainter* painter);
 
     void pushClip(FloatRect rect) override;
     void popClip() override;
@@ -32,7 +40,8 @@ protected:
     std::optional<FloatPoint> textExtent(std::string_view text, float size, bool bold) override;
 
 private:
-    QPainter& painter;
+    QPainter* painter = nullptr;
+    qreal fontDpi = 96; // the density the cached fonts are sized for
     std::map<int, QFont> fonts;
 
     void useRoundPen(Color color, float width);
