@@ -25,13 +25,18 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     else if (app.settingsStore) app.settings = loadSettings(*app.settingsStore, userSpeaksSlovakOrCzech);
     currentLanguage = app.settings.language;
     app.sim.realMeasurement = app.settings.realMeasurement;
-    applyTheme(app.settings.theme, app.settings.accent, systemTheme);
+    followSystemTheme(app, systemTheme);
     layoutWindow(app);
     std::string text;
     // A file that cannot be read starts an empty circuit without a word.
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
                         readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
     if (!loaded) loadDocumentText(app, emptyCircuitText, "");
+}
+
+void followSystemTheme(App& app, const SystemTheme& systemTheme) {
+    applyTheme(app.settings.theme, app.settings.accent, systemTheme);
+    requestRedraw(app);
 }
 
 } // namespace kestrovale

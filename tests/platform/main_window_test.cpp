@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/open_document.h"
 #include "platform/qt/qt_platform.h"
+#include "render/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,29 @@ TEST_F(MainWindowTest, FontsLiveAsLongAsTheWindow) {
     EXPECT_GT(fonts, 0u);
     window->grab();
     EXPECT_EQ(window->drawing().cachedFontCount(), fonts);
+}
+
+TEST_F(MainWindowTest, FollowsALiveChangeOfTheDesktopPalette) {
+    ASSERT_EQ(app.settings.theme, ThemeSystem);
+    ASSERT_EQ(app.settings.accent, AccentSystem);
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::Highlight, QColor(255, 136, 0));
+    // Qt posts the change to the widgets.
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_TRUE(darkTheme());
+    EXPECT_NEAR(palette().accent.g, 136 / 255.0f, 1e-4f);
+    QApplication::setPalette(before);
+    QApplication::processEvents();
+    EXPECT_FALSE(darkTheme());
+    setPalette(true);
+    // A theme change that leaves the palette as it was still brings the palette back in step.
+    QEvent themeChange(QEvent::ThemeChange);
+    QApplication::sendEvent(window.get(), &themeChange);
+    EXPECT_FALSE(darkTheme());
+    EXPECT_EQ(palette().accent, rgb(0x2F6FE0)); // no accent of the platform's own: the default blue
 }
 
 TEST_F(MainWindowTest, SpaceAndF5RunAndPauseWithoutCtrl) {

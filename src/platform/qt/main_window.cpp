@@ -4,9 +4,11 @@
 #include "app/frame.h"
 #include "app/layout.h"
 #include "app/open_document.h"
+#include "app/startup.h"
 #include "app/window.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_gfx.h"
+#include "platform/qt/qt_theme.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -98,6 +100,20 @@ void MainWindow::updateScale() {
 }
 
 void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x, y))); }
+
+// A change of the desktop's theme or palette shows at once where the settings follow the system.
+bool MainWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ThemeChange:
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+        followSystemTheme(app, systemTheme());
+        scheduleFrame();
+        break;
+    default: break;
+    }
+    return QWidget::event(event);
+}
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
