@@ -7,6 +7,8 @@
 #include "render/gfx.h"
 #include "render/theme.h"
 
+#include <algorithm>
+
 namespace kestrovale {
 
 namespace {
@@ -25,19 +27,19 @@ std::string zoomText(const App& app) {
     return "Zoom: " + formatFixed(app.view.scale / (referenceViewScale * app.uiScale) * 100, 0) + " %";
 }
 
-void paintRightSide(App& app, Gfx& gfx) {
+// Draws the right-hand texts and returns where the leftmost of them begins.
+float paintRightSide(App& app, Gfx& gfx) {
     const float s = app.uiScale;
     const FloatRect& r = app.areas.status;
     const float y = (r.top + r.bottom) / 2;
     const Palette& p = palette();
     if (app.waveformsOpen) {
-        gfx.drawText({r.right - 12 * s, y},
-                     pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
-                          "right click = menu · Esc = schematic",
-                          "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
-                          "ťahanie = posun · pravý klik = menu · Esc = schéma"),
-                     {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
-        return;
+        const char* hint = pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
+                                "right click = menu · Esc = schematic",
+                                "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
+                                "ťahanie = posun · pravý klik = menu · Esc = schéma");
+        gfx.drawText({r.right - 12 * s, y}, hint, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
+        return r.right - 12 * s - gfx.measureText(hint, statusTextSize * s, false).x;
     }
     const std::string zoom = zoomText(app);
     gfx.drawText({r.right - 12 * s, y}, zoom, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
@@ -53,6 +55,7 @@ void paintRightSide(App& app, Gfx& gfx) {
                                                                       : pick("Ideal measurement", "Ideálne meranie")) +
                              "    ";
     gfx.drawText({modeRight, y}, mode, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
+    return modeRight - gfx.measureText(mode, statusTextSize * s, false).x;
 }
 
 } // namespace
@@ -96,12 +99,13 @@ void paintStatusBar(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.status;
     gfx.drawRoundRect(r, 0, palette().panelBackground, 0, true);
     gfx.drawLine({r.left, r.top + 0.5f}, {r.right, r.top + 0.5f}, palette().border, 1);
+    const float rightTextsBegin = paintRightSide(app, gfx);
+    // The message stops a little before the right-hand texts, wherever their lengths put them.
     const StatusLine message = statusBarMessage(app, app.platform->now());
-    gfx.pushClip({r.left, r.top, r.right - (app.waveformsOpen ? 840 : 600) * s, r.bottom});
+    gfx.pushClip({r.left, r.top, std::max(r.left, rightTextsBegin - 12 * s), r.bottom});
     gfx.drawText({r.left + 12 * s, (r.top + r.bottom) / 2}, message.text,
                  {toneColor(message.tone), statusTextSize * s, AlignLeft | AlignVCenter});
     gfx.popClip();
-    paintRightSide(app, gfx);
 }
 
 } // namespace kestrovale

@@ -71,6 +71,40 @@ TEST_F(StatusBar, ZoomIsRelativeToTheScaledReference) {
     EXPECT_EQ(std::ranges::count(running.texts(), "● Simulation running"), 1);
 }
 
+// Measures 0.8 × size per byte, about as wide as the interface font is.
+class WideTextGfx : public RecordingGfx {
+protected:
+    std::optional<FloatPoint> textExtent(std::string_view text, float size, bool) override {
+        return FloatPoint{0.8f * size * float(text.size()), 1.2f * size};
+    }
+};
+
+TEST_F(StatusBar, MessageIsClippedWhereTheRightHandTextsBegin) {
+    const struct {
+        const char* what;
+        bool running;
+        bool waveforms;
+        const char* leftmost; // the right-hand text that begins furthest left
+    } cases[] = {
+        {"stopped", false, false, "Ideal measurement    "},
+        {"running", true, false, "Ideal measurement    "},
+        {"waveforms", false, true, "Click = cursor"},
+    };
+    for (const auto& c : cases) {
+        app.simRunning = c.running;
+        app.waveformsOpen = c.waveforms;
+        WideTextGfx gfx;
+        paintStatusBar(app, gfx);
+        const auto texts = gfx.callsOf(Op::Text);
+        const auto leftmost = std::ranges::find_if(texts, [&](const Call& t) { return t.text.starts_with(c.leftmost); });
+        ASSERT_NE(leftmost, texts.end()) << c.what;
+        const float begins = leftmost->points[0].x - 0.8f * leftmost->style.size * float(leftmost->text.size());
+        const auto clips = gfx.callsOf(Op::PushClip);
+        ASSERT_EQ(clips.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(clips[0].rect.right, begins - 12) << c.what;
+    }
+}
+
 TEST(Tooltip, StaysInsideItsBounds) {
     const FloatRect bounds{0, 48, 1440, 872};
     const struct {
