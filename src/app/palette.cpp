@@ -114,7 +114,7 @@ void layoutPalette(PaletteState& palette, FloatRect r, bool basicMode, float s) 
 
     palette.entries.clear();
     const float left = r.left + 8 * s, right = r.right - 8 * s;
-    float y = listTopEdge(r, s) - palette.scroll;
+    float y = listTopEdge(r, s);
     for (const PaletteCategory& category : paletteListing(basicMode)) {
         palette.entries.push_back({true, category.key, NoKind, {left, y, right, y + headerHeight * s}});
         y += headerHeight * s;
@@ -125,7 +125,13 @@ void layoutPalette(PaletteState& palette, FloatRect r, bool basicMode, float s) 
         }
         y += categoryGap * s;
     }
-    palette.contentHeight = y + palette.scroll - listTopEdge(r, s);
+    palette.contentHeight = y - listTopEdge(r, s);
+    // A list that got shorter (folded, Basic mode, a taller window) must not stay scrolled past its end.
+    palette.scroll = std::clamp(palette.scroll, 0.0f, maxPaletteScroll(palette, r, s));
+    for (PaletteEntry& entry : palette.entries) {
+        entry.itemRect.top -= palette.scroll;
+        entry.itemRect.bottom -= palette.scroll;
+    }
 }
 
 float maxPaletteScroll(const PaletteState& palette, FloatRect r, float s) {

@@ -104,6 +104,25 @@ TEST_F(Palette, ScrollingStopsAtBothEnds) {
     EXPECT_FLOAT_EQ(maxPaletteScroll(app.palette, app.areas.palette, 1), limit);
 }
 
+TEST_F(Palette, AListThatShrinksIsScrolledBackWithinItsEnd) {
+    app.settings.mode = ModeExtended;
+    layout();
+    for (int i = 0; i < 100; ++i) scrollPalette(app, -120);
+    ASSERT_GT(app.palette.scroll, 0);
+    app.settings.mode = ModeBasic;
+    layout();
+    const float limit = maxPaletteScroll(app.palette, app.areas.palette, 1);
+    EXPECT_EQ(app.palette.scroll, limit);
+    // The last entry ends at the bottom of the panel or above it, never above an empty panel.
+    EXPECT_LE(app.palette.entries.back().itemRect.bottom, app.areas.palette.bottom);
+    EXPECT_GT(app.palette.entries.back().itemRect.bottom, app.areas.palette.bottom - 40);
+    app.clientHeight = 3000;
+    layoutWindow(app);
+    layout();
+    EXPECT_EQ(app.palette.scroll, 0);
+    EXPECT_EQ(app.palette.entries.front().itemRect.top, 48 + 80);
+}
+
 TEST_F(Palette, AShortListDoesNotScroll) {
     app.clientHeight = 3000;
     layoutWindow(app);
