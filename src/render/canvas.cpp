@@ -56,9 +56,12 @@ void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context) {
 FloatRect circuitBounds(const ElementList& elements, bool showValues) {
     layoutLabels(elements, showValues);
     FloatRect box{1e9f, 1e9f, -1e9f, -1e9f};
+    DrawContext context;
+    context.showValues = showValues;
     for (const ElementPtr& e : elements) {
         extend(box, e->bounds());
-        if (!showValues) continue;
+        if (const std::optional<EndText> text = endText(*e, context)) extend(box, endTextBox(*text));
+        if (!labelsShown(*e, showValues)) continue;
         if (const std::optional<FloatRect> label = labelBox(*e, e->labelSide)) extend(box, *label);
     }
     if (box.left > box.right) return {-10, -8, 10, 8};

@@ -13,8 +13,9 @@ struct DrawContext;
 // and open-pin marks (left out while the simulator's junctions are stale).
 void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context);
 
-// The union of every element's bounds and, when values are shown, of its label box after a
-// fresh label layout; (−10, −8, 10, 8) for an empty circuit.
+// The union of every element's bounds, of the texts that stand beyond the far end of one-pin and
+// logic parts, and of the label boxes shown (after a fresh layout when values are shown);
+// (−10, −8, 10, 8) for an empty circuit.
 FloatRect circuitBounds(const ElementList& elements, bool showValues);
 
 } // namespace kestrovale

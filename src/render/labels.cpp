@@ -4,6 +4,7 @@
 #include "render/draw_context.h"
 #include "render/gfx.h"
 #include "render/symbols/symbol_parts.h"
+#include "render/theme.h"
 
 #include <algorithm>
 #include <array>
@@ -115,6 +116,35 @@ float sideCost(const Element& element, const FloatRect& box, const ElementList& 
 
 int sideCount(const Element& element) { return element.isTwoPoint() ? 2 : 4; }
 
+// The anchor of an end text: right of a part that points right, below one that points down.
+int beyondEndAlign(const Element& element) {
+    const int dx = element.x2 - element.x1, dy = element.y2 - element.y1;
+    if (std::abs(dy) < std::abs(dx)) return AlignVCenter | (dx < 1 ? AlignRight : AlignLeft);
+    return AlignHCenter | (dy < 0 ? AlignBottom : AlignTop);
+}
+
+// `gap` grid units past the second point, along the part.
+FloatPoint beyondEnd(const Element& element, float gap) {
+    const float dx = float(element.x2 - element.x1), dy = float(element.y2 - element.y1);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    const FloatPoint direction = length < 1e-6f ? FloatPoint{1, 0} : FloatPoint{dx / length, dy / length};
+    return {float(element.x2) + gap * direction.x, float(element.y2) + gap * direction.y};
+}
+
+// The text a one-pin or logic symbol writes, empty when it writes none.
+std::string endTextOf(const Element& element, const DrawContext& context) {
+    switch (element.kind) {
+    case KindRail: return element.valueText();
+    case KindProbe: return element.label.empty() ? element.valueText() : element.label + ": " + element.valueText();
+    case KindLogicIn: return element.label;
+    case KindClock:
+        if (!context.showValues) return element.label;
+        return element.label + (element.label.empty() ? "" : "  ") + element.valueText();
+    case KindLogicOut: return element.label;
+    default: return {};
+    }
+}
+
 } // namespace
 
 float labelGap(const Element& element) {
@@ -135,6 +165,39 @@ float labelGap(const Element& element) {
     case KindLED: return 1.85f;
     default: return 1.2f; // capacitor, meters
     }
+}
+
+bool labelsShown(const Element& element, bool showValues) {
+    return showValues || element.kind == KindVoltmeter || element.kind == KindAmmeter;
+}
+
+std::optional<EndText> endText(const Element& element, const DrawContext& context) {
+    if (context.thumbnail) return std::nullopt;
+    std::string text = endTextOf(element, context);
+    if (text.empty()) return std::nullopt;
+    const int align = beyondEndAlign(element);
+    switch (element.kind) {
+    case KindRail:
+        return EndText{std::move(text), beyondEnd(element, 0.3f),
+                       {.color = palette().textPrimary, .size = 0.62f, .align = align, .bold = true}};
+    case KindProbe:
+        return EndText{std::move(text), beyondEnd(element, 0.55f),
+                       {.color = palette().textPrimary, .size = 0.6f, .align = align, .bold = true}};
+    default: // the logic parts, beside their box or lamp
+        return EndText{std::move(text), beyondEnd(element, 0.3f),
+                       {.color = palette().textSecondary, .size = 0.58f, .align = align, .bold = true}};
+    }
+}
+
+void drawEndText(Gfx& gfx, const EndText& text) { gfx.gridText(text.at, text.text, text.style); }
+
+FloatRect endTextBox(const EndText& text) {
+    const float w = float(codePointCount(text.text)) * characterWidth * text.style.size;
+    const float h = text.style.size * 1.3f;
+    const int horizontal = text.style.align & 3, vertical = text.style.align & 12;
+    const float left = horizontal == AlignRight ? text.at.x - w : horizontal == AlignHCenter ? text.at.x - w / 2 : text.at.x;
+    const float top = vertical == AlignBottom ? text.at.y - h : vertical == AlignVCenter ? text.at.y - h / 2 : text.at.y;
+    return {left, top, left + w, top + h};
 }
 
 bool isLabelCandidate(const Element& element) {
@@ -191,8 +254,8 @@ void layoutLabels(const ElementList& elements, bool showValues) {
     }
 }
 
-void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context, bool always) {
-    if (!(context.showValues || always) || context.thumbnail) return;
+void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context) {
+    if (!labelsShown(element, context.showValues) || context.thumbnail) return;
     const LabelTexts texts = labelTexts(element);
     if (texts.count() == 0) return;
     const FloatPoint m = midpoint(element);

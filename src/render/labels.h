@@ -3,8 +3,10 @@
 // the side where its labels collide least with other symbols, wires and labels.
 
 #include "model/element.h"
+#include "render/gfx.h"
 
 #include <optional>
+#include <string>
 
 namespace kestrovale {
 
@@ -24,8 +26,24 @@ std::optional<FloatRect> labelBox(const Element& element, int side);
 // Chooses every element's labelSide; nothing happens when values are hidden.
 void layoutLabels(const ElementList& elements, bool showValues);
 
-// Labels of a two-pin element on its labelSide; `always` shows them even with values hidden.
-void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context, bool always = false);
+// Whether the element's designator and value are drawn: meters show them even with values hidden.
+bool labelsShown(const Element& element, bool showValues);
+
+// The own text of a one-pin or logic symbol (rail, probe, logic input, clock, logic output),
+// which stands beyond its far end, in grid coordinates.
+struct EndText {
+    std::string text;
+    FloatPoint at;
+    TextStyle style;
+};
+// Nothing for other kinds, in thumbnails, and when the symbol has nothing to say.
+std::optional<EndText> endText(const Element& element, const DrawContext& context);
+void drawEndText(Gfx& gfx, const EndText& text);
+// The grid rectangle the text covers, by the same estimate of character widths as label boxes.
+FloatRect endTextBox(const EndText& text);
+
+// Labels of a two-pin element on its labelSide.
+void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context);
 // Labels of a fixed-shape element beside its bounds on its labelSide.
 void drawFixedLabels(Gfx& gfx, const Element& element, const DrawContext& context);
 

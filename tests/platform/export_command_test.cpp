@@ -82,6 +82,20 @@ TEST_F(ExportCommandTest, SimulatingFirstChangesThePicture) {
     EXPECT_NE(QImage(QString::fromStdString(before)), QImage(QString::fromStdString(after)));
 }
 
+// The inverting amplifier's output probe writes its reading above its far end, at the circuit's
+// right edge: the margin round the image stays clear of it.
+TEST_F(ExportCommandTest, ProbeTextsAreInsideTheImage) {
+    const std::string out = output("amplifier.png");
+    const auto result = test::runCli({"export-png", KESTROVALE_EXAMPLES "/inverting_amplifier.kesv", out, "--after", "1.2m"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull());
+    const QRgb background = image.pixel(0, 0);
+    const int margin = int(exportMargin * exportPixelsPerUnit) / 2;
+    for (int x = image.width() - margin; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixel(x, y), background) << x << ", " << y;
+}
+
 TEST_F(ExportCommandTest, CatalogueSheetHasTheSizeOfItsCells) {
     const std::string out = output("catalogue.png");
     const auto result = test::runCli({"export-catalogue", out, "--symbols", "ansi", "--lang", "sk"});

@@ -1,3 +1,4 @@
+#include "model/si_number.h"
 #include "model/translation.h"
 #include "recording_gfx.h"
 #include "render/canvas.h"
@@ -126,6 +127,52 @@ TEST_F(CanvasTest, BoundsIncludeLabelsOnlyWhenShown) {
     EXPECT_FLOAT_EQ(shown.top, std::min(-0.9f, label.top));
     EXPECT_FLOAT_EQ(shown.bottom, std::max(0.9f, label.bottom));
 }
+
+struct OutsideTextCase {
+    const char* what;
+    int kind;
+    IntPoint a, b;
+    const char* label;
+    bool showValues;
+};
+
+void PrintTo(const OutsideTextCase& c, std::ostream* os) { *os << c.what; }
+
+class TextBeyondBoundsTest : public CanvasTest, public ::testing::WithParamInterface<OutsideTextCase> {};
+
+// Every text an element draws lies inside the circuit's bounds, by the estimate of 0.56 × size
+// per character that label boxes use.
+TEST_P(TextBeyondBoundsTest, BoundsHoldEveryTextDrawn) {
+    const OutsideTextCase c = GetParam();
+    Element& e = add(c.kind, c.a, c.b);
+    e.label = c.label;
+    e.pinVoltages = {-4.95};
+    const FloatRect bounds = circuitBounds(sim.circuit.elements, c.showValues);
+    gfx.scale = 100;
+    e.draw(gfx, {.showValues = c.showValues});
+    const auto texts = gfx.callsOf(Op::Text);
+    ASSERT_FALSE(texts.empty());
+    for (const Call& t : texts) {
+        const float size = t.style.size / gfx.scale;
+        const float width = float(codePointCount(t.text)) * 0.56f * size;
+        const int horizontal = t.style.align & 3, vertical = t.style.align & 12;
+        const float left = t.points[0].x / gfx.scale - (horizontal == AlignRight ? width : horizontal == AlignHCenter ? width / 2 : 0);
+        const float top = t.points[0].y / gfx.scale - (vertical == AlignBottom ? size : vertical == AlignVCenter ? size / 2 : 0);
+        EXPECT_LE(bounds.left, left + 1e-3f) << t.text;
+        EXPECT_GE(bounds.right, left + width - 1e-3f) << t.text;
+        EXPECT_LE(bounds.top, top + 1e-3f) << t.text;
+        EXPECT_GE(bounds.bottom, top + size - 1e-3f) << t.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneTerminalAndMeterTexts, TextBeyondBoundsTest,
+    ::testing::Values(OutsideTextCase{"probe pointing up", KindProbe, {0, 4}, {0, 2}, "Uout", true},
+                      OutsideTextCase{"probe pointing right", KindProbe, {0, 0}, {2, 0}, "Uout", false},
+                      OutsideTextCase{"rail pointing down", KindRail, {0, 0}, {0, 1}, "", false},
+                      OutsideTextCase{"clock pointing left", KindClock, {4, 0}, {0, 0}, "CLK1", true},
+                      OutsideTextCase{"logic output pointing up", KindLogicOut, {0, 4}, {0, 0}, "Q0", false},
+                      OutsideTextCase{"voltmeter with values hidden", KindVoltmeter, {0, 0}, {4, 0}, "V1", false}));
 
 TEST(PngExportTest, FrameAddsTheMarginAtFortyPixelsPerUnit) {
     const ExportFrame frame = exportFrameFor({0, 0, 10, 5});

@@ -114,14 +114,6 @@ LogicEnd beginLogicEnd(Gfx& gfx, const Element& element, const DrawContext& cont
     return {span, gfx.local.apply({span.length - 0.65f, 0})};
 }
 
-// The text beyond the box, in the direction the part points.
-void drawLogicText(Gfx& gfx, const Element& element, FloatPoint q, const std::string& text) {
-    const float dx = float(element.x2 - element.x1), dy = float(element.y2 - element.y1);
-    const float length = std::max(0.01f, std::hypot(dx, dy));
-    gfx.gridText({q.x + 0.95f * dx / length, q.y + 0.95f * dy / length}, text,
-                 {.color = palette().textSecondary, .size = 0.58f, .align = beyondEndAlign(element), .bold = true});
-}
-
 TextStyle levelStyle(Color color) { return {.color = color, .size = 0.8f, .align = AlignCenter, .bold = true}; }
 
 } // namespace
@@ -175,10 +167,7 @@ void LogicIn::draw(Gfx& gfx, const DrawContext& context) const {
         gfx.localText(q, high ? "1" : "0", levelStyle(high ? colours.onAccent : colours.textPrimary));
     gfx.local = frame;
     drawDotsAlong(gfx, *this, context, end.span);
-    if (context.thumbnail || !(context.showValues || !label.empty())) return;
-    std::string text = label;
-    if (kind == KindClock && context.showValues) text += (label.empty() ? "" : "  ") + valueText();
-    drawLogicText(gfx, *this, q, text);
+    if (const auto text = endText(*this, context)) drawEndText(gfx, *text);
 }
 
 std::string LogicIn::valueText() const {
@@ -203,7 +192,7 @@ void LogicOut::draw(Gfx& gfx, const DrawContext& context) const {
     }
     gfx.local = frame;
     drawDotsAlong(gfx, *this, context, end.span);
-    if (!context.thumbnail && !label.empty()) drawLogicText(gfx, *this, q, label);
+    if (const auto text = endText(*this, context)) drawEndText(gfx, *text);
 }
 
 } // namespace kestrovale

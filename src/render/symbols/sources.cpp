@@ -44,12 +44,6 @@ std::vector<FloatPoint> waveformGlyph(int wave, float c) {
     return points;
 }
 
-// The own text of a one-pin symbol, beyond its far end.
-void drawEndText(Gfx& gfx, const Element& element, FloatPoint at, const std::string& text, float size) {
-    gfx.localText(at, text,
-                  {.color = palette().textPrimary, .size = size, .align = beyondEndAlign(element), .bold = true});
-}
-
 } // namespace
 
 void Rail::draw(Gfx& gfx, const DrawContext& context) const {
@@ -57,7 +51,7 @@ void Rail::draw(Gfx& gfx, const DrawContext& context) const {
     gfx.line({0, 0}, {span.length, 0}, leadColor(*this, context, 0), stroke);
     gfx.line({span.length, -0.55f}, {span.length, 0.55f}, palette().ink, stroke * 1.6f);
     drawDotsAlong(gfx, *this, context, span);
-    if (!context.thumbnail) drawEndText(gfx, *this, {span.length + 0.3f, 0}, valueText(), 0.62f);
+    if (const auto text = endText(*this, context)) drawEndText(gfx, *text);
 }
 
 // A negative value carries its own sign.
@@ -126,7 +120,7 @@ void Meter::draw(Gfx& gfx, const DrawContext& context) const {
     drawPlusMark(gfx, context, {c - 1.35f, -0.65f},
                  {.color = palette().textSecondary, .size = 0.5f, .align = AlignCenter, .bold = true});
     drawDotsAlong(gfx, *this, context, span);
-    drawTwoPinLabels(gfx, *this, context, true);
+    drawTwoPinLabels(gfx, *this, context);
 }
 
 std::string Meter::valueText() const { return valueLabel(); }
@@ -137,8 +131,7 @@ void Probe::draw(Gfx& gfx, const DrawContext& context) const {
     gfx.line({0, 0}, {span.length, 0}, lead, stroke);
     gfx.disc({span.length, 0}, 0.3f, context.voltageColours && !context.thumbnail ? lead : palette().ink);
     gfx.circle({span.length, 0}, 0.3f, palette().ink, stroke * 0.7f);
-    if (context.thumbnail) return;
-    drawEndText(gfx, *this, {span.length + 0.55f, 0}, label.empty() ? valueText() : label + ": " + valueText(), 0.6f);
+    if (const auto text = endText(*this, context)) drawEndText(gfx, *text);
 }
 
 std::string Probe::valueText() const { return formatQuantity(pinVoltage(*this, 0), "V", 3); }

@@ -123,12 +123,6 @@ void drawResistorBody(Gfx& gfx, const DrawContext& context, const ResistorBody& 
     }
 }
 
-int beyondEndAlign(const Element& element) {
-    const int dx = element.x2 - element.x1, dy = element.y2 - element.y1;
-    if (std::abs(dy) < std::abs(dx)) return AlignVCenter | (dx < 1 ? AlignRight : AlignLeft);
-    return AlignHCenter | (dy < 0 ? AlignBottom : AlignTop);
-}
-
 double pinVoltage(const Element& element, int pin) {
     return pin < int(element.pinVoltages.size()) ? element.pinVoltages[pin] : 0;
 }

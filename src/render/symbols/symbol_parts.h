@@ -65,9 +65,6 @@ struct ResistorBody {
 };
 void drawResistorBody(Gfx& gfx, const DrawContext& context, const ResistorBody& body);
 
-// Anchor of the own text of a one-pin or logic symbol, which sits beyond its far end.
-int beyondEndAlign(const Element& element);
-
 // Pin voltage i, or 0 before the first solution.
 double pinVoltage(const Element& element, int pin);
 // A property's value, by position.
