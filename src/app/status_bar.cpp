@@ -34,11 +34,13 @@ float paintRightSide(App& app, Gfx& gfx) {
     const float y = (r.top + r.bottom) / 2;
     const Palette& p = palette();
     if (app.waveformsOpen) {
-        const char* hint = pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
-                                "right click = menu · Esc = schematic",
-                                "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
-                                "ťahanie = posun · pravý klik = menu · Esc = schéma");
-        gfx.drawText({r.right - 12 * s, y}, hint, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
+        const char* hint =
+            pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
+                 "right click = menu · Esc = schematic",
+                 "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
+                 "ťahanie = posun · pravý klik = menu · Esc = schéma");
+        gfx.drawText({r.right - 12 * s, y}, hint,
+                     {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
         return r.right - 12 * s - gfx.measureText(hint, statusTextSize * s, false).x;
     }
     const std::string zoom = zoomText(app);

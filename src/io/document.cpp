@@ -61,7 +61,8 @@ void keepTracesTheOscilloscopeShows(LoadedDocument& document) {
         if (known && kept.size() < maxScopeTraces && std::ranges::find(kept, trace) == kept.end())
             kept.push_back(trace);
     }
-    std::erase_if(kept, [&](const ScopeRequest& trace) { return !document.circuit.findById(trace.elementId); });
+    std::erase_if(kept,
+                  [&](const ScopeRequest& trace) { return !document.circuit.findById(trace.elementId); });
     document.settings.scopeTraces = std::move(kept);
 }
 

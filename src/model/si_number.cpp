@@ -255,8 +255,8 @@ std::size_t readNumber(std::string_view s, double& value) {
 
 std::string formatGeneral(double x, int significantDigits) {
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, std::clamp(significantDigits, 0, 40));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general,
+                                      std::clamp(significantDigits, 0, 40));
     return std::string(buffer, result.ptr);
 }
 
@@ -264,7 +264,8 @@ std::string formatFixed(double x, int decimals) {
     decimals = std::clamp(decimals, 0, 40);
     // The whole part of the largest double has 309 digits.
     std::string buffer(std::size_t(std::numeric_limits<double>::max_exponent10 + decimals + 8), '\0');
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, decimals);
     buffer.resize(std::size_t(result.ptr - buffer.data()));
     return buffer;
 }

@@ -135,7 +135,8 @@ FloatPoint beyondEnd(const Element& element, float gap) {
 std::string endTextOf(const Element& element, const DrawContext& context) {
     switch (element.kind) {
     case KindRail: return element.valueText();
-    case KindProbe: return element.label.empty() ? element.valueText() : element.label + ": " + element.valueText();
+    case KindProbe:
+        return element.label.empty() ? element.valueText() : element.label + ": " + element.valueText();
     case KindLogicIn: return element.label;
     case KindClock:
         if (!context.showValues) return element.label;
@@ -195,8 +196,12 @@ FloatRect endTextBox(const EndText& text) {
     const float w = float(codePointCount(text.text)) * characterWidth * text.style.size;
     const float h = text.style.size * 1.3f;
     const int horizontal = text.style.align & 3, vertical = text.style.align & 12;
-    const float left = horizontal == AlignRight ? text.at.x - w : horizontal == AlignHCenter ? text.at.x - w / 2 : text.at.x;
-    const float top = vertical == AlignBottom ? text.at.y - h : vertical == AlignVCenter ? text.at.y - h / 2 : text.at.y;
+    const float left = horizontal == AlignRight     ? text.at.x - w
+                       : horizontal == AlignHCenter ? text.at.x - w / 2
+                                                    : text.at.x;
+    const float top = vertical == AlignBottom    ? text.at.y - h
+                      : vertical == AlignVCenter ? text.at.y - h / 2
+                                                 : text.at.y;
     return {left, top, left + w, top + h};
 }
 

@@ -96,9 +96,11 @@ TEST_F(StatusBar, MessageIsClippedWhereTheRightHandTextsBegin) {
         WideTextGfx gfx;
         paintStatusBar(app, gfx);
         const auto texts = gfx.callsOf(Op::Text);
-        const auto leftmost = std::ranges::find_if(texts, [&](const Call& t) { return t.text.starts_with(c.leftmost); });
+        const auto leftmost =
+            std::ranges::find_if(texts, [&](const Call& t) { return t.text.starts_with(c.leftmost); });
         ASSERT_NE(leftmost, texts.end()) << c.what;
-        const float begins = leftmost->points[0].x - 0.8f * leftmost->style.size * float(leftmost->text.size());
+        const float width = 0.8f * leftmost->style.size * float(leftmost->text.size());
+        const float begins = leftmost->points[0].x - width;
         const auto clips = gfx.callsOf(Op::PushClip);
         ASSERT_EQ(clips.size(), 1u) << c.what;
         EXPECT_FLOAT_EQ(clips[0].rect.right, begins - 12) << c.what;

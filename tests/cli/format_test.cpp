@@ -40,7 +40,8 @@ TEST_F(FormatCommand, LabelWithQuoteBackslashAndLineBreakSurvives) {
 
 TEST_F(FormatCommand, WritesTheScopeLinesOpenKeeps) {
     std::string text = "Kestrovale 1\n";
-    for (int id = 1; id <= 8; ++id) text += "$ scope " + std::to_string(id) + " " + std::to_string(id % 4) + "\n";
+    for (int id = 1; id <= 8; ++id)
+        text += "$ scope " + std::to_string(id) + " " + std::to_string(id % 4) + "\n";
     text += "$ scope 1 1\n$ scope 2 1\n";
     for (int id = 1; id <= 8; ++id) text += "R 0 0 4 0 0 0 " + std::to_string(id) + " \"\" r=1\n";
     const auto result = runCli({"format", scratch.write("scopes.kesv", text)});

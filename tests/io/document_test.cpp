@@ -86,10 +86,12 @@ TEST(Document, ScopeLinesKeepWhatTheOscilloscopeShows) {
     } cases[] = {
         {"duplicates merged", "$ scope 1 0\n$ scope 2 1\n$ scope 1 0\n", {{1, 0}, {2, 1}}},
         {"unknown quantities dropped", "$ scope 1 3\n$ scope 2 -1\n$ scope 3 2\n", {{3, 2}}},
-        {"at most six", "$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n$ scope 7 0\n",
+        {"at most six",
+         "$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n$ scope 7 0\n",
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},
         // A missing element takes its place among the six, and is then let go.
-        {"missing element", "$ scope 99 0\n$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n",
+        {"missing element",
+         "$ scope 99 0\n$ scope 1 0\n$ scope 2 0\n$ scope 3 0\n$ scope 4 0\n$ scope 5 0\n$ scope 6 0\n",
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},
     };
     for (const auto& c : cases) EXPECT_EQ(settingsWithElements(c.lines).scopeTraces, c.kept) << c.what;
@@ -102,7 +104,8 @@ TEST(Document, NextIdFollowsTheLargestId) {
 }
 
 TEST(Document, ElementsAddedAfterTheLargestIdGetFreeIds) {
-    auto document = parseDocument("R 0 0 4 0 0 0 2147483647 \"\"\nR 0 0 4 0 0 0 1 \"\"\nR 0 0 4 0 0 0 3 \"\"\n", 12);
+    auto document =
+        parseDocument("R 0 0 4 0 0 0 2147483647 \"\"\nR 0 0 4 0 0 0 1 \"\"\nR 0 0 4 0 0 0 3 \"\"\n", 12);
     ASSERT_TRUE(document.has_value());
     Circuit& circuit = document->circuit;
     for (int i = 0; i < 3; ++i) circuit.add(createElement(KindResistor));

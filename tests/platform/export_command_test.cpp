@@ -86,7 +86,8 @@ TEST_F(ExportCommandTest, SimulatingFirstChangesThePicture) {
 // right edge: the margin round the image stays clear of it.
 TEST_F(ExportCommandTest, ProbeTextsAreInsideTheImage) {
     const std::string out = output("amplifier.png");
-    const auto result = test::runCli({"export-png", KESTROVALE_EXAMPLES "/inverting_amplifier.kesv", out, "--after", "1.2m"});
+    const auto result =
+        test::runCli({"export-png", KESTROVALE_EXAMPLES "/inverting_amplifier.kesv", out, "--after", "1.2m"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QImage image(QString::fromStdString(out));
     ASSERT_FALSE(image.isNull());

@@ -26,7 +26,8 @@ TEST(QtTheme, TheStylesOwnHighlightIsNoAccent) {
         std::optional<Color> accent;
     } cases[] = {
         {"the style's palette", style, false, std::nullopt},
-        {"a dark window, the style's highlight", paletteOf(QColor(30, 30, 30), styleHighlight), true, std::nullopt},
+        {"a dark window, the style's highlight", paletteOf(QColor(30, 30, 30), styleHighlight), true,
+         std::nullopt},
         {"a platform accent", paletteOf(QColor(240, 240, 240), QColor(255, 136, 0)), false, rgb(0xFF8800)},
     };
     for (const auto& c : cases) {

@@ -156,8 +156,9 @@ TEST_P(TextBeyondBoundsTest, BoundsHoldEveryTextDrawn) {
         const float size = t.style.size / gfx.scale;
         const float width = float(codePointCount(t.text)) * 0.56f * size;
         const int horizontal = t.style.align & 3, vertical = t.style.align & 12;
-        const float left = t.points[0].x / gfx.scale - (horizontal == AlignRight ? width : horizontal == AlignHCenter ? width / 2 : 0);
-        const float top = t.points[0].y / gfx.scale - (vertical == AlignBottom ? size : vertical == AlignVCenter ? size / 2 : 0);
+        const float leftShift = horizontal == AlignRight ? width : horizontal == AlignHCenter ? width / 2 : 0;
+        const float topShift = vertical == AlignBottom ? size : vertical == AlignVCenter ? size / 2 : 0;
+        const float left = t.points[0].x / gfx.scale - leftShift, top = t.points[0].y / gfx.scale - topShift;
         EXPECT_LE(bounds.left, left + 1e-3f) << t.text;
         EXPECT_GE(bounds.right, left + width - 1e-3f) << t.text;
         EXPECT_LE(bounds.top, top + 1e-3f) << t.text;
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutsideTextCase{"rail pointing down", KindRail, {0, 0}, {0, 1}, "", false},
                       OutsideTextCase{"clock pointing left", KindClock, {4, 0}, {0, 0}, "CLK1", true},
                       OutsideTextCase{"logic output pointing up", KindLogicOut, {0, 4}, {0, 0}, "Q0", false},
-                      OutsideTextCase{"voltmeter with values hidden", KindVoltmeter, {0, 0}, {4, 0}, "V1", false}));
+                      OutsideTextCase{"voltmeter, no values", KindVoltmeter, {0, 0}, {4, 0}, "V1", false}));
 
 TEST(PngExportTest, FrameAddsTheMarginAtFortyPixelsPerUnit) {
     const ExportFrame frame = exportFrameFor({0, 0, 10, 5});

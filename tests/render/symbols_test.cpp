@@ -432,7 +432,8 @@ TEST_P(PlacementTest, TwoPointCurrentShowsAsDots) {
     e->currentValue = 1;
     e->dotPhases.assign(1, 0.5f);
     draw(*e, {.currentDots = true});
-    const auto dots = std::ranges::count_if(discs(), [](const Call& d) { return sameColor(d.color, palette().currentDot); });
+    const Color dot = palette().currentDot;
+    const auto dots = std::ranges::count_if(discs(), [&](const Call& d) { return sameColor(d.color, dot); });
     EXPECT_GT(dots, 0);
 }
 

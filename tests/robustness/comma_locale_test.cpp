@@ -44,7 +44,8 @@ TEST_F(CommaDecimalLocale, CircuitFilesReadAndWriteADecimalPoint) {
               test::readFile(KESTROVALE_TEST_DATA "/rc_saved.kesv"));
 
     // The same text serves undo snapshots and the clipboard.
-    const std::string snapshot = "Kestrovale 1\n$ dt 2.5e-06\nTR 0 0 0 0 0 0 1 \"T1\" l1=0.47 ratio=0.1 k=0.999\n";
+    const std::string snapshot =
+        "Kestrovale 1\n$ dt 2.5e-06\nTR 0 0 0 0 0 0 1 \"T1\" l1=0.47 ratio=0.1 k=0.999\n";
     ElementList elements;
     std::vector<std::string> directives;
     ASSERT_TRUE(textToCircuit(snapshot, elements, directives));

@@ -17,7 +17,7 @@ SystemTheme themeFromPalettes(const QPalette& application, const QPalette& style
     SystemTheme theme{.dark = application.color(QPalette::Window).lightnessF() < 0.5};
     const QColor highlight = application.color(QPalette::Highlight);
     if (highlight != styleDefault.color(QPalette::Highlight))
-        theme.accent = Color{float(highlight.redF()), float(highlight.greenF()), float(highlight.blueF()), 1};
+        theme.accent = Color{float(highlight.redF()), float(highlight.greenF()), float(highlight.blueF())};
     return theme;
 }
 
