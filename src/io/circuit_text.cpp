@@ -3,7 +3,6 @@
 #include "model/si_number.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 namespace kestrovale {
@@ -13,10 +12,9 @@ namespace {
 constexpr std::string_view headerWord = "Kestrovale";
 
 void appendElementLine(std::string& out, const Element& e) {
-    char head[200];
-    std::snprintf(head, sizeof head, "%s %d %d %d %d %d %d %d ", e.info().tag, e.x1, e.y1, e.x2, e.y2,
-                  e.rotation, e.mirrored ? 1 : 0, e.id);
-    out += head;
+    out += e.info().tag;
+    for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id}) out += ' ' + std::to_string(field);
+    out += ' ';
     out += quoteText(e.label);
     for (const Property& p : e.props) {
         out += ' ';
