@@ -13,7 +13,8 @@ constexpr std::string_view headerWord = "Kestrovale";
 
 void appendElementLine(std::string& out, const Element& e) {
     out += e.info().tag;
-    for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id}) out += ' ' + std::to_string(field);
+    for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id})
+        out += ' ' + std::to_string(field);
     out += ' ';
     out += quoteText(e.label);
     for (const Property& p : e.props) {
