@@ -1,6 +1,7 @@
 #include "app/palette.h"
 
 #include "app/app_state.h"
+#include "editor/placement.h"
 #include "app/preferences.h"
 #include "app/tooltip.h"
 #include "model/translation.h"

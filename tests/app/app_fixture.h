@@ -23,6 +23,8 @@ public:
     SaveAnswer answer = SaveAnswer::Cancel;
     std::optional<std::string> savePath; // what the save dialog returns
     std::vector<std::string> proposedNames;
+    std::string clipboard; // the system clipboard's text
+    int closeRequests = 0;
 
     double now() override {
         const double t = clock;
@@ -36,6 +38,9 @@ public:
         proposedNames.push_back(proposed);
         return savePath;
     }
+    void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
+    std::string clipboardText() override { return clipboard; }
+    void requestClose() override { ++closeRequests; }
 };
 
 class MemoryStore : public SettingsStore {

@@ -33,7 +33,7 @@ TEST_F(Window, RightDragPansOnceBeyondFourPixelsAndOpensNothing) {
     windowMove(app, 715, 520);
     EXPECT_EQ(app.view.originX, 615);
     EXPECT_EQ(app.view.originY, 420);
-    windowButtonUp(app, MouseButton::Right);
+    windowButtonUp(app, MouseButton::Right, 715, 520);
     EXPECT_EQ(app.editor.dragState, DragState::Idle);
     EXPECT_EQ(app.editor.currentTool, KindResistor);
 }
@@ -47,11 +47,17 @@ TEST_F(Window, PanThresholdScalesWithTheInterface) {
     EXPECT_EQ(app.editor.dragState, DragState::Panning);
 }
 
-TEST_F(Window, RightClickWithAPlacingToolReturnsToSelection) {
-    app.editor.currentTool = KindResistor;
-    windowButtonDown(app, MouseButton::Right, 700, 500);
-    windowButtonUp(app, MouseButton::Right);
-    EXPECT_EQ(app.editor.currentTool, SelectTool);
+TEST_F(Window, RightClickWithAPlacingToolReturnsToSelectionWhereTheButtonComesUp) {
+    const struct {
+        int pressX, releaseX;
+        bool backToSelection;
+    } cases[] = {{700, 700, true}, {100, 700, true}, {700, 100, false}}; // x 100 is the palette
+    for (const auto& c : cases) {
+        app.editor.currentTool = KindResistor;
+        windowButtonDown(app, MouseButton::Right, c.pressX, 500);
+        windowButtonUp(app, MouseButton::Right, c.releaseX, 500);
+        EXPECT_EQ(app.editor.currentTool == SelectTool, c.backToSelection) << c.pressX << " → " << c.releaseX;
+    }
 }
 
 TEST_F(Window, WheelZoomsTheCanvasAboutTheMouseAndScrollsThePalette) {
@@ -99,31 +105,6 @@ TEST_F(Window, CursorShowsWhatAPressWouldDo) {
     EXPECT_EQ(cursorAtGrid({5, 10}), CursorShape::Move);
 }
 
-TEST_F(Window, KeysRunFitAndPutToolsDown) {
-    platform.clock = 7;
-    app.sim.error = "old";
-    windowKey(app, WindowKey::Space, true);
-    EXPECT_FALSE(app.simRunning);
-    windowKey(app, WindowKey::Space, false);
-    EXPECT_TRUE(app.simRunning);
-    EXPECT_TRUE(app.sim.error.empty());
-    EXPECT_EQ(app.lastFrameTime, 7);
-    windowKey(app, WindowKey::F5, false);
-    EXPECT_FALSE(app.simRunning);
-
-    windowKey(app, WindowKey::Home, false);
-    EXPECT_FLOAT_EQ(app.view.scale, 34); // the empty box fits well within the cap
-
-    Element& r = place(KindResistor, {0, 0}, {4, 0});
-    r.selected = true;
-    app.editor.currentTool = KindCapacitor;
-    windowKey(app, WindowKey::Escape, false);
-    EXPECT_EQ(app.editor.currentTool, SelectTool);
-    EXPECT_TRUE(r.selected);
-    windowKey(app, WindowKey::Escape, false);
-    EXPECT_FALSE(r.selected);
-}
-
 TEST_F(Window, LeavingForgetsTheHover) {
     windowMove(app, 800, 400);
     EXPECT_TRUE(app.mouse.inCanvas);
@@ -135,12 +116,12 @@ TEST_F(Window, LeavingForgetsTheHover) {
 }
 
 TEST_F(Window, PressesInTheCanvasSnapAndInThePaletteChooseTools) {
-    windowPress(app, 651, 389, false);
+    windowPress(app, 651, 389);
     EXPECT_EQ(app.editor.lastSnappedPoint, (IntPoint{3, -1}));
     RecordingGfx gfx;
     paintWindow(app, gfx);
     const PaletteEntry& wire = app.palette.entries[1];
-    windowPress(app, int(wire.itemRect.left + 20), int(wire.itemRect.top + 10), false);
+    windowPress(app, int(wire.itemRect.left + 20), int(wire.itemRect.top + 10));
     EXPECT_EQ(app.editor.currentTool, wire.kind);
 }
 

@@ -1,0 +1,299 @@
+#include "app/commands.h"
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "app/layout.h"
+#include "app/open_document.h"
+#include "app/preferences.h"
+#include "editor/clipboard.h"
+#include "editor/gestures.h"
+#include "editor/history.h"
+#include "editor/placement.h"
+#include "model/translation.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kestrovale {
+
+namespace {
+
+// An edit from the keyboard or a menu while the mouse moves the selection or drags a handle
+// first stops that drag where it is, so that no gesture keeps hold of elements the edit may
+// remove or move away.
+Workspace editing(App& app) {
+    if (holdsElements(app.editor)) stopDrag(app.editor);
+    return workspace(app);
+}
+
+ElementList& elements(App& app) { return app.sim.circuit.elements; }
+
+void showCopied(App& app, int count) {
+    showStatus(app, pick("Copied items: ", "Skopírované prvky: ") + std::to_string(count));
+}
+
+void copy(App& app) {
+    Workspace ws = editing(app);
+    const int count = copySelection(ws);
+    if (count == 0) return;
+    app.platform->putCircuitOnClipboard(app.editor.clipboardText);
+    showCopied(app, count);
+}
+
+// A circuit on the system clipboard wins, so that one copied in another window or sent in a
+// message pastes too; otherwise the program's own clipboard. Text that is no circuit pastes
+// nothing.
+ElementList clipboardElements(App& app) {
+    ElementList fromSystem = readClipboardElements(app.platform->clipboardText());
+    return fromSystem.empty() ? readClipboardElements(app.editor.clipboardText) : std::move(fromSystem);
+}
+
+void pasteAtCursor(App& app) {
+    PastePlacement placement;
+    if (app.mouse.inCanvas) placement.topLeftAt = app.editor.lastSnappedPoint;
+    Workspace ws = editing(app);
+    paste(ws, clipboardElements(app), placement);
+}
+
+void undoOrSay(App& app) {
+    Workspace ws = editing(app);
+    if (!undo(ws)) showStatus(app, pick("Nothing to undo.", "Nie je čo vrátiť."));
+}
+
+void redoOrSay(App& app) {
+    Workspace ws = editing(app);
+    if (!redo(ws)) showStatus(app, pick("Nothing to redo.", "Nie je čo zopakovať."));
+}
+
+void zoomAboutCanvasCentre(App& app, float factor) {
+    const FloatRect& r = app.areas.canvas;
+    zoomAt(app.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, factor, app.uiScale);
+}
+
+void toggleSetting(App& app, bool& setting) {
+    setting = !setting;
+    storeSettings(app);
+}
+
+// A quarter of a frame's steps, and the simulation left paused.
+void singleStep(App& app) {
+    app.simRunning = false;
+    Sim& sim = app.sim;
+    sim.error.clear();
+    refreshTraces(app);
+    const int steps = std::max(1, stepsPerFrame(app.speed) / 4);
+    for (int i = 0; i < steps && sim.step(); ++i) {
+    }
+}
+
+void resetSimulation(App& app) {
+    app.sim.reset();
+    showStatus(app, pick("Simulation reset (t = 0).", "Simulácia bola resetovaná (t = 0)."));
+}
+
+void newCircuit(App& app) {
+    if (!promptSaveChanges(app) || !loadDocumentText(app, emptyCircuitText, "")) return;
+    resetView(app.view, app.areas.canvas, app.uiScale);
+}
+
+// A momentary press for a push button, a toggle for everything else that reacts to clicks.
+void togglePress(App& app) {
+    Element* e = singleSelectedElement(elements(app));
+    if (!e || !e->isClickable()) return;
+    e->onClick(app.sim);
+    if (e->kind == KindPushButton) e->onRelease(app.sim);
+}
+
+void setWireColour(App& app, int colour) {
+    const auto isSelectedWire = [](const ElementPtr& e) { return e->selected && e->kind == KindWire; };
+    if (std::ranges::none_of(elements(app), isSelectedWire)) return;
+    Workspace ws = editing(app);
+    markChange(ws);
+    for (const ElementPtr& e : elements(app)) {
+        if (!isSelectedWire(e) || e->props.empty()) continue;
+        e->props[0].value = colour;
+        e->applyProperties();
+    }
+}
+
+void runEditCommand(App& app, int id) {
+    Workspace ws = editing(app);
+    switch (id) {
+    case CommandUndo: undoOrSay(app); break;
+    case CommandRedo: redoOrSay(app); break;
+    case CommandCut:
+        copy(app);
+        deleteSelection(ws);
+        break;
+    case CommandCopy: copy(app); break;
+    case CommandPaste: pasteAtCursor(app); break;
+    case CommandDuplicate:
+        if (const int count = duplicateSelection(ws)) showCopied(app, count);
+        break;
+    case CommandDelete: deleteSelection(ws); break;
+    case CommandSelectAll: selectAll(elements(app)); break;
+    case CommandRotateRight: rotateSelection(ws, false); break;
+    case CommandMirror: mirrorSelection(ws); break;
+    case CommandRotateLeft: rotateSelection(ws, true); break;
+    default: break;
+    }
+}
+
+void runViewCommand(App& app, int id) {
+    Settings& settings = app.settings;
+    switch (id) {
+    case CommandFitView: fitCircuit(app); break;
+    case CommandZoomIn: zoomAboutCanvasCentre(app, 1.25f); break;
+    case CommandZoomOut: zoomAboutCanvasCentre(app, 0.8f); break;
+    case CommandScopeStrip:
+        app.scopeVisible = !app.scopeVisible;
+        layoutWindow(app);
+        break;
+    case CommandShowValues: toggleSetting(app, settings.showValues); break;
+    case CommandCurrentDots: toggleSetting(app, settings.currentDots); break;
+    case CommandMeterPanel: toggleSetting(app, settings.meterPanel); break;
+    case CommandAnsiSymbols: toggleSetting(app, settings.iecSymbols); break;
+    default: break;
+    }
+}
+
+void runFileCommand(App& app, int id) {
+    switch (id) {
+    case CommandNew: newCircuit(app); break;
+    case CommandSave: saveDocument(app, false); break;
+    case CommandSaveAs: saveDocument(app, true); break;
+    case CommandExit: app.platform->requestClose(); break;
+    default: break;
+    }
+}
+
+void runSimulationCommand(App& app, int id) {
+    switch (id) {
+    case CommandRun:
+        if (!app.waveformsOpen) toggleRun(app);
+        break;
+    case CommandSingleStep: singleStep(app); break;
+    case CommandReset: resetSimulation(app); break;
+    default: break;
+    }
+}
+
+void runSelectionCommand(App& app, int id) {
+    if (id == CommandTogglePress) togglePress(app);
+    else if (id >= CommandWireColour0 && id <= CommandWireColour9) setWireColour(app, id - CommandWireColour0);
+}
+
+void escape(App& app) {
+    EditorState& editor = app.editor;
+    if (cancelGesture(editor)) return;
+    if (editor.currentTool == SelectTool) clearSelection(elements(app));
+    else selectTool(editor, SelectTool);
+}
+
+void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
+    if (modifiers.ctrl) {
+        switch (key) {
+        case Key::O: runCommand(app, CommandOpen); break;
+        case Key::S: runCommand(app, CommandSave); break;
+        case Key::T: runCommand(app, CommandSchematic); break;
+        case Key::Comma: runCommand(app, CommandSettings); break;
+        default: break;
+        }
+    }
+    switch (key) {
+    case Key::F5: runCommand(app, CommandRecalculate); break;
+    case Key::Space:
+        if (!modifiers.ctrl) runCommand(app, CommandRecalculate);
+        break;
+    case Key::Home: runCommand(app, CommandFullRange); break;
+    case Key::Escape: runCommand(app, CommandSchematic); break;
+    default: break;
+    }
+}
+
+void ctrlKey(App& app, Key key, bool shift) {
+    switch (key) {
+    case Key::A: runCommand(app, CommandSelectAll); break;
+    case Key::C: runCommand(app, CommandCopy); break;
+    case Key::D: runCommand(app, CommandDuplicate); break;
+    case Key::E: runCommand(app, CommandExportPng); break;
+    case Key::N: runCommand(app, CommandNew); break;
+    case Key::O: runCommand(app, CommandOpen); break;
+    case Key::R: runCommand(app, CommandReset); break;
+    case Key::S: runCommand(app, shift ? CommandSaveAs : CommandSave); break;
+    case Key::T: runCommand(app, CommandWaveforms); break;
+    case Key::V: runCommand(app, CommandPaste); break;
+    case Key::X: runCommand(app, CommandCut); break;
+    case Key::Y: runCommand(app, CommandRedo); break;
+    case Key::Z: runCommand(app, shift ? CommandRedo : CommandUndo); break;
+    case Key::Comma: runCommand(app, CommandSettings); break;
+    default: break;
+    }
+}
+
+void moveSelectionByKey(App& app, int dx, int dy) {
+    Workspace ws = editing(app);
+    moveSelectionBy(ws, dx, dy);
+    requestRedraw(app);
+}
+
+void chooseTool(App& app, int kind) {
+    switchTool(app.editor, kind);
+    if (kind == KindGround) app.editor.placementRotation = 0;
+    requestRedraw(app);
+}
+
+void plainKey(App& app, Key key, bool shift) {
+    switch (key) {
+    case Key::Delete:
+    case Key::Backspace: runCommand(app, CommandDelete); break;
+    case Key::Escape:
+        escape(app);
+        requestRedraw(app);
+        break;
+    case Key::Space:
+    case Key::F5: runCommand(app, CommandRun); break;
+    case Key::Home: runCommand(app, CommandFitView); break;
+    case Key::Left: moveSelectionByKey(app, -1, 0); break;
+    case Key::Up: moveSelectionByKey(app, 0, -1); break;
+    case Key::Right: moveSelectionByKey(app, 1, 0); break;
+    case Key::Down: moveSelectionByKey(app, 0, 1); break;
+    case Key::F: runCommand(app, CommandMirror); break;
+    case Key::G: chooseTool(app, KindGround); break;
+    case Key::R: runCommand(app, shift ? CommandRotateLeft : CommandRotateRight); break;
+    case Key::W: chooseTool(app, KindWire); break;
+    case Key::Plus: runCommand(app, CommandZoomIn); break;
+    case Key::Minus: runCommand(app, CommandZoomOut); break;
+    case Key::F1: runCommand(app, CommandHelp); break;
+    case Key::Period: runCommand(app, CommandSingleStep); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void toggleRun(App& app) {
+    app.simRunning = !app.simRunning;
+    if (app.simRunning) app.sim.error.clear();
+    app.lastFrameTime = app.platform->now();
+    requestRedraw(app);
+}
+
+void runCommand(App& app, int id) {
+    if (id >= CommandNew && id <= CommandExit) runFileCommand(app, id);
+    else if (id >= CommandUndo && id <= CommandRotateLeft) runEditCommand(app, id);
+    else if (id >= CommandFitView && id <= CommandAnsiSymbols) runViewCommand(app, id);
+    else if (id >= CommandRun && id <= CommandReset) runSimulationCommand(app, id);
+    else if (id == CommandModeBasic || id == CommandModeExtended) setMode(app, id - CommandModeBasic);
+    else runSelectionCommand(app, id);
+    requestRedraw(app);
+}
+
+void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
+    if (app.waveformsOpen) waveformsKey(app, key, modifiers);
+    else if (modifiers.ctrl) ctrlKey(app, key, modifiers.shift);
+    else plainKey(app, key, modifiers.shift);
+}
+
+} // namespace kestrovale

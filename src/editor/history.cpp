@@ -1,0 +1,83 @@
+#include "editor/history.h"
+
+#include "editor/gestures.h"
+#include "io/circuit_text.h"
+#include "io/document.h"
+#include "sim/sim.h"
+
+#include <algorithm>
+
+namespace kestrovale {
+
+namespace {
+
+void push(History& history, auto& stack, std::string text) {
+    history.bytes += text.size();
+    stack.push_back(std::move(text));
+}
+
+std::string pop(History& history, auto& stack) {
+    std::string text = std::move(stack.back());
+    stack.pop_back();
+    history.bytes -= text.size();
+    return text;
+}
+
+void dropRedo(History& history) {
+    for (const std::string& text : history.redoStack) history.bytes -= text.size();
+    history.redoStack.clear();
+}
+
+// The oldest texts go first while the history holds too many or too many bytes.
+void trim(History& history) {
+    auto& undo = history.undoStack;
+    while (undo.size() > undoDepth || (history.bytes > historyByteBudget && undo.size() > 1)) {
+        history.bytes -= undo.front().size();
+        undo.pop_front();
+    }
+}
+
+} // namespace
+
+std::string circuitSnapshot(const Sim& sim) { return circuitToText(sim.circuit.elements, sim.dt, false, {}); }
+
+void markChange(Workspace& ws) {
+    History& history = ws.editor.history;
+    push(history, history.undoStack, circuitSnapshot(ws.sim));
+    dropRedo(history);
+    trim(history);
+    ws.modified = true;
+}
+
+bool undo(Workspace& ws) {
+    History& history = ws.editor.history;
+    if (history.undoStack.empty()) return false;
+    push(history, history.redoStack, circuitSnapshot(ws.sim));
+    restoreSnapshot(ws, pop(history, history.undoStack));
+    return true;
+}
+
+bool redo(Workspace& ws) {
+    History& history = ws.editor.history;
+    if (history.redoStack.empty()) return false;
+    push(history, history.undoStack, circuitSnapshot(ws.sim));
+    restoreSnapshot(ws, pop(history, history.redoStack));
+    return true;
+}
+
+void restoreSnapshot(Workspace& ws, std::string_view text) {
+    std::optional<LoadedDocument> restored = parseDocument(text, 0);
+    if (!restored) return;
+    Circuit& circuit = ws.sim.circuit;
+    // Ids never go backwards, so an element made after an undo gets an id never used before.
+    const int nextId = std::max(circuit.nextElementId, restored->circuit.nextElementId);
+    circuit.elements = std::move(restored->circuit.elements);
+    circuit.nextElementId = nextId;
+    ws.sim.needsRebuild = true;
+    forgetGesture(ws.editor);
+    ws.modified = true;
+}
+
+void clearHistory(History& history) { history = {}; }
+
+} // namespace kestrovale
