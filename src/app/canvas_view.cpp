@@ -15,7 +15,9 @@ namespace kestrovale {
 
 namespace {
 
-FloatPoint gridPoint(IntPoint p) { return {float(p.x), float(p.y)}; }
+FloatPoint gridPoint(IntPoint p) {
+    return {float(p.x), float(p.y)};
+}
 
 void paintGrid(const App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
@@ -116,7 +118,8 @@ void paintPlacement(App& app, Gfx& gfx) {
     if (editor.currentTool == KindWire) {
         if (editor.dragState == DragState::Drawing) {
             std::vector<FloatPoint> path;
-            for (IntPoint p : wirePath(editor.drawStart, editor.drawEnd)) path.push_back(gridPoint(p));
+            for (IntPoint p : wirePath(editor.drawStart, editor.drawEnd))
+                path.push_back(gridPoint(p));
             gfx.polyline(path, withAlpha(accent, 0.9f), 0.11f);
         }
         gfx.circle(gridPoint(editor.lastSnappedPoint), 0.25f, accent, 0.08f);

@@ -27,7 +27,9 @@ Workspace editing(App& app) {
     return workspace(app);
 }
 
-ElementList& elements(App& app) { return app.sim.circuit.elements; }
+ElementList& elements(App& app) {
+    return app.sim.circuit.elements;
+}
 
 void showCopied(App& app, int count) {
     showStatus(app, pick("Copied items: ", "Skopírované prvky: ") + std::to_string(count));
@@ -120,51 +122,94 @@ void setWireColour(App& app, int colour) {
 void runEditCommand(App& app, int id) {
     Workspace ws = editing(app);
     switch (id) {
-    case CommandUndo: undoOrSay(app); break;
-    case CommandRedo: redoOrSay(app); break;
+    case CommandUndo:
+        undoOrSay(app);
+        break;
+    case CommandRedo:
+        redoOrSay(app);
+        break;
     case CommandCut:
         copy(app);
         deleteSelection(ws);
         break;
-    case CommandCopy: copy(app); break;
-    case CommandPaste: pasteAtCursor(app); break;
+    case CommandCopy:
+        copy(app);
+        break;
+    case CommandPaste:
+        pasteAtCursor(app);
+        break;
     case CommandDuplicate:
         if (const int count = duplicateSelection(ws)) showCopied(app, count);
         break;
-    case CommandDelete: deleteSelection(ws); break;
-    case CommandSelectAll: selectAll(elements(app)); break;
-    case CommandRotateRight: rotateSelection(ws, false); break;
-    case CommandMirror: mirrorSelection(ws); break;
-    case CommandRotateLeft: rotateSelection(ws, true); break;
-    default: break;
+    case CommandDelete:
+        deleteSelection(ws);
+        break;
+    case CommandSelectAll:
+        selectAll(elements(app));
+        break;
+    case CommandRotateRight:
+        rotateSelection(ws, false);
+        break;
+    case CommandMirror:
+        mirrorSelection(ws);
+        break;
+    case CommandRotateLeft:
+        rotateSelection(ws, true);
+        break;
+    default:
+        break;
     }
 }
 
 void runViewCommand(App& app, int id) {
     Settings& settings = app.settings;
     switch (id) {
-    case CommandFitView: fitCircuit(app); break;
-    case CommandZoomIn: zoomAboutCanvasCentre(app, 1.25f); break;
-    case CommandZoomOut: zoomAboutCanvasCentre(app, 0.8f); break;
+    case CommandFitView:
+        fitCircuit(app);
+        break;
+    case CommandZoomIn:
+        zoomAboutCanvasCentre(app, 1.25f);
+        break;
+    case CommandZoomOut:
+        zoomAboutCanvasCentre(app, 0.8f);
+        break;
     case CommandScopeStrip:
         app.scopeVisible = !app.scopeVisible;
         layoutWindow(app);
         break;
-    case CommandShowValues: toggleSetting(app, settings.showValues); break;
-    case CommandCurrentDots: toggleSetting(app, settings.currentDots); break;
-    case CommandMeterPanel: toggleSetting(app, settings.meterPanel); break;
-    case CommandAnsiSymbols: toggleSetting(app, settings.iecSymbols); break;
-    default: break;
+    case CommandShowValues:
+        toggleSetting(app, settings.showValues);
+        break;
+    case CommandCurrentDots:
+        toggleSetting(app, settings.currentDots);
+        break;
+    case CommandMeterPanel:
+        toggleSetting(app, settings.meterPanel);
+        break;
+    case CommandAnsiSymbols:
+        toggleSetting(app, settings.iecSymbols);
+        break;
+    default:
+        break;
     }
 }
 
 void runFileCommand(App& app, int id) {
     switch (id) {
-    case CommandNew: newCircuit(app); break;
-    case CommandSave: saveDocument(app, false); break;
-    case CommandSaveAs: saveDocument(app, true); break;
-    case CommandExit: app.platform->requestClose(); break;
-    default: break;
+    case CommandNew:
+        newCircuit(app);
+        break;
+    case CommandSave:
+        saveDocument(app, false);
+        break;
+    case CommandSaveAs:
+        saveDocument(app, true);
+        break;
+    case CommandExit:
+        app.platform->requestClose();
+        break;
+    default:
+        break;
     }
 }
 
@@ -173,62 +218,116 @@ void runSimulationCommand(App& app, int id) {
     case CommandRun:
         if (!app.waveformsOpen) toggleRun(app);
         break;
-    case CommandSingleStep: singleStep(app); break;
-    case CommandReset: resetSimulation(app); break;
-    default: break;
+    case CommandSingleStep:
+        singleStep(app);
+        break;
+    case CommandReset:
+        resetSimulation(app);
+        break;
+    default:
+        break;
     }
 }
 
 void runSelectionCommand(App& app, int id) {
-    if (id == CommandTogglePress) togglePress(app);
-    else if (id >= CommandWireColour0 && id <= CommandWireColour9) setWireColour(app, id - CommandWireColour0);
+    if (id == CommandTogglePress)
+        togglePress(app);
+    else if (id >= CommandWireColour0 && id <= CommandWireColour9)
+        setWireColour(app, id - CommandWireColour0);
 }
 
 void escape(App& app) {
     EditorState& editor = app.editor;
     if (cancelGesture(editor)) return;
-    if (editor.currentTool == SelectTool) clearSelection(elements(app));
-    else selectTool(editor, SelectTool);
+    if (editor.currentTool == SelectTool)
+        clearSelection(elements(app));
+    else
+        selectTool(editor, SelectTool);
 }
 
 void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
     if (modifiers.ctrl) {
         switch (key) {
-        case Key::O: runCommand(app, CommandOpen); break;
-        case Key::S: runCommand(app, CommandSave); break;
-        case Key::T: runCommand(app, CommandSchematic); break;
-        case Key::Comma: runCommand(app, CommandSettings); break;
-        default: break;
+        case Key::O:
+            runCommand(app, CommandOpen);
+            break;
+        case Key::S:
+            runCommand(app, CommandSave);
+            break;
+        case Key::T:
+            runCommand(app, CommandSchematic);
+            break;
+        case Key::Comma:
+            runCommand(app, CommandSettings);
+            break;
+        default:
+            break;
         }
     }
     switch (key) {
-    case Key::F5: runCommand(app, CommandRecalculate); break;
+    case Key::F5:
+        runCommand(app, CommandRecalculate);
+        break;
     case Key::Space:
         if (!modifiers.ctrl) runCommand(app, CommandRecalculate);
         break;
-    case Key::Home: runCommand(app, CommandFullRange); break;
-    case Key::Escape: runCommand(app, CommandSchematic); break;
-    default: break;
+    case Key::Home:
+        runCommand(app, CommandFullRange);
+        break;
+    case Key::Escape:
+        runCommand(app, CommandSchematic);
+        break;
+    default:
+        break;
     }
 }
 
 void ctrlKey(App& app, Key key, bool shift) {
     switch (key) {
-    case Key::A: runCommand(app, CommandSelectAll); break;
-    case Key::C: runCommand(app, CommandCopy); break;
-    case Key::D: runCommand(app, CommandDuplicate); break;
-    case Key::E: runCommand(app, CommandExportPng); break;
-    case Key::N: runCommand(app, CommandNew); break;
-    case Key::O: runCommand(app, CommandOpen); break;
-    case Key::R: runCommand(app, CommandReset); break;
-    case Key::S: runCommand(app, shift ? CommandSaveAs : CommandSave); break;
-    case Key::T: runCommand(app, CommandWaveforms); break;
-    case Key::V: runCommand(app, CommandPaste); break;
-    case Key::X: runCommand(app, CommandCut); break;
-    case Key::Y: runCommand(app, CommandRedo); break;
-    case Key::Z: runCommand(app, shift ? CommandRedo : CommandUndo); break;
-    case Key::Comma: runCommand(app, CommandSettings); break;
-    default: break;
+    case Key::A:
+        runCommand(app, CommandSelectAll);
+        break;
+    case Key::C:
+        runCommand(app, CommandCopy);
+        break;
+    case Key::D:
+        runCommand(app, CommandDuplicate);
+        break;
+    case Key::E:
+        runCommand(app, CommandExportPng);
+        break;
+    case Key::N:
+        runCommand(app, CommandNew);
+        break;
+    case Key::O:
+        runCommand(app, CommandOpen);
+        break;
+    case Key::R:
+        runCommand(app, CommandReset);
+        break;
+    case Key::S:
+        runCommand(app, shift ? CommandSaveAs : CommandSave);
+        break;
+    case Key::T:
+        runCommand(app, CommandWaveforms);
+        break;
+    case Key::V:
+        runCommand(app, CommandPaste);
+        break;
+    case Key::X:
+        runCommand(app, CommandCut);
+        break;
+    case Key::Y:
+        runCommand(app, CommandRedo);
+        break;
+    case Key::Z:
+        runCommand(app, shift ? CommandRedo : CommandUndo);
+        break;
+    case Key::Comma:
+        runCommand(app, CommandSettings);
+        break;
+    default:
+        break;
     }
 }
 
@@ -247,27 +346,58 @@ void chooseTool(App& app, int kind) {
 void plainKey(App& app, Key key, bool shift) {
     switch (key) {
     case Key::Delete:
-    case Key::Backspace: runCommand(app, CommandDelete); break;
+    case Key::Backspace:
+        runCommand(app, CommandDelete);
+        break;
     case Key::Escape:
         escape(app);
         requestRedraw(app);
         break;
     case Key::Space:
-    case Key::F5: runCommand(app, CommandRun); break;
-    case Key::Home: runCommand(app, CommandFitView); break;
-    case Key::Left: moveSelectionByKey(app, -1, 0); break;
-    case Key::Up: moveSelectionByKey(app, 0, -1); break;
-    case Key::Right: moveSelectionByKey(app, 1, 0); break;
-    case Key::Down: moveSelectionByKey(app, 0, 1); break;
-    case Key::F: runCommand(app, CommandMirror); break;
-    case Key::G: chooseTool(app, KindGround); break;
-    case Key::R: runCommand(app, shift ? CommandRotateLeft : CommandRotateRight); break;
-    case Key::W: chooseTool(app, KindWire); break;
-    case Key::Plus: runCommand(app, CommandZoomIn); break;
-    case Key::Minus: runCommand(app, CommandZoomOut); break;
-    case Key::F1: runCommand(app, CommandHelp); break;
-    case Key::Period: runCommand(app, CommandSingleStep); break;
-    default: break;
+    case Key::F5:
+        runCommand(app, CommandRun);
+        break;
+    case Key::Home:
+        runCommand(app, CommandFitView);
+        break;
+    case Key::Left:
+        moveSelectionByKey(app, -1, 0);
+        break;
+    case Key::Up:
+        moveSelectionByKey(app, 0, -1);
+        break;
+    case Key::Right:
+        moveSelectionByKey(app, 1, 0);
+        break;
+    case Key::Down:
+        moveSelectionByKey(app, 0, 1);
+        break;
+    case Key::F:
+        runCommand(app, CommandMirror);
+        break;
+    case Key::G:
+        chooseTool(app, KindGround);
+        break;
+    case Key::R:
+        runCommand(app, shift ? CommandRotateLeft : CommandRotateRight);
+        break;
+    case Key::W:
+        chooseTool(app, KindWire);
+        break;
+    case Key::Plus:
+        runCommand(app, CommandZoomIn);
+        break;
+    case Key::Minus:
+        runCommand(app, CommandZoomOut);
+        break;
+    case Key::F1:
+        runCommand(app, CommandHelp);
+        break;
+    case Key::Period:
+        runCommand(app, CommandSingleStep);
+        break;
+    default:
+        break;
     }
 }
 
@@ -281,19 +411,28 @@ void toggleRun(App& app) {
 }
 
 void runCommand(App& app, int id) {
-    if (id >= CommandNew && id <= CommandExit) runFileCommand(app, id);
-    else if (id >= CommandUndo && id <= CommandRotateLeft) runEditCommand(app, id);
-    else if (id >= CommandFitView && id <= CommandAnsiSymbols) runViewCommand(app, id);
-    else if (id >= CommandRun && id <= CommandReset) runSimulationCommand(app, id);
-    else if (id == CommandModeBasic || id == CommandModeExtended) setMode(app, id - CommandModeBasic);
-    else runSelectionCommand(app, id);
+    if (id >= CommandNew && id <= CommandExit)
+        runFileCommand(app, id);
+    else if (id >= CommandUndo && id <= CommandRotateLeft)
+        runEditCommand(app, id);
+    else if (id >= CommandFitView && id <= CommandAnsiSymbols)
+        runViewCommand(app, id);
+    else if (id >= CommandRun && id <= CommandReset)
+        runSimulationCommand(app, id);
+    else if (id == CommandModeBasic || id == CommandModeExtended)
+        setMode(app, id - CommandModeBasic);
+    else
+        runSelectionCommand(app, id);
     requestRedraw(app);
 }
 
 void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
-    if (app.waveformsOpen) waveformsKey(app, key, modifiers);
-    else if (modifiers.ctrl) ctrlKey(app, key, modifiers.shift);
-    else plainKey(app, key, modifiers.shift);
+    if (app.waveformsOpen)
+        waveformsKey(app, key, modifiers);
+    else if (modifiers.ctrl)
+        ctrlKey(app, key, modifiers.shift);
+    else
+        plainKey(app, key, modifiers.shift);
 }
 
 } // namespace kestrovale

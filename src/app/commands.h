@@ -81,11 +81,36 @@ enum class Key {
     Up,
     Right,
     Down,
-    Plus, // the keypad's plus and the main keyboard's plus/equals key
+    Plus,  // the keypad's plus and the main keyboard's plus/equals key
     Minus, // the keypad's minus and the main keyboard's minus/underscore key
     Period,
     Comma,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z
 };
 
 struct KeyModifiers {

@@ -1,9 +1,9 @@
 #include "app/palette.h"
 
 #include "app/app_state.h"
-#include "editor/placement.h"
 #include "app/preferences.h"
 #include "app/tooltip.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/draw_context.h"

@@ -10,7 +10,9 @@ namespace kestrovale {
 
 namespace {
 
-int pixelInt(float v) { return int(std::lround(v)); }
+int pixelInt(float v) {
+    return int(std::lround(v));
+}
 
 } // namespace
 
@@ -20,12 +22,13 @@ FloatPoint ScriptedUser::pixel(IntPoint grid) const {
 
 bool ScriptedUser::pick(int kind) {
     const FloatRect& area = app.areas.palette;
-    const int wheelX = pixelInt((area.left + area.right) / 2), wheelY = pixelInt((area.top + area.bottom) / 2);
+    const int wheelX = pixelInt((area.left + area.right) / 2),
+              wheelY = pixelInt((area.top + area.bottom) / 2);
     // Each turn of the wheel brings the entry closer; the list is finite.
     for (int turn = 0; turn < 200; ++turn) {
         layoutPalette(app.palette, area, app.settings.mode == ModeBasic, app.uiScale);
-        const auto entry = std::ranges::find_if(app.palette.entries,
-                                                [&](const PaletteEntry& e) { return !e.isHeader && e.kind == kind; });
+        const auto entry = std::ranges::find_if(
+            app.palette.entries, [&](const PaletteEntry& e) { return !e.isHeader && e.kind == kind; });
         if (entry == app.palette.entries.end()) return false;
         const FloatRect r = entry->itemRect;
         const int x = pixelInt((r.left + r.right) / 2), y = pixelInt((r.top + r.bottom) / 2);
@@ -52,7 +55,9 @@ void ScriptedUser::moveTo(IntPoint grid) {
     windowMove(app, pixelInt(p.x), pixelInt(p.y));
 }
 
-void ScriptedUser::release() { windowRelease(app); }
+void ScriptedUser::release() {
+    windowRelease(app);
+}
 
 void ScriptedUser::click(IntPoint grid, PressKind kind) {
     press(grid, kind);
@@ -72,7 +77,9 @@ void ScriptedUser::drag(IntPoint from, IntPoint to) {
     release();
 }
 
-void ScriptedUser::key(Key key, KeyModifiers modifiers) { onKeyDown(app, key, modifiers); }
+void ScriptedUser::key(Key key, KeyModifiers modifiers) {
+    onKeyDown(app, key, modifiers);
+}
 
 void ScriptedUser::rightClick(IntPoint grid) {
     const FloatPoint p = pixel(grid);

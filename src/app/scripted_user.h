@@ -12,7 +12,7 @@ namespace kestrovale {
 struct App;
 
 class ScriptedUser {
-public:
+  public:
     explicit ScriptedUser(App& app) : app(app) {}
 
     // Chooses a component in the palette, scrolling it into view first. False when the mode
@@ -31,7 +31,7 @@ public:
     // The client pixel of a grid point in the current view.
     FloatPoint pixel(IntPoint grid) const;
 
-private:
+  private:
     App& app;
 };
 

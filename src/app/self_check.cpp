@@ -38,9 +38,12 @@ std::string describeBuilt(const ElementList& elements) {
     std::string designators;
     int grounds = 0, wires = 0;
     for (const ElementPtr& e : elements) {
-        if (e->kind == KindWire) ++wires;
-        else if (e->kind == KindGround) ++grounds;
-        else designators += (designators.empty() ? "" : " ") + e->label;
+        if (e->kind == KindWire)
+            ++wires;
+        else if (e->kind == KindGround)
+            ++grounds;
+        else
+            designators += (designators.empty() ? "" : " ") + e->label;
     }
     return designators + ", " + std::to_string(grounds) + " ground and " + std::to_string(wires) + " wires";
 }
@@ -69,7 +72,7 @@ EditingRun runEditingScenario(App& app) {
         return offered;
     };
     bool offered = place(KindDC, {0, 4}) && place(KindResistor, {0, 0});
-    user.key(Key::Escape); // a selected resistor's pin is a handle that would stretch it
+    user.key(Key::Escape);     // a selected resistor's pin is a handle that would stretch it
     user.drag({4, 0}, {8, 2}); // a wire from the resistor's pin, with its corner
     offered = offered && place(KindLED, {8, 2});
     if (!offered) {
@@ -102,9 +105,12 @@ EditingRun runEditingScenario(App& app) {
     const bool undone = elements.size() == 7;
     user.key(Key::Y, {.ctrl = true});
     simulateFor(app, app.sim.time + 0.02);
-    if (!undone || circuitSnapshot(app.sim) != built) run.error = "undo and redo did not restore the circuit";
-    else if (!app.sim.error.empty()) run.error = tr(app.sim.error);
-    else if (run.ledCurrent < 1e-3) run.error = "the LED does not light";
+    if (!undone || circuitSnapshot(app.sim) != built)
+        run.error = "undo and redo did not restore the circuit";
+    else if (!app.sim.error.empty())
+        run.error = tr(app.sim.error);
+    else if (run.ledCurrent < 1e-3)
+        run.error = "the LED does not light";
     user.key(Key::Home);
     windowLeave(app);
     return run;

@@ -27,9 +27,9 @@ struct ExampleRun {
 };
 
 struct EditingRun {
-    std::string built; // what the gestures made, for the log
+    std::string built;     // what the gestures made, for the log
     double ledCurrent = 0; // through the LED once the circuit has run
-    std::string error; // empty when every step did what it should
+    std::string error;     // empty when every step did what it should
 };
 
 // From an empty window, builds a source, a resistor, an LED, wires and ground by palette

@@ -83,8 +83,10 @@ void windowPress(App& app, int x, int y, PressKind kind) {
     app.mouse.pressX = x;
     app.mouse.pressY = y;
     if (inArea(app.areas.toolbar, x, y) || app.waveformsOpen) return;
-    if (inArea(app.areas.palette, x, y)) palettePress(app, float(x), float(y));
-    else if (inArea(app.areas.canvas, x, y)) canvasPress(app, x, y, kind);
+    if (inArea(app.areas.palette, x, y))
+        palettePress(app, float(x), float(y));
+    else if (inArea(app.areas.canvas, x, y))
+        canvasPress(app, x, y, kind);
 }
 
 void windowMove(App& app, int x, int y) {

@@ -13,7 +13,9 @@ namespace kestrovale {
 
 namespace {
 
-std::string selectionText(const Sim& sim) { return circuitToText(sim.circuit.elements, sim.dt, true, {}); }
+std::string selectionText(const Sim& sim) {
+    return circuitToText(sim.circuit.elements, sim.dt, true, {});
+}
 
 int selectedCount(const ElementList& elements) {
     return int(std::ranges::count_if(elements, [](const ElementPtr& e) { return e->selected; }));
@@ -60,8 +62,10 @@ bool paste(Workspace& ws, ElementList elements, const PastePlacement& placement)
         e->y1 += d.y;
         e->x2 += d.x;
         e->y2 += d.y;
-        if (!e->label.empty() && *componentInfo(e->kind).designatorPrefix) designators.assign(*e);
-        else designators.count(*e);
+        if (!e->label.empty() && *componentInfo(e->kind).designatorPrefix)
+            designators.assign(*e);
+        else
+            designators.count(*e);
         e->selected = true;
         circuit.add(std::move(e));
     }

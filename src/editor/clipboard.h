@@ -17,7 +17,7 @@ ElementList readClipboardElements(std::string_view text);
 int copySelection(Workspace& ws);
 
 struct PastePlacement {
-    IntPoint offset{2, 2}; // from where the elements were copied
+    IntPoint offset{2, 2};             // from where the elements were copied
     std::optional<IntPoint> topLeftAt; // instead: where the group's top-left corner lands
 };
 

@@ -29,16 +29,22 @@ struct AttachedEnd {
     int end = 0; // 0 first end, 1 second end
 };
 
+constexpr std::size_t undoDepth = 300;
+// So that a very large circuit cannot fill the memory with its history. The newest text is
+// always kept, so even such a circuit can undo its last change.
+constexpr std::size_t historyByteBudget = std::size_t(256) << 20;
+
 // Circuit texts taken before changes, oldest first.
 struct History {
     std::deque<std::string> undoStack;
     std::vector<std::string> redoStack;
     std::size_t bytes = 0; // held by both stacks together
+    std::size_t byteBudget = historyByteBudget;
 };
 
 struct EditorState {
     int currentTool = SelectTool; // a kind to place, or SelectTool
-    int placementRotation = 0; // quarter turns clockwise for the next placed component
+    int placementRotation = 0;    // quarter turns clockwise for the next placed component
     bool placementMirrored = false;
     ElementPtr previewElement;
     DragState dragState = DragState::Idle;

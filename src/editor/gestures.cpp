@@ -16,20 +16,29 @@ void editorMove(Workspace& ws, float px, float py) {
     EditorState& editor = ws.editor;
     const FloatPoint u = pixelToGrid(ws.view, px, py);
     editor.lastSnappedPoint = snapToGrid(u);
-    if (editor.dragState == DragState::Drawing) editor.drawEnd = editor.lastSnappedPoint;
-    else selectionDrag(ws, u);
+    if (editor.dragState == DragState::Drawing)
+        editor.drawEnd = editor.lastSnappedPoint;
+    else
+        selectionDrag(ws, u);
 }
 
 void editorRelease(Workspace& ws) {
-    if (ws.editor.dragState == DragState::Drawing) finishDrawing(ws);
-    else selectionRelease(ws);
+    if (ws.editor.dragState == DragState::Drawing)
+        finishDrawing(ws);
+    else
+        selectionRelease(ws);
 }
 
 bool cancelGesture(EditorState& editor) {
     switch (editor.dragState) {
-    case DragState::Idle: return false;
-    case DragState::Drawing: abandonDrawing(editor); return true;
-    default: stopDrag(editor); return true;
+    case DragState::Idle:
+        return false;
+    case DragState::Drawing:
+        abandonDrawing(editor);
+        return true;
+    default:
+        stopDrag(editor);
+        return true;
     }
 }
 

@@ -24,14 +24,15 @@ std::string pop(History& history, auto& stack) {
 }
 
 void dropRedo(History& history) {
-    for (const std::string& text : history.redoStack) history.bytes -= text.size();
+    for (const std::string& text : history.redoStack)
+        history.bytes -= text.size();
     history.redoStack.clear();
 }
 
 // The oldest texts go first while the history holds too many or too many bytes.
 void trim(History& history) {
     auto& undo = history.undoStack;
-    while (undo.size() > undoDepth || (history.bytes > historyByteBudget && undo.size() > 1)) {
+    while (undo.size() > undoDepth || (history.bytes > history.byteBudget && undo.size() > 1)) {
         history.bytes -= undo.front().size();
         undo.pop_front();
     }
@@ -39,7 +40,9 @@ void trim(History& history) {
 
 } // namespace
 
-std::string circuitSnapshot(const Sim& sim) { return circuitToText(sim.circuit.elements, sim.dt, false, {}); }
+std::string circuitSnapshot(const Sim& sim) {
+    return circuitToText(sim.circuit.elements, sim.dt, false, {});
+}
 
 void markChange(Workspace& ws) {
     History& history = ws.editor.history;
@@ -78,6 +81,10 @@ void restoreSnapshot(Workspace& ws, std::string_view text) {
     ws.modified = true;
 }
 
-void clearHistory(History& history) { history = {}; }
+void clearHistory(History& history) {
+    history.undoStack.clear();
+    history.redoStack.clear();
+    history.bytes = 0;
+}
 
 } // namespace kestrovale

@@ -11,11 +11,6 @@
 
 namespace kestrovale {
 
-constexpr std::size_t undoDepth = 300;
-// So that a very large circuit cannot fill the memory with its history; the newest text is
-// always kept, so even such a circuit can undo its last change.
-constexpr std::size_t historyByteBudget = std::size_t(256) << 20;
-
 // The circuit as a snapshot holds it: every element with its id and designator, no selection,
 // view or circuit-level settings.
 std::string circuitSnapshot(const Sim& sim);

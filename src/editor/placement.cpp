@@ -14,7 +14,9 @@ namespace kestrovale {
 
 namespace {
 
-bool isKind(int tool) { return tool >= 0 && tool < kindCount; }
+bool isKind(int tool) {
+    return tool >= 0 && tool < kindCount;
+}
 
 void leaveDrawing(EditorState& editor) {
     if (editor.dragState == DragState::Drawing) editor.dragState = DragState::Idle;
@@ -84,10 +86,11 @@ bool liesInside(IntPoint a, IntPoint b, IntPoint e) {
 // Every pin position of the circuit in collection order (element by element, pin by pin),
 // indexed by column and by row so that a straight wire finds its inner points without a scan.
 class PinIndex {
-public:
+  public:
     explicit PinIndex(const ElementList& elements) {
         for (const ElementPtr& e : elements)
-            for (int i = 0; i < e->pinCount(); ++i) pins.push_back(e->pinPosition(i));
+            for (int i = 0; i < e->pinCount(); ++i)
+                pins.push_back(e->pinPosition(i));
         for (int order = 0; order < int(pins.size()); ++order) {
             byColumn.push_back({pins[order].x, pins[order].y, order});
             byRow.push_back({pins[order].y, pins[order].x, order});
@@ -99,15 +102,17 @@ public:
     // The first collected point lying strictly inside the wire, if any.
     std::optional<IntPoint> firstInside(IntPoint a, IntPoint b) const {
         int best = -1;
-        if (a.x == b.x) best = firstBetween(byColumn, a.x, std::min(a.y, b.y), std::max(a.y, b.y));
-        else if (a.y == b.y) best = firstBetween(byRow, a.y, std::min(a.x, b.x), std::max(a.x, b.x));
+        if (a.x == b.x)
+            best = firstBetween(byColumn, a.x, std::min(a.y, b.y), std::max(a.y, b.y));
+        else if (a.y == b.y)
+            best = firstBetween(byRow, a.y, std::min(a.x, b.x), std::max(a.x, b.x));
         else
             for (int order = 0; order < int(pins.size()) && best < 0; ++order)
                 if (liesInside(a, b, pins[order])) best = order;
         return best < 0 ? std::nullopt : std::optional<IntPoint>(pins[best]);
     }
 
-private:
+  private:
     using Entry = std::tuple<int, int, int>; // line, position along it, collection order
     std::vector<IntPoint> pins;
     std::vector<Entry> byColumn;
@@ -159,7 +164,8 @@ void switchTool(EditorState& editor, int kind) {
 IntPoint rotatedDefaultOffset(int kind, int rotation) {
     const ComponentInfo& info = componentInfo(kind);
     IntPoint d{info.defaultDx, info.defaultDy};
-    for (int i = 0; i < (rotation & 3); ++i) d = {-d.y, d.x};
+    for (int i = 0; i < (rotation & 3); ++i)
+        d = {-d.y, d.x};
     return d;
 }
 
@@ -201,8 +207,10 @@ void startWireFromTerminal(Workspace& ws, IntPoint c) {
 void finishDrawing(Workspace& ws) {
     EditorState& editor = ws.editor;
     const int kind = editor.currentTool;
-    if (kind == KindWire) finishWire(ws);
-    else if (isKind(kind) && componentInfo(kind).twoPoint) finishTwoPointComponent(ws, kind);
+    if (kind == KindWire)
+        finishWire(ws);
+    else if (isKind(kind) && componentInfo(kind).twoPoint)
+        finishTwoPointComponent(ws, kind);
     editor.dragState = DragState::Idle;
 }
 
@@ -242,8 +250,9 @@ const Element* positionPreview(EditorState& editor) {
         const IntPoint d = rotatedDefaultOffset(kind, editor.placementRotation);
         const bool drawing = editor.dragState == DragState::Drawing;
         const IntPoint start = drawing ? editor.drawStart : p;
-        const IntPoint end = drawing && !(editor.drawEnd == editor.drawStart) ? editor.drawEnd
-                                                                              : IntPoint{start.x + d.x, start.y + d.y};
+        const IntPoint end = drawing && !(editor.drawEnd == editor.drawStart)
+                                 ? editor.drawEnd
+                                 : IntPoint{start.x + d.x, start.y + d.y};
         preview->x1 = start.x;
         preview->y1 = start.y;
         preview->x2 = end.x;

@@ -17,14 +17,18 @@ bool anySelected(const ElementList& elements) {
     return std::ranges::any_of(elements, [](const ElementPtr& e) { return e->selected; });
 }
 
-bool lessPoint(IntPoint a, IntPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+bool lessPoint(IntPoint a, IntPoint b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
 
 void setEnd(Element& e, int end, IntPoint p) {
     (end == 0 ? e.x1 : e.x2) = p.x;
     (end == 0 ? e.y1 : e.y2) = p.y;
 }
 
-IntPoint getEnd(const Element& e, int end) { return end == 0 ? IntPoint{e.x1, e.y1} : IntPoint{e.x2, e.y2}; }
+IntPoint getEnd(const Element& e, int end) {
+    return end == 0 ? IntPoint{e.x1, e.y1} : IntPoint{e.x2, e.y2};
+}
 
 // Moves the selected elements and the wire ends attached to them.
 void translateSelection(Workspace& ws, IntPoint d) {
@@ -71,8 +75,10 @@ void dragHandle(Workspace& ws, IntPoint m) {
 void clickPressedElement(Workspace& ws) {
     Element* pressed = ws.editor.pressedElement;
     if (!pressed) return;
-    if (pressed->kind == KindPushButton) pressed->onRelease(ws.sim);
-    else pressed->onClick(ws.sim);
+    if (pressed->kind == KindPushButton)
+        pressed->onRelease(ws.sim);
+    else
+        pressed->onClick(ws.sim);
 }
 
 bool inBox(FloatPoint p, FloatRect box) {
@@ -109,7 +115,8 @@ IntPoint rotationCentre(const ElementList& elements) {
         if (!e->selected) continue;
         extend({e->x1, e->y1});
         if (e->isTwoPoint()) extend({e->x2, e->y2});
-        for (int i = 0; i < e->pinCount(); ++i) extend(e->pinPosition(i));
+        for (int i = 0; i < e->pinCount(); ++i)
+            extend(e->pinPosition(i));
     }
     return {int(std::lround(double(minX + maxX) / 2)), int(std::lround(double(minY + maxY) / 2))};
 }
@@ -126,11 +133,13 @@ bool placingTurnsThePreview(const EditorState& editor) {
 } // namespace
 
 void clearSelection(ElementList& elements) {
-    for (const ElementPtr& e : elements) e->selected = false;
+    for (const ElementPtr& e : elements)
+        e->selected = false;
 }
 
 void selectAll(ElementList& elements) {
-    for (const ElementPtr& e : elements) e->selected = true;
+    for (const ElementPtr& e : elements)
+        e->selected = true;
 }
 
 Element* singleSelectedElement(const ElementList& elements) {
@@ -177,15 +186,19 @@ Element* selectionPress(Workspace& ws, const CanvasPress& press) {
         editor.dragState = DragState::Idle;
         return q;
     }
-    if (toggling) q->selected = !q->selected;
-    else if (!q->selected) selectOnly(elements, *q);
+    if (toggling)
+        q->selected = !q->selected;
+    else if (!q->selected)
+        selectOnly(elements, *q);
     if (q->isClickable()) {
         editor.pressedElement = q;
         // Held down for as long as the mouse button is.
         if (q->kind == KindPushButton) q->onClick(ws.sim);
     }
-    if (q->selected) beginMove(ws, snapToGrid(u));
-    else editor.dragState = DragState::Idle;
+    if (q->selected)
+        beginMove(ws, snapToGrid(u));
+    else
+        editor.dragState = DragState::Idle;
     return nullptr;
 }
 
@@ -199,7 +212,8 @@ void beginMove(Workspace& ws, IntPoint p) {
     std::vector<IntPoint> pins;
     for (const ElementPtr& e : elements)
         if (e->selected)
-            for (int i = 0; i < e->pinCount(); ++i) pins.push_back(e->pinPosition(i));
+            for (int i = 0; i < e->pinCount(); ++i)
+                pins.push_back(e->pinPosition(i));
     std::ranges::sort(pins, lessPoint);
     const auto onPin = [&](IntPoint p) { return std::ranges::binary_search(pins, p, lessPoint); };
     for (const ElementPtr& e : elements) {
@@ -211,10 +225,17 @@ void beginMove(Workspace& ws, IntPoint p) {
 
 void selectionDrag(Workspace& ws, FloatPoint u) {
     switch (ws.editor.dragState) {
-    case DragState::MovingSelection: dragSelection(ws, snapToGrid(u)); break;
-    case DragState::DraggingHandle: dragHandle(ws, snapToGrid(u)); break;
-    case DragState::BoxSelecting: ws.editor.boxEnd = u; break;
-    default: break;
+    case DragState::MovingSelection:
+        dragSelection(ws, snapToGrid(u));
+        break;
+    case DragState::DraggingHandle:
+        dragHandle(ws, snapToGrid(u));
+        break;
+    case DragState::BoxSelecting:
+        ws.editor.boxEnd = u;
+        break;
+    default:
+        break;
     }
 }
 
@@ -232,7 +253,9 @@ void selectionRelease(Workspace& ws) {
     case DragState::DraggingHandle:
         if (editor.selectionMoved) normalizeWires(ws.sim);
         break;
-    case DragState::BoxSelecting: selectInBox(ws.sim.circuit.elements, editor.boxStart, editor.boxEnd); break;
+    case DragState::BoxSelecting:
+        selectInBox(ws.sim.circuit.elements, editor.boxStart, editor.boxEnd);
+        break;
     default:
         // The drag was stopped or never began, but a push button held by the press lets go.
         if (editor.pressedElement && editor.pressedElement->kind == KindPushButton)
@@ -259,8 +282,10 @@ void orthogonalizeAttachedWires(Workspace& ws) {
     std::vector<std::pair<Element*, int>> moved;
     for (const AttachedEnd& a : editor.attachedEnds) {
         const auto it = std::ranges::find(moved, a.wire, &std::pair<Element*, int>::first);
-        if (it == moved.end()) moved.emplace_back(a.wire, 1 << a.end);
-        else it->second |= 1 << a.end;
+        if (it == moved.end())
+            moved.emplace_back(a.wire, 1 << a.end);
+        else
+            it->second |= 1 << a.end;
     }
     for (const auto& [wire, mask] : moved) {
         if (mask == 3) continue; // both ends moved: the wire was only translated
@@ -307,8 +332,10 @@ void rotateSelection(Workspace& ws, bool left) {
     for (const ElementPtr& e : elements) {
         if (!e->selected) continue;
         setEnd(*e, 0, turn(getEnd(*e, 0), c, left));
-        if (e->isTwoPoint()) setEnd(*e, 1, turn(getEnd(*e, 1), c, left));
-        else if (e->kind != KindText) e->rotation = (e->rotation + quarterTurns) % 4;
+        if (e->isTwoPoint())
+            setEnd(*e, 1, turn(getEnd(*e, 1), c, left));
+        else if (e->kind != KindText)
+            e->rotation = (e->rotation + quarterTurns) % 4;
     }
     normalizeWires(ws.sim);
 }

@@ -4,8 +4,8 @@
 #include "model/element.h"
 #include "model/translation.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -106,7 +106,8 @@ std::optional<long long> designatorNumber(std::string_view label, std::string_vi
     const std::string_view tail = label.substr(prefix.size());
     if (!hasDigitsOnly(tail)) return std::nullopt;
     long long n = 0;
-    for (char c : tail) n = n > 100000000000LL ? n : n * 10 + (c - '0');
+    for (char c : tail)
+        n = n > 100000000000LL ? n : n * 10 + (c - '0');
     return n;
 }
 
@@ -165,6 +166,8 @@ void DesignatorCounter::count(const Element& element) {
         number = std::max(number, designatorNumber(element.label, prefix).value_or(0));
 }
 
-void assignDesignator(Element& element, const Circuit& circuit) { DesignatorCounter(circuit).assign(element); }
+void assignDesignator(Element& element, const Circuit& circuit) {
+    DesignatorCounter(circuit).assign(element);
+}
 
 } // namespace kestrovale

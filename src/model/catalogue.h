@@ -64,14 +64,14 @@ std::vector<PaletteCategory> paletteListing(bool basicMode);
 // Designators for many elements added one after another, from one scan of the circuit per
 // prefix: each gets the number assignDesignator would give it at the moment it is added.
 class DesignatorCounter {
-public:
+  public:
     explicit DesignatorCounter(const Circuit& circuit);
     // Before the element is added (the element itself is never counted).
     void assign(Element& element);
     // For an added element that keeps the designator it had.
     void count(const Element& element);
 
-private:
+  private:
     const Circuit& circuit;
     std::map<std::string, long long> highest; // per prefix looked at so far
 };

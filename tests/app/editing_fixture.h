@@ -13,7 +13,7 @@
 namespace kestrovale::test {
 
 class EditingTest : public AppTest {
-protected:
+  protected:
     LanguageScope english{English};
     ScriptedUser user{app};
 
@@ -35,7 +35,8 @@ protected:
         std::vector<std::string> out;
         for (const ElementPtr& e : elements()) {
             std::string line = std::string(e->info().tag);
-            for (int v : {e->x1, e->y1, e->x2, e->y2, e->rotation, int(e->mirrored)}) line += " " + std::to_string(v);
+            for (int v : {e->x1, e->y1, e->x2, e->y2, e->rotation, int(e->mirrored)})
+                line += " " + std::to_string(v);
             if (!e->label.empty()) line += " " + e->label;
             if (e->selected) line += " *";
             out.push_back(line);

@@ -26,44 +26,52 @@ struct GestureCase {
     Lines expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const GestureCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const GestureCase& c) {
+    return out << c.name;
+}
 
 constexpr KeyModifiers ctrl{.ctrl = true};
 constexpr KeyModifiers shift{.shift = true};
 
 const GestureCase placing[] = {
-    {"WireDragTurnsItsCornerHorizontalFirst", "",
+    {"WireDragTurnsItsCornerHorizontalFirst",
+     "",
      [](ScriptedUser& u) {
          u.key(Key::W);
          u.drag({0, 0}, {3, 2});
      },
      {"W 0 0 3 0 0 0", "W 3 0 3 2 0 0"}},
-    {"StraightWireDragMakesOneWire", "",
+    {"StraightWireDragMakesOneWire",
+     "",
      [](ScriptedUser& u) {
          u.key(Key::W);
          u.drag({0, 0}, {3, 0});
      },
      {"W 0 0 3 0 0 0"}},
-    {"WireToolClickMakesNothing", "",
+    {"WireToolClickMakesNothing",
+     "",
      [](ScriptedUser& u) {
          u.key(Key::W);
          u.click({1, 1});
      },
      {}},
-    {"ResistorClickTakesTheDefaultOffset", "",
+    {"ResistorClickTakesTheDefaultOffset",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.click({5, 5});
      },
      {"R 5 5 9 5 0 0 R1 *"}},
-    {"OneTurnPointsTheResistorDown", "",
+    {"OneTurnPointsTheResistorDown",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.key(Key::R);
          u.click({5, 5});
      },
      {"R 5 5 5 9 0 0 R1 *"}},
-    {"TwoTurnsPointTheResistorLeft", "",
+    {"TwoTurnsPointTheResistorLeft",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.key(Key::R);
@@ -71,19 +79,22 @@ const GestureCase placing[] = {
          u.click({5, 5});
      },
      {"R 5 5 1 5 0 0 R1 *"}},
-    {"SourceClickPointsUp", "",
+    {"SourceClickPointsUp",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindDC);
          u.click({0, 0});
      },
      {"V 0 0 0 -4 0 0 U1 *"}},
-    {"DragKeepsTheDraggedEndEvenSlanted", "",
+    {"DragKeepsTheDraggedEndEvenSlanted",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.drag({0, 0}, {3, 2});
      },
      {"R 0 0 3 2 0 0 R1 *"}},
-    {"TransistorIsPlacedOnThePressAndTheNextPressSelects", "",
+    {"TransistorIsPlacedOnThePressAndTheNextPressSelects",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindNPN);
          u.key(Key::R);
@@ -92,32 +103,42 @@ const GestureCase placing[] = {
          u.click({10, 10});
      },
      {"NPN 2 3 0 0 1 1 T1"}},
-    {"RightClickPutsTheToolDown", "",
+    {"RightClickPutsTheToolDown",
+     "",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.rightClick({1, 1});
          u.click({5, 5});
      },
      {}},
-    {"ResistorEndOnAWireSplitsTheWire", R"(W 0 0 0 6 0 0 1 "")",
+    {"ResistorEndOnAWireSplitsTheWire",
+     R"(W 0 0 0 6 0 0 1 "")",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.drag({0, 3}, {4, 3});
      },
      {"W 0 0 0 3 0 0", "R 0 3 4 3 0 0 R1 *", "W 0 3 0 6 0 0"}},
-    {"WireEndOnAWireMakesATee", R"(W 0 0 0 6 0 0 1 "")",
+    {"WireEndOnAWireMakesATee",
+     R"(W 0 0 0 6 0 0 1 "")",
      [](ScriptedUser& u) {
          u.key(Key::W);
          u.drag({5, 3}, {0, 3});
      },
      {"W 0 0 0 3 0 0", "W 5 3 0 3 0 0", "W 0 3 0 6 0 0"}},
-    {"DragFromAPinDrawsAWire", R"(R 0 0 4 0 0 0 1 "R1")",
-     [](ScriptedUser& u) { u.drag({4, 0}, {6, 2}); },
+    {"DragFromAPinDrawsAWire",
+     R"(R 0 0 4 0 0 0 1 "R1")",
+     [](ScriptedUser& u) {
+         u.drag({4, 0}, {6, 2});
+     },
      {"R 0 0 4 0 0 0 R1", "W 4 0 6 0 0 0", "W 6 0 6 2 0 0"}},
-    {"ClickOnAPinSelectsItsElement", R"(R 0 0 4 0 0 0 1 "R1")",
-     [](ScriptedUser& u) { u.click({4, 0}); },
+    {"ClickOnAPinSelectsItsElement",
+     R"(R 0 0 4 0 0 0 1 "R1")",
+     [](ScriptedUser& u) {
+         u.click({4, 0});
+     },
      {"R 0 0 4 0 0 0 R1 *"}},
-    {"DesignatorNumbersAreNeverReused", "R 0 0 4 0 0 0 1 \"R1\"\nR 0 2 4 2 0 0 2 \"R2\"\nR 0 4 4 4 0 0 3 \"R7\"\n",
+    {"DesignatorNumbersAreNeverReused",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 2 4 2 0 0 2 \"R2\"\nR 0 4 4 4 0 0 3 \"R7\"\n",
      [](ScriptedUser& u) {
          u.pick(KindResistor);
          u.click({0, 10});
@@ -126,13 +147,15 @@ const GestureCase placing[] = {
 };
 
 const GestureCase selecting[] = {
-    {"ClickSelectsOneAlone", "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\n",
+    {"ClickSelectsOneAlone",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.click({2, 5});
      },
      {"R 0 0 4 0 0 0 R1", "R 0 5 4 5 0 0 R2 *"}},
-    {"CtrlAndShiftClickToggleOne", "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\nR 0 9 4 9 0 0 3 \"R3\"\n",
+    {"CtrlAndShiftClickToggleOne",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\nR 0 9 4 9 0 0 3 \"R3\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.click({2, 5}, {.ctrl = true});
@@ -142,31 +165,45 @@ const GestureCase selecting[] = {
      {"R 0 0 4 0 0 0 R1", "R 0 5 4 5 0 0 R2 *", "R 0 9 4 9 0 0 R3 *"}},
     {"BoxSelectsWhatItsCentreOrAPinLiesIn",
      "R 0 0 4 0 0 0 1 \"R1\"\nR 10 0 14 0 0 0 2 \"R2\"\nW 5 5 30 5 0 0 3 \"\"\n",
-     [](ScriptedUser& u) { u.drag({-1, -1}, {6, 6}); },
+     [](ScriptedUser& u) {
+         u.drag({-1, -1}, {6, 6});
+     },
      {"R 0 0 4 0 0 0 R1 *", "R 10 0 14 0 0 0 R2", "W 5 5 30 5 0 0 *"}},
-    {"MovingAResistorKeepsItsWireHorizontal", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
-     [](ScriptedUser& u) { u.drag({2, 0}, {2, -1}); },
+    {"MovingAResistorKeepsItsWireHorizontal",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {2, -1});
+     },
      {"R 0 -1 4 -1 0 0 R1 *", "W 4 0 8 0 0 0", "W 4 0 4 -1 0 0"}},
-    {"MovingAVerticalWiresEndKeepsItVertical", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 6 0 0 2 \"\"\n",
-     [](ScriptedUser& u) { u.drag({2, 0}, {4, 0}); },
+    {"MovingAVerticalWiresEndKeepsItVertical",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 6 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {4, 0});
+     },
      {"R 2 0 6 0 0 0 R1 *", "W 4 0 4 6 0 0", "W 4 0 6 0 0 0"}},
-    {"MovingASelectedWireOnlyTranslatesIt", "W 0 0 4 0 0 0 1 \"\"\n",
-     [](ScriptedUser& u) { u.drag({2, 0}, {2, 2}); },
+    {"MovingASelectedWireOnlyTranslatesIt",
+     "W 0 0 4 0 0 0 1 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {2, 2});
+     },
      {"W 0 2 4 2 0 0 *"}},
-    {"ArrowKeysMoveTheSelectionWithItsWires", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+    {"ArrowKeysMoveTheSelectionWithItsWires",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.key(Key::Up);
          u.key(Key::Left);
      },
      {"R -1 -1 3 -1 0 0 R1 *", "W 4 0 8 0 0 0", "W 4 0 4 -1 0 0", "W 4 -1 3 -1 0 0"}},
-    {"RotatingRightTurnsAboutTheCentre", "R 0 0 4 0 0 0 1 \"R1\"\n",
+    {"RotatingRightTurnsAboutTheCentre",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.key(Key::R);
      },
      {"R 2 -2 2 2 0 0 R1 *"}},
-    {"ShiftRRotatesLeft", "R 0 0 4 0 0 0 1 \"R1\"\n",
+    {"ShiftRRotatesLeft",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.key(Key::R, shift);
@@ -180,37 +217,43 @@ const GestureCase selecting[] = {
          u.key(Key::R);
      },
      {"NPN 2 -2 0 0 1 0 T1 *", "TEXT 2 2 0 0 0 0 *"}},
-    {"MirrorSwapsASourcesEnds", "V 0 0 0 -4 0 0 1 \"U1\"\n",
+    {"MirrorSwapsASourcesEnds",
+     "V 0 0 0 -4 0 0 1 \"U1\"\n",
      [](ScriptedUser& u) {
          u.click({0, -2});
          u.key(Key::F);
      },
      {"V 0 -4 0 0 0 0 U1 *"}},
-    {"MirrorLeavesGroundAndFlipsATransistor", "GND 0 0 0 1 0 0 1 \"\"\nNPN 6 0 0 0 0 0 2 \"T1\"\n",
+    {"MirrorLeavesGroundAndFlipsATransistor",
+     "GND 0 0 0 1 0 0 1 \"\"\nNPN 6 0 0 0 0 0 2 \"T1\"\n",
      [](ScriptedUser& u) {
          u.key(Key::A, ctrl);
          u.key(Key::F);
      },
      {"GND 0 0 0 1 0 0 *", "NPN 6 0 0 0 0 1 T1 *"}},
-    {"DraggingAHandleOffAWireDisconnectsIt", "W 0 0 4 0 0 0 1 \"\"\nR 4 0 8 0 0 0 2 \"R1\"\n",
+    {"DraggingAHandleOffAWireDisconnectsIt",
+     "W 0 0 4 0 0 0 1 \"\"\nR 4 0 8 0 0 0 2 \"R1\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.drag({4, 0}, {4, 2});
      },
      {"W 0 0 4 2 0 0 *", "R 4 0 8 0 0 0 R1"}},
-    {"DroppingAHandleOnAWireSplitsIt", "W 0 0 0 6 0 0 1 \"\"\nR 4 3 8 3 0 0 2 \"R1\"\n",
+    {"DroppingAHandleOnAWireSplitsIt",
+     "W 0 0 0 6 0 0 1 \"\"\nR 4 3 8 3 0 0 2 \"R1\"\n",
      [](ScriptedUser& u) {
          u.click({6, 3});
          u.drag({4, 3}, {0, 3});
      },
      {"W 0 0 0 3 0 0", "R 0 3 8 3 0 0 R1 *", "W 0 3 0 6 0 0"}},
-    {"DeletingAComponentLeavesItsWires", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+    {"DeletingAComponentLeavesItsWires",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.key(Key::Delete);
      },
      {"W 4 0 8 0 0 0"}},
-    {"EscapeStopsAMoveWhereItIs", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+    {"EscapeStopsAMoveWhereItIs",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
      [](ScriptedUser& u) {
          u.press({2, 0});
          u.moveTo({2, 3});
@@ -219,13 +262,15 @@ const GestureCase selecting[] = {
          u.release();
      },
      {"R 0 3 4 3 0 0 R1 *", "W 4 3 8 0 0 0"}},
-    {"DuplicateLandsTwoUnitsAwayWithTheNextNumber", "R 0 0 4 0 0 0 1 \"R1\"\n",
+    {"DuplicateLandsTwoUnitsAwayWithTheNextNumber",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
      [](ScriptedUser& u) {
          u.click({2, 0});
          u.key(Key::D, ctrl);
      },
      {"R 0 0 4 0 0 0 R1", "R 2 2 6 2 0 0 R2 *"}},
-    {"PasteAtTheMousePutsTheTopLeftCornerThere", "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 -3 0 0 2 \"\"\n",
+    {"PasteAtTheMousePutsTheTopLeftCornerThere",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 -3 0 0 2 \"\"\n",
      [](ScriptedUser& u) {
          u.key(Key::A, ctrl);
          u.key(Key::C, ctrl);
@@ -250,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Selecting, Gestures, testing::ValuesIn(selecting),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Editing : public test::EditingTest {
-protected:
+  protected:
     PushButton& pushButtonAt(IntPoint a) {
         load("PB " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x + 4) + " " +
              std::to_string(a.y) + " 0 0 1 \"PB1\"\n");
@@ -299,7 +344,8 @@ TEST_F(Editing, AHeldPushButtonLetsGoOnTheButtonUpWhateverHappenedMeanwhile) {
         interrupt(user);
         user.release();
         EXPECT_FALSE(app.sim.circuit.elements.empty());
-        for (const ElementPtr& e : elements()) EXPECT_FALSE(static_cast<const PushButton&>(*e).isClosed());
+        for (const ElementPtr& e : elements())
+            EXPECT_FALSE(static_cast<const PushButton&>(*e).isClosed());
         (void)button;
     }
 }
@@ -358,8 +404,12 @@ TEST_F(Editing, EveryEditIsOneStepOfTheHistory) {
             u.drag({4, 0}, {8, 3});
             u.key(Key::Escape);
         },
-        [](ScriptedUser& u) { u.drag({2, 0}, {2, -2}); },
-        [](ScriptedUser& u) { u.drag({4, -2}, {5, -4}); },
+        [](ScriptedUser& u) {
+            u.drag({2, 0}, {2, -2});
+        },
+        [](ScriptedUser& u) {
+            u.drag({4, -2}, {5, -4});
+        },
         [](ScriptedUser& u) { u.key(Key::R); },
         [](ScriptedUser& u) { u.key(Key::F); },
         [](ScriptedUser& u) { u.key(Key::Right); },
@@ -410,7 +460,7 @@ TEST_F(Editing, ACircuitDrawnByGesturesSavesAsTheExpectedFile) {
     user.drag({8, 6}, {0, 4});
     user.key(Key::G);
     user.click({0, 6});
-    user.click({2, 0}); // closes the switch
+    user.click({2, 0});         // closes the switch
     user.drag({8, 4}, {10, 4}); // the lamp moves over, its wires follow
     user.pick(KindVoltmeter);
     user.drag({12, 2}, {12, 6});

@@ -3,6 +3,7 @@
 #include "app/app_fixture.h"
 #include "app/canvas_view.h"
 #include "app/open_document.h"
+#include "app/scripted_user.h"
 #include "render/recording_gfx.h"
 #include "render/theme.h"
 #include "support/language_scope.h"
@@ -167,6 +168,55 @@ TEST_F(Window, SelectedTwoPointElementsShowBothEndHandles) {
     for (const Call& c : gfx.callsOf(Op::RoundRect))
         if (c.rect.right - c.rect.left == 9 && c.filled) ++handles;
     EXPECT_EQ(handles, 2);
+}
+
+TEST_F(Window, ADrawnWireShowsItsPathWithTheCornerHorizontalFirst) {
+    const struct {
+        IntPoint end;
+        std::vector<FloatPoint> path; // grid points
+    } cases[] = {{{3, 2}, {{0, 0}, {3, 0}, {3, 2}}}, {{0, 5}, {{0, 0}, {0, 5}}}};
+    for (const auto& c : cases) {
+        ScriptedUser user(app);
+        user.key(Key::W);
+        user.press({0, 0});
+        user.moveTo(c.end);
+        RecordingGfx gfx;
+        paintCanvas(app, gfx);
+        std::vector<FloatPoint> expected;
+        for (const FloatPoint p : c.path)
+            expected.push_back(gridToPixel(app.view, p));
+        // A straight path reaches the backend as a line.
+        const auto drawn = gfx.callsOf(expected.size() == 2 ? Op::Line : Op::Path);
+        EXPECT_TRUE(std::ranges::any_of(drawn, [&](const Call& call) { return call.points == expected; }))
+            << c.end.x << ", " << c.end.y;
+        user.release();
+    }
+}
+
+TEST_F(Window, ThePlacementPreviewShowsOnlyOverTheCanvas) {
+    ScriptedUser user(app);
+    ASSERT_TRUE(user.pick(KindResistor));
+    const auto callsWithPointerAt = [&](int x, int y) {
+        windowMove(app, x, y);
+        RecordingGfx gfx;
+        paintCanvas(app, gfx);
+        return gfx.calls.size();
+    };
+    EXPECT_GT(callsWithPointerAt(700, 450), callsWithPointerAt(100, 450));
+}
+
+TEST_F(Window, ASelectionBoxIsDrawnWhileDragging) {
+    ScriptedUser user(app);
+    user.press({1, 1});
+    user.moveTo({4, 3});
+    RecordingGfx gfx;
+    paintCanvas(app, gfx);
+    const FloatPoint a = user.pixel({1, 1}), b = user.pixel({4, 3});
+    const auto boxes = gfx.callsOf(Op::RoundRect);
+    EXPECT_TRUE(std::ranges::any_of(boxes, [&](const Call& call) {
+        return call.filled && call.rect == FloatRect{a.x, a.y, b.x, b.y};
+    }));
+    EXPECT_EQ(cursorAt(app, int(b.x), int(b.y)), CursorShape::Arrow);
 }
 
 TEST_F(Window, CanvasContextFollowsThePreferences) {

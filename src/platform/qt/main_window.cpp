@@ -41,24 +41,40 @@ Key programKey(const QKeyEvent* event) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return Key(int(Key::A) + (k - Qt::Key_A));
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     switch (k) {
-    case Qt::Key_Escape: return Key::Escape;
-    case Qt::Key_Space: return Key::Space;
-    case Qt::Key_F1: return Key::F1;
-    case Qt::Key_F5: return Key::F5;
-    case Qt::Key_Home: return Key::Home;
-    case Qt::Key_Delete: return Key::Delete;
-    case Qt::Key_Backspace: return Key::Backspace;
-    case Qt::Key_Left: return Key::Left;
-    case Qt::Key_Up: return Key::Up;
-    case Qt::Key_Right: return Key::Right;
-    case Qt::Key_Down: return Key::Down;
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Space:
+        return Key::Space;
+    case Qt::Key_F1:
+        return Key::F1;
+    case Qt::Key_F5:
+        return Key::F5;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_Delete:
+        return Key::Delete;
+    case Qt::Key_Backspace:
+        return Key::Backspace;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Down:
+        return Key::Down;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: return Key::Plus;
+    case Qt::Key_Equal:
+        return Key::Plus;
     case Qt::Key_Minus:
-    case Qt::Key_Underscore: return Key::Minus;
-    case Qt::Key_Period: return keypad ? Key::Other : Key::Period;
-    case Qt::Key_Comma: return keypad ? Key::Other : Key::Comma;
-    default: return Key::Other;
+    case Qt::Key_Underscore:
+        return Key::Minus;
+    case Qt::Key_Period:
+        return keypad ? Key::Other : Key::Period;
+    case Qt::Key_Comma:
+        return keypad ? Key::Other : Key::Comma;
+    default:
+        return Key::Other;
     }
 }
 
@@ -141,7 +157,8 @@ void MainWindow::resizeEvent(QResizeEvent*) {
 void MainWindow::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const QPoint p = position(event);
-    if (event->button() == Qt::LeftButton) windowPress(app, p.x(), p.y(), pressKind(event, false));
+    if (event->button() == Qt::LeftButton)
+        windowPress(app, p.x(), p.y(), pressKind(event, false));
     else if (event->button() == Qt::RightButton) windowButtonDown(app, MouseButton::Right, p.x(), p.y());
     else if (event->button() == Qt::MiddleButton) windowButtonDown(app, MouseButton::Middle, p.x(), p.y());
     scheduleFrame();
@@ -163,9 +180,12 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = position(event);
-    if (event->button() == Qt::LeftButton) windowRelease(app);
-    else if (event->button() == Qt::RightButton) windowButtonUp(app, MouseButton::Right, p.x(), p.y());
-    else if (event->button() == Qt::MiddleButton) windowButtonUp(app, MouseButton::Middle, p.x(), p.y());
+    if (event->button() == Qt::LeftButton)
+        windowRelease(app);
+    else if (event->button() == Qt::RightButton)
+        windowButtonUp(app, MouseButton::Right, p.x(), p.y());
+    else if (event->button() == Qt::MiddleButton)
+        windowButtonUp(app, MouseButton::Middle, p.x(), p.y());
     updateCursor(p.x(), p.y());
     scheduleFrame();
 }

@@ -34,7 +34,7 @@ public:
     std::string clipboardText() override;
     void requestClose() override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::function<void()> onTimer;
 };
