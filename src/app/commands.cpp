@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace kestrovale {
@@ -245,120 +246,74 @@ void escape(App& app) {
         selectTool(editor, SelectTool);
 }
 
-void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
-    if (modifiers.ctrl) {
-        switch (key) {
-        case Key::O:
-            runCommand(app, CommandOpen);
-            break;
-        case Key::S:
-            runCommand(app, CommandSave);
-            break;
-        case Key::T:
-            runCommand(app, CommandSchematic);
-            break;
-        case Key::Comma:
-            runCommand(app, CommandSettings);
-            break;
-        default:
-            break;
-        }
-    }
-    switch (key) {
-    case Key::F5:
-        runCommand(app, CommandRecalculate);
-        break;
-    case Key::Space:
-        if (!modifiers.ctrl) runCommand(app, CommandRecalculate);
-        break;
-    case Key::Home:
-        runCommand(app, CommandFullRange);
-        break;
-    case Key::Escape:
-        runCommand(app, CommandSchematic);
-        break;
-    default:
-        break;
-    }
+// A key that runs a command; `shifted`, when set, is the command with Shift held.
+struct KeyBinding {
+    Key key;
+    int command;
+    int shifted = 0;
+};
+
+constexpr KeyBinding waveformsBindings[] = {{Key::F5, CommandRecalculate},
+                                            {Key::Space, CommandRecalculate},
+                                            {Key::Home, CommandFullRange},
+                                            {Key::Escape, CommandSchematic}};
+constexpr KeyBinding waveformsCtrlBindings[] = {
+    {Key::O, CommandOpen}, {Key::S, CommandSave}, {Key::T, CommandSchematic}, {Key::Comma, CommandSettings}};
+constexpr KeyBinding plainBindings[] = {{Key::Delete, CommandDelete},
+                                        {Key::Backspace, CommandDelete},
+                                        {Key::Space, CommandRun},
+                                        {Key::F5, CommandRun},
+                                        {Key::Home, CommandFitView},
+                                        {Key::F, CommandMirror},
+                                        {Key::R, CommandRotateRight, CommandRotateLeft},
+                                        {Key::Plus, CommandZoomIn},
+                                        {Key::Minus, CommandZoomOut},
+                                        {Key::F1, CommandHelp},
+                                        {Key::Period, CommandSingleStep}};
+constexpr KeyBinding ctrlBindings[] = {{Key::A, CommandSelectAll},
+                                       {Key::C, CommandCopy},
+                                       {Key::D, CommandDuplicate},
+                                       {Key::E, CommandExportPng},
+                                       {Key::N, CommandNew},
+                                       {Key::O, CommandOpen},
+                                       {Key::R, CommandReset},
+                                       {Key::S, CommandSave, CommandSaveAs},
+                                       {Key::T, CommandWaveforms},
+                                       {Key::V, CommandPaste},
+                                       {Key::X, CommandCut},
+                                       {Key::Y, CommandRedo},
+                                       {Key::Z, CommandUndo, CommandRedo},
+                                       {Key::Comma, CommandSettings}};
+
+// Runs the command bound to the key; false when the key has none here.
+bool runBinding(App& app, std::span<const KeyBinding> bindings, Key key, bool shift) {
+    const auto binding = std::ranges::find(bindings, key, &KeyBinding::key);
+    if (binding == bindings.end()) return false;
+    runCommand(app, shift && binding->shifted ? binding->shifted : binding->command);
+    return true;
 }
 
-void ctrlKey(App& app, Key key, bool shift) {
-    switch (key) {
-    case Key::A:
-        runCommand(app, CommandSelectAll);
-        break;
-    case Key::C:
-        runCommand(app, CommandCopy);
-        break;
-    case Key::D:
-        runCommand(app, CommandDuplicate);
-        break;
-    case Key::E:
-        runCommand(app, CommandExportPng);
-        break;
-    case Key::N:
-        runCommand(app, CommandNew);
-        break;
-    case Key::O:
-        runCommand(app, CommandOpen);
-        break;
-    case Key::R:
-        runCommand(app, CommandReset);
-        break;
-    case Key::S:
-        runCommand(app, shift ? CommandSaveAs : CommandSave);
-        break;
-    case Key::T:
-        runCommand(app, CommandWaveforms);
-        break;
-    case Key::V:
-        runCommand(app, CommandPaste);
-        break;
-    case Key::X:
-        runCommand(app, CommandCut);
-        break;
-    case Key::Y:
-        runCommand(app, CommandRedo);
-        break;
-    case Key::Z:
-        runCommand(app, shift ? CommandRedo : CommandUndo);
-        break;
-    case Key::Comma:
-        runCommand(app, CommandSettings);
-        break;
-    default:
-        break;
-    }
+void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
+    if (modifiers.ctrl && runBinding(app, waveformsCtrlBindings, key, false)) return;
+    if (key == Key::Space && modifiers.ctrl) return;
+    runBinding(app, waveformsBindings, key, false);
 }
 
 void moveSelectionByKey(App& app, int dx, int dy) {
     Workspace ws = editing(app);
     moveSelectionBy(ws, dx, dy);
-    requestRedraw(app);
 }
 
 void chooseTool(App& app, int kind) {
     switchTool(app.editor, kind);
     if (kind == KindGround) app.editor.placementRotation = 0;
-    requestRedraw(app);
 }
 
 void plainKey(App& app, Key key, bool shift) {
+    if (runBinding(app, plainBindings, key, shift)) return;
     switch (key) {
-    case Key::Delete:
-    case Key::Backspace:
-        runCommand(app, CommandDelete);
-        break;
     case Key::Escape:
         escape(app);
-        requestRedraw(app);
-        break;
-    case Key::Space:
-    case Key::F5:
-        runCommand(app, CommandRun);
-        break;
-    case Key::Home:
-        runCommand(app, CommandFitView);
         break;
     case Key::Left:
         moveSelectionByKey(app, -1, 0);
@@ -372,33 +327,16 @@ void plainKey(App& app, Key key, bool shift) {
     case Key::Down:
         moveSelectionByKey(app, 0, 1);
         break;
-    case Key::F:
-        runCommand(app, CommandMirror);
-        break;
     case Key::G:
         chooseTool(app, KindGround);
-        break;
-    case Key::R:
-        runCommand(app, shift ? CommandRotateLeft : CommandRotateRight);
         break;
     case Key::W:
         chooseTool(app, KindWire);
         break;
-    case Key::Plus:
-        runCommand(app, CommandZoomIn);
-        break;
-    case Key::Minus:
-        runCommand(app, CommandZoomOut);
-        break;
-    case Key::F1:
-        runCommand(app, CommandHelp);
-        break;
-    case Key::Period:
-        runCommand(app, CommandSingleStep);
-        break;
     default:
         break;
     }
+    requestRedraw(app);
 }
 
 } // namespace
@@ -430,7 +368,7 @@ void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
     if (app.waveformsOpen)
         waveformsKey(app, key, modifiers);
     else if (modifiers.ctrl)
-        ctrlKey(app, key, modifiers.shift);
+        runBinding(app, ctrlBindings, key, modifiers.shift);
     else
         plainKey(app, key, modifiers.shift);
 }

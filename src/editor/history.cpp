@@ -38,6 +38,15 @@ void trim(History& history) {
     }
 }
 
+// The circuit goes onto `to` and the last state of `from` takes its place.
+bool travel(Workspace& ws, auto& from, auto& to) {
+    History& history = ws.editor.history;
+    if (from.empty()) return false;
+    push(history, to, circuitSnapshot(ws.sim));
+    restoreSnapshot(ws, pop(history, from));
+    return true;
+}
+
 } // namespace
 
 std::string circuitSnapshot(const Sim& sim) {
@@ -53,19 +62,12 @@ void markChange(Workspace& ws) {
 }
 
 bool undo(Workspace& ws) {
-    History& history = ws.editor.history;
-    if (history.undoStack.empty()) return false;
-    push(history, history.redoStack, circuitSnapshot(ws.sim));
-    restoreSnapshot(ws, pop(history, history.undoStack));
-    return true;
+    return travel(ws, ws.editor.history.undoStack, ws.editor.history.redoStack);
 }
 
+// No limit applies here: the states only move between the stacks.
 bool redo(Workspace& ws) {
-    History& history = ws.editor.history;
-    if (history.redoStack.empty()) return false;
-    push(history, history.undoStack, circuitSnapshot(ws.sim));
-    restoreSnapshot(ws, pop(history, history.redoStack));
-    return true;
+    return travel(ws, ws.editor.history.redoStack, ws.editor.history.undoStack);
 }
 
 void restoreSnapshot(Workspace& ws, std::string_view text) {

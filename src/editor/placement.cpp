@@ -23,15 +23,6 @@ void leaveDrawing(EditorState& editor) {
     editor.wireFromTerminal = false;
 }
 
-ElementPtr elementBetween(int kind, IntPoint a, IntPoint b) {
-    ElementPtr e = createElement(kind);
-    e->x1 = a.x;
-    e->y1 = a.y;
-    e->x2 = b.x;
-    e->y2 = b.y;
-    return e;
-}
-
 void finishWire(Workspace& ws) {
     EditorState& editor = ws.editor;
     if (editor.drawStart == editor.drawEnd) {
@@ -149,6 +140,15 @@ bool splitFirstWire(Circuit& circuit) {
 
 } // namespace
 
+ElementPtr elementBetween(int kind, IntPoint a, IntPoint b) {
+    ElementPtr e = createElement(kind);
+    e->x1 = a.x;
+    e->y1 = a.y;
+    e->x2 = b.x;
+    e->y2 = b.y;
+    return e;
+}
+
 void selectTool(EditorState& editor, int kind) {
     switchTool(editor, kind);
     editor.placementRotation = 0;
@@ -184,9 +184,7 @@ void placementPress(Workspace& ws, IntPoint p) {
         return;
     }
     markChange(ws);
-    ElementPtr e = createElement(kind);
-    e->x1 = p.x;
-    e->y1 = p.y;
+    ElementPtr e = elementBetween(kind, p);
     e->rotation = editor.placementRotation;
     e->mirrored = editor.placementMirrored;
     addElement(ws, std::move(e), true);

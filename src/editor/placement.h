@@ -33,6 +33,10 @@ void finishDrawing(Workspace& ws);
 // Esc while drawing: nothing is created.
 void abandonDrawing(EditorState& editor);
 
+// A new element of `kind` with its parameters at their defaults, from `a` to `b` (a fixed shape
+// stands at `a`).
+ElementPtr elementBetween(int kind, IntPoint a, IntPoint b = {});
+
 // Gives the element the next id and a designator, optionally makes it the only selected element,
 // and appends it to the circuit.
 Element& addElement(Workspace& ws, ElementPtr element, bool select);

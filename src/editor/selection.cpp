@@ -295,9 +295,7 @@ void orthogonalizeAttachedWires(Workspace& ws) {
         const bool wasHorizontal = m.y - d.y == f.y;
         const IntPoint corner = wasHorizontal ? IntPoint{m.x, f.y} : IntPoint{f.x, m.y};
         setEnd(*wire, movedEnd, corner);
-        ElementPtr leg = createElement(KindWire);
-        setEnd(*leg, 0, corner);
-        setEnd(*leg, 1, m);
+        ElementPtr leg = elementBetween(KindWire, corner, m);
         leg->props = wire->props; // the stretched wire's colour
         leg->applyProperties();
         ws.sim.circuit.add(std::move(leg));

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/layout.h"
+#include "editor/placement.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +72,7 @@ protected:
     }
 
     Element& place(int kind, IntPoint a, IntPoint b = {}) {
-        ElementPtr e = createElement(kind);
-        e->x1 = a.x;
-        e->y1 = a.y;
-        e->x2 = b.x;
-        e->y2 = b.y;
-        Element& added = app.sim.circuit.add(std::move(e));
+        Element& added = app.sim.circuit.add(elementBetween(kind, a, b));
         app.sim.needsRebuild = true;
         return added;
     }

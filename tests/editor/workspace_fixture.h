@@ -3,6 +3,7 @@
 // 20 px per unit with grid (0, 0) at the client origin.
 
 #include "editor/editor_state.h"
+#include "editor/placement.h"
 #include "sim/sim.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,7 @@ class WorkspaceTest : public testing::Test {
     Workspace ws{sim, editor, view, 1, modified};
 
     Element& add(int kind, IntPoint a, IntPoint b = {}) {
-        ElementPtr e = createElement(kind);
-        e->x1 = a.x;
-        e->y1 = a.y;
-        e->x2 = b.x;
-        e->y2 = b.y;
-        return sim.circuit.add(std::move(e));
+        return sim.circuit.add(elementBetween(kind, a, b));
     }
 
     std::vector<std::pair<IntPoint, IntPoint>> wires() const {
