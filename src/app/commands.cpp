@@ -36,8 +36,7 @@ void showCopied(App& app, int count) {
     showStatus(app, pick("Copied items: ", "Skopírované prvky: ") + std::to_string(count));
 }
 
-void copy(App& app) {
-    Workspace ws = editing(app);
+void copy(App& app, Workspace& ws) {
     const int count = copySelection(ws);
     if (count == 0) return;
     app.platform->putCircuitOnClipboard(app.editor.clipboardText);
@@ -52,21 +51,10 @@ ElementList clipboardElements(App& app) {
     return fromSystem.empty() ? readClipboardElements(app.editor.clipboardText) : std::move(fromSystem);
 }
 
-void pasteAtCursor(App& app) {
+void pasteAtCursor(App& app, Workspace& ws) {
     PastePlacement placement;
     if (app.mouse.inCanvas) placement.topLeftAt = app.editor.lastSnappedPoint;
-    Workspace ws = editing(app);
     paste(ws, clipboardElements(app), placement);
-}
-
-void undoOrSay(App& app) {
-    Workspace ws = editing(app);
-    if (!undo(ws)) showStatus(app, pick("Nothing to undo.", "Nie je čo vrátiť."));
-}
-
-void redoOrSay(App& app) {
-    Workspace ws = editing(app);
-    if (!redo(ws)) showStatus(app, pick("Nothing to redo.", "Nie je čo zopakovať."));
 }
 
 void zoomAboutCanvasCentre(App& app, float factor) {
@@ -124,20 +112,20 @@ void runEditCommand(App& app, int id) {
     Workspace ws = editing(app);
     switch (id) {
     case CommandUndo:
-        undoOrSay(app);
+        if (!undo(ws)) showStatus(app, pick("Nothing to undo.", "Nie je čo vrátiť."));
         break;
     case CommandRedo:
-        redoOrSay(app);
+        if (!redo(ws)) showStatus(app, pick("Nothing to redo.", "Nie je čo zopakovať."));
         break;
     case CommandCut:
-        copy(app);
+        copy(app, ws);
         deleteSelection(ws);
         break;
     case CommandCopy:
-        copy(app);
+        copy(app, ws);
         break;
     case CommandPaste:
-        pasteAtCursor(app);
+        pasteAtCursor(app, ws);
         break;
     case CommandDuplicate:
         if (const int count = duplicateSelection(ws)) showCopied(app, count);

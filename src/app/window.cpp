@@ -35,6 +35,7 @@ void startPanningOnceMoved(App& app, int x, int y) {
 }
 
 void canvasPress(App& app, int x, int y, PressKind kind) {
+    if (app.editor.dragState == DragState::Panning) return; // one gesture at a time
     app.mouse.leftHeld = true;
     Workspace ws = workspace(app);
     const CanvasPress press{float(x), float(y), kind.ctrl, kind.shift, kind.doubleClick};

@@ -132,6 +132,14 @@ TEST_F(MainWindowTest, CtrlClickAddsToTheSelectionAndARightClickIsJudgedWhereItE
     EXPECT_TRUE(app.sim.circuit.elements[0]->selected);
     EXPECT_TRUE(app.sim.circuit.elements[1]->selected);
 
+    // A release lost to another window: the next move without the button ends the drag.
+    mouse(QEvent::MouseButtonPress, at(2, 0), Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent moved(QEvent::MouseMove, at(2, 3), window->mapToGlobal(at(2, 3)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &moved);
+    EXPECT_EQ(app.editor.dragState, DragState::Idle);
+    EXPECT_EQ(app.sim.circuit.elements[0]->y1, 0);
+
     app.editor.currentTool = KindResistor;
     const QPointF palette(app.areas.palette.left + 20, app.areas.palette.top + 200);
     mouse(QEvent::MouseButtonPress, at(2, 3), Qt::RightButton, Qt::NoModifier);

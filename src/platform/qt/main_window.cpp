@@ -173,6 +173,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = position(event);
+    // A release that went elsewhere, say to a dialog opened during the drag, still ends it.
+    if (!event->buttons().testFlag(Qt::LeftButton)) windowRelease(app);
     windowMove(app, p.x(), p.y());
     updateCursor(p.x(), p.y());
     scheduleFrame();
