@@ -43,6 +43,7 @@ struct MouseState {
     int pressY = 0;
     int lastX = 0; // previous mouse message, for panning
     int lastY = 0;
+    bool leftHeld = false; // a left press in the canvas awaits its release
 };
 
 struct App {
@@ -79,5 +80,10 @@ struct App {
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }
+
+// What the editor's operations reach inside the App.
+inline Workspace workspace(App& app) {
+    return {app.sim, app.editor, app.view, app.uiScale, app.document.modified};
+}
 
 } // namespace kestrovale

@@ -1,6 +1,9 @@
 #include "app/open_document.h"
 
 #include "app/app_state.h"
+#include "editor/gestures.h"
+#include "editor/history.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/canvas.h"
@@ -31,6 +34,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
     app.document = {path, false};
+    forgetGesture(app.editor);
+    clearHistory(app.editor.history);
     selectTool(app.editor, SelectTool);
     fitCircuit(app);
     app.simRunning = false;

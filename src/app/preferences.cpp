@@ -1,6 +1,7 @@
 #include "app/preferences.h"
 
 #include "app/app_state.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 
 #include <algorithm>

@@ -24,6 +24,13 @@ public:
     virtual SaveAnswer askSaveChanges(const std::string& question) = 0;
     // The save dialog for circuit files, proposing a name; nothing when cancelled.
     virtual std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) = 0;
+    // The system clipboard: a circuit text goes there under the program's own type and as plain
+    // text, so that it pastes into another window and into a message alike.
+    virtual void putCircuitOnClipboard(const std::string& text) = 0;
+    // The program's own circuit text when the clipboard holds one, else its plain text.
+    virtual std::string clipboardText() = 0;
+    // Asks the window to close, as its close box does.
+    virtual void requestClose() = 0;
 };
 
 } // namespace kestrovale

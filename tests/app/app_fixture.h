@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/layout.h"
+#include "editor/placement.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ public:
     SaveAnswer answer = SaveAnswer::Cancel;
     std::optional<std::string> savePath; // what the save dialog returns
     std::vector<std::string> proposedNames;
+    std::string clipboard; // the system clipboard's text
+    int closeRequests = 0;
 
     double now() override {
         const double t = clock;
@@ -36,6 +39,9 @@ public:
         proposedNames.push_back(proposed);
         return savePath;
     }
+    void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
+    std::string clipboardText() override { return clipboard; }
+    void requestClose() override { ++closeRequests; }
 };
 
 class MemoryStore : public SettingsStore {
@@ -66,12 +72,7 @@ protected:
     }
 
     Element& place(int kind, IntPoint a, IntPoint b = {}) {
-        ElementPtr e = createElement(kind);
-        e->x1 = a.x;
-        e->y1 = a.y;
-        e->x2 = b.x;
-        e->y2 = b.y;
-        Element& added = app.sim.circuit.add(std::move(e));
+        Element& added = app.sim.circuit.add(elementBetween(kind, a, b));
         app.sim.needsRebuild = true;
         return added;
     }

@@ -2,9 +2,12 @@
 
 #include "model/translation.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
 
 #include <iostream>
@@ -46,6 +49,25 @@ std::optional<std::string> QtPlatform::chooseCircuitSavePath(const std::string& 
     dialog.setDefaultSuffix("kesv");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+void QtPlatform::putCircuitOnClipboard(const std::string& text) {
+    auto* data = new QMimeData;
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    data->setData(circuitMimeType, bytes);
+    data->setText(QString::fromUtf8(bytes));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+std::string QtPlatform::clipboardText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return {};
+    if (data->hasFormat(circuitMimeType)) return data->data(circuitMimeType).toStdString();
+    return data->text().toStdString();
+}
+
+void QtPlatform::requestClose() {
+    if (dialogParent) dialogParent->close();
 }
 
 QtSettingsStore::QtSettingsStore() : settings("Kestrovale", "Kestrovale") {}

@@ -1,6 +1,6 @@
 #pragma once
 // The program's requests to the system on Qt: clock, one-shot timers, message boxes, the save
-// dialog, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
+// dialog, the clipboard, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
 
 #include "app/settings.h"
 #include "platform/platform.h"
@@ -11,6 +11,9 @@
 #include <functional>
 
 class QWidget;
+
+// The clipboard type under which circuits travel between windows of the program.
+constexpr const char* circuitMimeType = "application/x-kestrovale-circuit";
 
 namespace kestrovale {
 
@@ -27,8 +30,11 @@ public:
     void showError(const std::string& text) override;
     SaveAnswer askSaveChanges(const std::string& question) override;
     std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override;
+    void putCircuitOnClipboard(const std::string& text) override;
+    std::string clipboardText() override;
+    void requestClose() override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::function<void()> onTimer;
 };
