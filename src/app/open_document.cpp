@@ -65,9 +65,16 @@ bool saveDocumentAs(App& app, const std::string& path) {
 bool saveDocument(App& app, bool askForName) {
     const std::string& path = app.document.path;
     if (!askForName && !path.empty()) return saveDocumentAs(app, path);
-    const std::optional<std::string> chosen =
-        app.platform->chooseCircuitSavePath(path.empty() ? pick("circuit.kesv", "obvod.kesv") : path);
+    const std::optional<std::string> chosen = app.platform->chooseFile(
+        circuitFileDialog(true, path.empty() ? pick("circuit.kesv", "obvod.kesv") : path));
     return chosen && saveDocumentAs(app, *chosen);
+}
+
+FileDialogRequest circuitFileDialog(bool save, const std::string& proposedName) {
+    return {save,
+            proposedName,
+            {{pick("Kestrovale circuits", "Obvody Kestrovale"), "*.kesv"}, {pick("All files", "Všetky súbory"), "*"}},
+            "kesv"};
 }
 
 bool promptSaveChanges(App& app) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovale {
 
@@ -11,6 +12,21 @@ namespace kestrovale {
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
+
+// One entry of a file dialog's type list: "Kestrovale circuits (*.kesv)" with "*.kesv".
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+};
+
+// What a file dialog asks for. A save dialog asks before overwriting and needs an existing
+// folder; an open dialog needs an existing file.
+struct FileDialogRequest {
+    bool save = false;
+    std::string proposedName; // may be a whole path
+    std::vector<FileFilter> filters;
+    std::string defaultExtension; // without the dot, added when the chosen name has none
+};
 
 class Platform {
 public:
@@ -20,10 +36,12 @@ public:
     virtual void startTimer(TimerId id, int milliseconds) = 0;
     // An error box captioned "Kestrovale".
     virtual void showError(const std::string& text) = 0;
+    // An information box with its own caption (help, About).
+    virtual void showInformation(const std::string& caption, const std::string& text) = 0;
     // A Yes/No/Cancel question captioned "Kestrovale".
     virtual SaveAnswer askSaveChanges(const std::string& question) = 0;
-    // The save dialog for circuit files, proposing a name; nothing when cancelled.
-    virtual std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) = 0;
+    // The open or save dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
     // The system clipboard: a circuit text goes there under the program's own type and as plain
     // text, so that it pastes into another window and into a message alike.
     virtual void putCircuitOnClipboard(const std::string& text) = 0;

@@ -22,8 +22,9 @@ public:
     std::vector<std::pair<TimerId, int>> timers;
     std::vector<std::string> errors;
     SaveAnswer answer = SaveAnswer::Cancel;
-    std::optional<std::string> savePath; // what the save dialog returns
-    std::vector<std::string> proposedNames;
+    std::optional<std::string> chosenPath; // what the file dialog returns
+    std::vector<FileDialogRequest> fileDialogs; // every dialog shown, in order
+    std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
     std::string clipboard; // the system clipboard's text
     int closeRequests = 0;
 
@@ -35,9 +36,12 @@ public:
     void startTimer(TimerId id, int milliseconds) override { timers.emplace_back(id, milliseconds); }
     void showError(const std::string& text) override { errors.push_back(text); }
     SaveAnswer askSaveChanges(const std::string&) override { return answer; }
-    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override {
-        proposedNames.push_back(proposed);
-        return savePath;
+    void showInformation(const std::string& caption, const std::string& text) override {
+        informations.emplace_back(caption, text);
+    }
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override {
+        fileDialogs.push_back(request);
+        return chosenPath;
     }
     void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }

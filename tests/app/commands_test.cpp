@@ -284,13 +284,13 @@ TEST_F(Commands, NewStartsAnEmptyCircuitWithoutHistoryAtFullSize) {
 
 TEST_F(Commands, SaveKeysSaveOrAskForANameAndExitAsksTheWindowToClose) {
     test::ScratchFolder folder;
-    platform.savePath = folder.path("saved.kesv");
+    platform.chosenPath = folder.path("saved.kesv");
     user.key(Key::S, ctrl);
-    EXPECT_EQ(app.document.path, *platform.savePath);
+    EXPECT_EQ(app.document.path, *platform.chosenPath);
     user.key(Key::S, ctrl);
-    EXPECT_EQ(platform.proposedNames.size(), 1u); // saved under its name
+    EXPECT_EQ(platform.fileDialogs.size(), 1u); // saved under its name
     user.key(Key::S, {.ctrl = true, .shift = true});
-    EXPECT_EQ(platform.proposedNames.size(), 2u);
+    EXPECT_EQ(platform.fileDialogs.size(), 2u);
     runCommand(app, CommandExit);
     EXPECT_EQ(platform.closeRequests, 1);
 }

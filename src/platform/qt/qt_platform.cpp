@@ -40,13 +40,23 @@ SaveAnswer QtPlatform::askSaveChanges(const std::string& question) {
     return answer == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
-std::optional<std::string> QtPlatform::chooseCircuitSavePath(const std::string& proposed) {
+void QtPlatform::showInformation(const std::string& caption, const std::string& text) {
+    if (headless) {
+        std::cout << text << '\n';
+        return;
+    }
+    QMessageBox::information(dialogParent, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+std::optional<std::string> QtPlatform::chooseFile(const FileDialogRequest& request) {
     if (headless) return std::nullopt;
-    const QString filter = QString::fromUtf8(pick("Kestrovale circuits (*.kesv);;All files (*)",
-                                                  "Obvody Kestrovale (*.kesv);;Všetky súbory (*)"));
-    QFileDialog dialog(dialogParent, QString(), QString::fromStdString(proposed), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("kesv");
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
+    QFileDialog dialog(dialogParent, QString(), QString::fromStdString(request.proposedName), filters.join(";;"));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }

@@ -29,7 +29,8 @@ public:
     void startTimer(TimerId id, int milliseconds) override;
     void showError(const std::string& text) override;
     SaveAnswer askSaveChanges(const std::string& question) override;
-    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override;
+    void showInformation(const std::string& caption, const std::string& text) override;
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     void putCircuitOnClipboard(const std::string& text) override;
     std::string clipboardText() override;
     void requestClose() override;
