@@ -1,10 +1,14 @@
 #include "app/commands.h"
 
 #include "app/app_state.h"
+#include "app/examples.h"
 #include "app/frame.h"
+#include "app/help.h"
+#include "app/image_export.h"
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
+#include "app/recent_files.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
@@ -188,6 +192,12 @@ void runFileCommand(App& app, int id) {
     case CommandNew:
         newCircuit(app);
         break;
+    case CommandOpen:
+        openFromDialog(app);
+        break;
+    case CommandExportPng:
+        exportPng(app);
+        break;
     case CommandSave:
         saveDocument(app, false);
         break;
@@ -329,6 +339,8 @@ void plainKey(App& app, Key key, bool shift) {
 
 } // namespace
 
+bool canPaste(App& app) { return !clipboardElements(app).empty(); }
+
 void toggleRun(App& app) {
     app.simRunning = !app.simRunning;
     if (app.simRunning) app.sim.error.clear();
@@ -347,6 +359,14 @@ void runCommand(App& app, int id) {
         runSimulationCommand(app, id);
     else if (id == CommandModeBasic || id == CommandModeExtended)
         setMode(app, id - CommandModeBasic);
+    else if (id == CommandHelp)
+        showHelp(app);
+    else if (id == CommandAbout)
+        showAbout(app);
+    else if (id >= CommandExample0 && id <= CommandExampleLast)
+        openExample(app, id - CommandExample0);
+    else if (id >= CommandRecent0 && id <= CommandRecentLast)
+        openRecentFile(app, id - CommandRecent0);
     else
         runSelectionCommand(app, id);
     requestRedraw(app);

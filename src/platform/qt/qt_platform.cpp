@@ -1,13 +1,19 @@
 #include "platform/qt/qt_platform.h"
 
+#include "app/examples.h"
 #include "model/translation.h"
+#include "platform/qt/qt_image.h"
+#include "platform/qt/qt_menu.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <iostream>
@@ -80,6 +86,40 @@ void QtPlatform::requestClose() {
     if (dialogParent) dialogParent->close();
 }
 
+int QtPlatform::showMenu(const Menu& menu, int x, int y) {
+    if (headless || !dialogParent) return 0;
+    dialogParent->repaint(); // what the menu is about, such as a new selection, shows behind it
+    const std::unique_ptr<QMenu> shown = menuFromModel(menu, dialogParent);
+    return chosenCommand(shown->exec(dialogParent->mapToGlobal(QPoint(x, y))));
+}
+
+bool QtPlatform::askYesNo(const std::string& question) {
+    if (headless) return false;
+    return QMessageBox::question(dialogParent, "Kestrovale", QString::fromStdString(question),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool QtPlatform::writePng(const Picture& picture, const std::string& path) {
+    return kestrovale::writePng(renderPicture(picture), path);
+}
+
+std::string QtPlatform::examplesFolder() {
+    return examplesFolderFor(QCoreApplication::applicationDirPath().toStdString());
+}
+
+std::string QtPlatform::recoveryFolder() {
+    if (headless) return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    if (!recoveryLock) {
+        auto lock = std::make_unique<QLockFile>(folder + "/recovery.lock");
+        // A second running instance leaves the copy to the first one.
+        if (!lock->tryLock(0)) return {};
+        recoveryLock = std::move(lock);
+    }
+    return folder.toStdString();
+}
+
 QtSettingsStore::QtSettingsStore() : settings("Kestrovale", "Kestrovale") {}
 
 QtSettingsStore::QtSettingsStore(const QString& iniFile) : settings(iniFile, QSettings::IniFormat) {}
@@ -92,6 +132,18 @@ std::optional<int> QtSettingsStore::read(const char* name) {
 }
 
 void QtSettingsStore::write(const char* name, int value) { settings.setValue(name, value); }
+
+std::vector<std::string> QtSettingsStore::readList(const char* name) {
+    std::vector<std::string> values;
+    for (const QString& value : settings.value(name).toStringList()) values.push_back(value.toStdString());
+    return values;
+}
+
+void QtSettingsStore::writeList(const char* name, const std::vector<std::string>& values) {
+    QStringList list;
+    for (const std::string& value : values) list << QString::fromStdString(value);
+    settings.setValue(name, list);
+}
 
 bool userSpeaksSlovakOrCzech() {
     const QLocale::Language language = QLocale(QLocale::system().uiLanguages().value(0)).language();

@@ -5,10 +5,12 @@
 #include "app/settings.h"
 #include "platform/platform.h"
 
+#include <QLockFile>
 #include <QSettings>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -34,10 +36,17 @@ public:
     void putCircuitOnClipboard(const std::string& text) override;
     std::string clipboardText() override;
     void requestClose() override;
+    int showMenu(const Menu& menu, int x, int y) override;
+    bool askYesNo(const std::string& question) override;
+    bool writePng(const Picture& picture, const std::string& path) override;
+    std::string examplesFolder() override;
+    // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
+    std::string recoveryFolder() override;
 
   private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::function<void()> onTimer;
+    std::unique_ptr<QLockFile> recoveryLock;
 };
 
 class QtSettingsStore : public SettingsStore {
@@ -47,6 +56,8 @@ public:
 
     std::optional<int> read(const char* name) override;
     void write(const char* name, int value) override;
+    std::vector<std::string> readList(const char* name) override;
+    void writeList(const char* name, const std::vector<std::string>& values) override;
 
 private:
     QSettings settings;
