@@ -95,10 +95,10 @@ void drawToolbarIcon(Gfx& gfx, ToolbarIcon icon, FloatPoint centre, float size, 
     IconPen pen(gfx, centre, size, color);
     switch (icon) {
     case ToolbarIcon::Undo:
-        pen.arrowArc({0.5f, 2.5f}, 5, 0.1f, -pi);
+        pen.arrowArc({0.5f, 1.5f}, 5.5f, 0.3f * pi, -pi);
         break;
     case ToolbarIcon::Redo:
-        pen.arrowArc({-0.5f, 2.5f}, 5, pi - 0.1f, 2 * pi);
+        pen.arrowArc({-0.5f, 1.5f}, 5.5f, 0.7f * pi, 2 * pi);
         break;
     case ToolbarIcon::Rotate:
         pen.arrowArc({0, 0.5f}, 5.5f, -0.5f * pi, pi);
@@ -134,9 +134,9 @@ void drawToolbarIcon(Gfx& gfx, ToolbarIcon icon, FloatPoint centre, float size, 
     case ToolbarIcon::Oscilloscope: {
         pen.frame(-7.5f, -6, 7.5f, 6, 1.5f);
         std::vector<FloatPoint> wave;
-        for (int i = 0; i <= 24; ++i) {
-            const float x = -5 + 10 * float(i) / 24;
-            wave.push_back(pen.exact(x, -2.6f * std::sin(x / 5 * pi)));
+        for (int i = 0; i <= 32; ++i) {
+            const float x = -5.5f + 11 * float(i) / 32;
+            wave.push_back(pen.exact(x, -2.8f * std::sin((x + 5.5f) / 11 * 3 * pi)));
         }
         gfx.drawPolyline(wave, color, std::max(1.0f, std::round(1.5f * size / 16)), false);
         break;

@@ -10,6 +10,7 @@
 
 namespace kestrovale {
 
+// The menu in the colours of the program's theme, so that it is dark in the dark theme too.
 std::unique_ptr<QMenu> menuFromModel(const Menu& menu, QWidget* parent);
 
 // The id a chosen action carries; 0 for none.
