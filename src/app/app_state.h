@@ -3,7 +3,6 @@
 // document, the preferences, the view, the editor, the window areas and the panels. Operations
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
-#include "io/document.h"
 #include "app/palette.h"
 #include "app/recovery.h"
 #include "app/settings.h"
@@ -13,6 +12,7 @@
 #include "editor/view.h"
 #include "instruments/timebase.h"
 #include "instruments/waveforms.h"
+#include "io/document.h"
 #include "model/geometry.h"
 #include "sim/sim.h"
 
@@ -60,7 +60,7 @@ struct App {
     StatusMessage status;
     MouseState mouse;
     ToolbarState toolbar;
-    Waveforms waveforms; // the last computation of the Waveforms view
+    Waveforms waveforms;                  // the last computation of the Waveforms view
     std::vector<std::string> recentFiles; // newest first
     RecoveryState recovery;
 

@@ -339,7 +339,9 @@ void plainKey(App& app, Key key, bool shift) {
 
 } // namespace
 
-bool canPaste(App& app) { return !clipboardElements(app).empty(); }
+bool canPaste(App& app) {
+    return !clipboardElements(app).empty();
+}
 
 void toggleRun(App& app) {
     app.simRunning = !app.simRunning;

@@ -33,7 +33,8 @@ std::string exampleTitle(const LoadedDocument& document, const fs::path& file) {
 std::string examplesFolderFor(const std::string& programFolder) {
     const fs::path program(programFolder);
     std::error_code error;
-    for (const fs::path& candidate : {program / "examples", program / ".." / "share" / "kestrovale" / "examples"})
+    for (const fs::path& candidate :
+         {program / "examples", program / ".." / "share" / "kestrovale" / "examples"})
         if (fs::is_directory(candidate, error)) return candidate.lexically_normal().string();
     return {};
 }
@@ -53,7 +54,9 @@ std::vector<ExampleCircuit> listExamples(const std::string& folder) {
     return examples;
 }
 
-std::vector<ExampleCircuit> findExamples(App& app) { return listExamples(app.platform->examplesFolder()); }
+std::vector<ExampleCircuit> findExamples(App& app) {
+    return listExamples(app.platform->examplesFolder());
+}
 
 void openExample(App& app, int index) {
     const std::vector<ExampleCircuit> examples = findExamples(app);

@@ -33,17 +33,22 @@ std::string joinLines(std::initializer_list<Line> lines) {
 } // namespace
 
 const char* sameAsSystemText() {
-    return systemIsWindows ? pick("Same as Windows", "Podľa systému Windows") : pick("Same as system", "Podľa systému");
+    return systemIsWindows ? pick("Same as Windows", "Podľa systému Windows")
+                           : pick("Same as system", "Podľa systému");
 }
 
-std::string helpCaption() { return pick("Kestrovale – controls", "Kestrovale – ovládanie"); }
+std::string helpCaption() {
+    return pick("Kestrovale – controls", "Kestrovale – ovládanie");
+}
 
 std::string helpText() {
     return joinLines({
         {"PLACING COMPONENTS", "UMIESTNENIE SÚČIASTOK"},
-        {"• Pick a component in the left panel and click (or drag) on the canvas. One is placed; pick it again for "
+        {"• Pick a component in the left panel and click (or drag) on the canvas. One is placed; pick it "
+         "again for "
          "another.",
-         "• Vyberte súčiastku v ľavom paneli a kliknite (alebo ťahajte) v ploche. Vloží sa jedna, ďalšiu vyberiete "
+         "• Vyberte súčiastku v ľavom paneli a kliknite (alebo ťahajte) v ploche. Vloží sa jedna, ďalšiu "
+         "vyberiete "
          "znova."},
         {"• Wire: press W, then drag from point to point – a corner is added automatically.",
          "• Vodič: kláves W, potom ťahajte z bodu do bodu – vytvorí sa aj zalomenie."},
@@ -71,7 +76,8 @@ std::string helpText() {
          "• Hodnoty zadávajte s predponami: 4.7k, 4k7, 100n, 2,2M, 10u, 1m."},
         {"", ""},
         {"SIMULATION", "SIMULÁCIA"},
-        {"• Click switches, push buttons and logic inputs to toggle them; turn a potentiometer with the mouse wheel.",
+        {"• Click switches, push buttons and logic inputs to toggle them; turn a potentiometer with the "
+         "mouse wheel.",
          "• Spínače, tlačidlá a logické vstupy prepnete kliknutím, potenciometer kolieskom myši."},
         {"• Hover over a component to see its voltage, current and power.",
          "• Prejdením myšou nad súčiastkou zobrazíte napätie, prúd a výkon."},
@@ -85,24 +91,28 @@ std::string helpText() {
          "R / Shift+R otočiť doprava / doľava · F zrkadliť / prehodiť polaritu · Del zmazať · Šípky posun"},
         {"Ctrl+Z / Ctrl+Y undo / redo · Ctrl+C / X / V / D copy / cut / paste / duplicate",
          "Ctrl+Z / Ctrl+Y späť / znova · Ctrl+C / X / V / D kopírovať / vystrihnúť / vložiť / duplikovať"},
-        {"Space run / pause · . single step · Ctrl+R reset", "Medzerník spustiť / pozastaviť · . jeden krok · Ctrl+R reset"},
+        {"Space run / pause · . single step · Ctrl+R reset",
+         "Medzerník spustiť / pozastaviť · . jeden krok · Ctrl+R reset"},
         {"Home fit view · wheel zoom · right / middle button drag to pan",
          "Home prispôsobiť · koliesko zoom · pravé / stredné tlačidlo ťahaním posun plochy"},
-        {"Ctrl+N / O / S new / open / save · Ctrl+E export PNG · Ctrl+T waveforms · Ctrl+, settings · Esc cancel",
-         "Ctrl+N / O / S nový / otvoriť / uložiť · Ctrl+E export PNG · Ctrl+T priebehy · Ctrl+, nastavenia · Esc "
+        {"Ctrl+N / O / S new / open / save · Ctrl+E export PNG · Ctrl+T waveforms · Ctrl+, settings · Esc "
+         "cancel",
+         "Ctrl+N / O / S nový / otvoriť / uložiť · Ctrl+E export PNG · Ctrl+T priebehy · Ctrl+, nastavenia · "
+         "Esc "
          "zrušiť"},
     });
 }
 
-std::string aboutCaption() { return pick("About", "O programe"); }
+std::string aboutCaption() {
+    return pick("About", "O programe");
+}
 
 std::string aboutText() {
     const Line themeLine =
-        systemIsWindows
-            ? Line{"• Basic / Extended modes, Slovak and English, theme follows Windows",
-                   "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa Windows"}
-            : Line{"• Basic / Extended modes, Slovak and English, theme follows the system",
-                   "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa systému"};
+        systemIsWindows ? Line{"• Basic / Extended modes, Slovak and English, theme follows Windows",
+                               "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa Windows"}
+                        : Line{"• Basic / Extended modes, Slovak and English, theme follows the system",
+                               "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa systému"};
     return joinLines({
         {"Kestrovale 1.1", "Kestrovale 1.1"},
         {"", ""},
@@ -121,8 +131,12 @@ std::string aboutText() {
     });
 }
 
-void showHelp(App& app) { app.platform->showInformation(helpCaption(), helpText()); }
+void showHelp(App& app) {
+    app.platform->showInformation(helpCaption(), helpText());
+}
 
-void showAbout(App& app) { app.platform->showInformation(aboutCaption(), aboutText()); }
+void showAbout(App& app) {
+    app.platform->showInformation(aboutCaption(), aboutText());
+}
 
 } // namespace kestrovale

@@ -11,7 +11,8 @@
 namespace kestrovale {
 
 std::optional<Picture> circuitPicture(const App& app) {
-    const std::optional<ExportFrame> frame = circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
+    const std::optional<ExportFrame> frame =
+        circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
     if (!frame) return std::nullopt;
     DrawContext context = canvasContext(app);
     context.currentDots = false;

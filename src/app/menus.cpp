@@ -18,7 +18,9 @@ MenuItem item(int id, const char* english, const char* slovak, bool checked = fa
     return {id, pick(english, slovak), checked, disabled, {}};
 }
 
-MenuItem separator() { return {}; }
+MenuItem separator() {
+    return {};
+}
 
 MenuItem submenu(std::string title, Menu items) {
     const bool empty = items.empty();
@@ -63,9 +65,15 @@ Menu fileMenu(App& app) {
             item(CommandExit, "Exit\tAlt+F4", "Koniec\tAlt+F4")};
 }
 
-MenuItem rotateRight() { return item(CommandRotateRight, "↻  Rotate right\tR", "↻  Otočiť doprava\tR"); }
-MenuItem rotateLeft() { return item(CommandRotateLeft, "↺  Rotate left\tShift+R", "↺  Otočiť doľava\tShift+R"); }
-MenuItem mirror() { return item(CommandMirror, "Mirror / reverse polarity\tF", "Zrkadliť / obrátiť polaritu\tF"); }
+MenuItem rotateRight() {
+    return item(CommandRotateRight, "↻  Rotate right\tR", "↻  Otočiť doprava\tR");
+}
+MenuItem rotateLeft() {
+    return item(CommandRotateLeft, "↺  Rotate left\tShift+R", "↺  Otočiť doľava\tShift+R");
+}
+MenuItem mirror() {
+    return item(CommandMirror, "Mirror / reverse polarity\tF", "Zrkadliť / obrátiť polaritu\tF");
+}
 MenuItem duplicate(bool disabled = false) {
     return item(CommandDuplicate, "Duplicate\tCtrl+D", "Duplikovať\tCtrl+D", false, disabled);
 }
@@ -75,9 +83,15 @@ MenuItem copy(bool disabled = false) {
 MenuItem deleteItem(bool disabled = false) {
     return item(CommandDelete, "Delete\tDel", "Zmazať\tDel", false, disabled);
 }
-MenuItem paste(App& app) { return item(CommandPaste, "Paste\tCtrl+V", "Vložiť\tCtrl+V", false, !canPaste(app)); }
-MenuItem selectAllItem() { return item(CommandSelectAll, "Select all\tCtrl+A", "Vybrať všetko\tCtrl+A"); }
-MenuItem fitView() { return item(CommandFitView, "Fit view\tHome", "Prispôsobiť zobrazenie\tHome"); }
+MenuItem paste(App& app) {
+    return item(CommandPaste, "Paste\tCtrl+V", "Vložiť\tCtrl+V", false, !canPaste(app));
+}
+MenuItem selectAllItem() {
+    return item(CommandSelectAll, "Select all\tCtrl+A", "Vybrať všetko\tCtrl+A");
+}
+MenuItem fitView() {
+    return item(CommandFitView, "Fit view\tHome", "Prispôsobiť zobrazenie\tHome");
+}
 
 Menu editMenu(App& app) {
     const History& history = app.editor.history;
@@ -100,36 +114,33 @@ Menu editMenu(App& app) {
 
 Menu viewMenu(const App& app) {
     const Settings& s = app.settings;
-    const auto choice = [](int id, const char* english, const char* slovak, bool checked) {
-        return item(id, english, slovak, checked);
-    };
     return {fitView(),
             item(CommandZoomIn, "Zoom in\t+", "Priblížiť\t+"),
             item(CommandZoomOut, "Zoom out\t−", "Oddialiť\t−"),
             separator(),
-            choice(CommandScopeStrip, "Oscilloscope", "Osciloskop", app.scopeVisible),
-            choice(CommandShowValues, "Values and designators", "Hodnoty a označenia", s.showValues),
-            choice(CommandCurrentDots, "Current flow animation", "Animácia prúdu", s.currentDots),
-            choice(CommandMeterPanel, "Meter readings panel", "Údaje meracích prístrojov", s.meterPanel),
+            item(CommandScopeStrip, "Oscilloscope", "Osciloskop", app.scopeVisible),
+            item(CommandShowValues, "Values and designators", "Hodnoty a označenia", s.showValues),
+            item(CommandCurrentDots, "Current flow animation", "Animácia prúdu", s.currentDots),
+            item(CommandMeterPanel, "Meter readings panel", "Údaje meracích prístrojov", s.meterPanel),
             separator(),
-            choice(CommandAnsiSymbols, "ANSI symbols (USA)", "Značky ANSI (USA)", !s.iecSymbols),
+            item(CommandAnsiSymbols, "ANSI symbols (USA)", "Značky ANSI (USA)", !s.iecSymbols),
             separator(),
             submenu(pick("Colour theme", "Farebná téma"),
                     {{CommandThemeSystem, sameAsSystemText(), s.theme == 0, false, {}},
-                     choice(CommandThemeDark, "Dark", "Tmavá", s.theme == 1),
-                     choice(CommandThemeLight, "Light", "Svetlá", s.theme == 2)}),
+                     item(CommandThemeDark, "Dark", "Tmavá", s.theme == 1),
+                     item(CommandThemeLight, "Light", "Svetlá", s.theme == 2)}),
             submenu(pick("Mode", "Režim"),
-                    {choice(CommandModeBasic, "Basic – measuring electric circuits",
-                            "Basic – meranie elektrických obvodov", s.mode == ModeBasic),
-                     choice(CommandModeExtended, "Extended – also transistors, ICs and logic",
-                            "Extended – aj tranzistory, IO a logika", s.mode != ModeBasic)}),
+                    {item(CommandModeBasic, "Basic – measuring electric circuits",
+                          "Basic – meranie elektrických obvodov", s.mode == ModeBasic),
+                     item(CommandModeExtended, "Extended – also transistors, ICs and logic",
+                          "Extended – aj tranzistory, IO a logika", s.mode != ModeBasic)}),
             submenu("Jazyk / Language", {{CommandSlovak, "Slovenčina", currentLanguage == Slovak, false, {}},
                                          {CommandEnglish, "English", currentLanguage == English, false, {}}}),
             submenu(pick("Wire colours", "Farby vodičov"),
-                    {choice(CommandWiresByVoltage, "By voltage", "Podľa napätia", s.wireColours == 0),
-                     choice(CommandWiresByNode, "By node (each node a different colour)",
-                            "Podľa uzlov (každý uzol iná farba)", s.wireColours == 1),
-                     choice(CommandWiresSingleColour, "Single colour", "Jednotná farba", s.wireColours == 2)}),
+                    {item(CommandWiresByVoltage, "By voltage", "Podľa napätia", s.wireColours == 0),
+                     item(CommandWiresByNode, "By node (each node a different colour)",
+                          "Podľa uzlov (každý uzol iná farba)", s.wireColours == 1),
+                     item(CommandWiresSingleColour, "Single colour", "Jednotná farba", s.wireColours == 2)}),
             separator(),
             item(CommandSettings, "Settings…\tCtrl+,", "Nastavenia…\tCtrl+,")};
 }
@@ -186,7 +197,8 @@ Menu selectionMenu(const App& app) {
         menu.push_back(submenu(pick("Wire colour", "Farba vodiča"), wireColourMenu()));
         menu.push_back(separator());
     }
-    menu.insert(menu.end(), {rotateRight(), rotateLeft(), mirror(), duplicate(), copy(), separator(), deleteItem()});
+    menu.insert(menu.end(),
+                {rotateRight(), rotateLeft(), mirror(), duplicate(), copy(), separator(), deleteItem()});
     return menu;
 }
 
@@ -194,12 +206,18 @@ Menu selectionMenu(const App& app) {
 
 Menu buildMenu(App& app, int menuNumber) {
     switch (menuNumber) {
-    case MenuFile: return fileMenu(app);
-    case MenuEdit: return editMenu(app);
-    case MenuView: return viewMenu(app);
-    case MenuSimulation: return simulationMenu(app);
-    case MenuHelp: return helpMenu();
-    default: return {};
+    case MenuFile:
+        return fileMenu(app);
+    case MenuEdit:
+        return editMenu(app);
+    case MenuView:
+        return viewMenu(app);
+    case MenuSimulation:
+        return simulationMenu(app);
+    case MenuHelp:
+        return helpMenu();
+    default:
+        return {};
     }
 }
 
@@ -214,10 +232,7 @@ Menu canvasContextMenu(App& app, int x, int y) {
     Element* e = elementAt(elements, pixelToGrid(app.view, float(x), float(y)), app.view, app.uiScale);
     if (e && !e->selected) selectOnly(elements, *e);
     if (e) return selectionMenu(app);
-    return {paste(app),
-            selectAllItem(),
-            separator(),
-            fitView(),
+    return {paste(app), selectAllItem(), separator(), fitView(),
             item(CommandReset, "Reset simulation\tCtrl+R", "Reset simulácie\tCtrl+R")};
 }
 

@@ -18,7 +18,9 @@ namespace {
 // is left out, and the copy restores as a circuit never saved.
 constexpr std::string_view originDirective = "$ recovered-from ";
 
-bool fitsOnALine(const std::string& path) { return path.find_first_of("\r\n") == std::string::npos; }
+bool fitsOnALine(const std::string& path) {
+    return path.find_first_of("\r\n") == std::string::npos;
+}
 
 // Keeps an unreadable copy for whoever wants to look at it, under a name not yet taken.
 void setAside(const std::string& file) {
@@ -33,12 +35,13 @@ void setAside(const std::string& file) {
 }
 
 std::string restoreQuestion(const std::string& origin) {
-    const std::string name = origin.empty() ? pick("New circuit", "Nový obvod")
-                                            : fs::path(origin).filename().string();
+    const std::string name =
+        origin.empty() ? pick("New circuit", "Nový obvod") : fs::path(origin).filename().string();
     return pick("Kestrovale did not end properly last time. Unsaved changes to the circuit \"",
                 "Kestrovale sa minule neukončil správne. Neuložené zmeny obvodu „") +
            name +
-           pick("\" were kept.\n\nDo you want to restore them?", "“ sa podarilo zachrániť.\n\nChcete ich obnoviť?");
+           pick("\" were kept.\n\nDo you want to restore them?",
+                "“ sa podarilo zachrániť.\n\nChcete ich obnoviť?");
 }
 
 void restore(App& app, const std::string& text) {

@@ -12,7 +12,7 @@ struct App;
 constexpr int recoveryIntervalMilliseconds = 30000;
 
 struct RecoveryState {
-    std::string file; // empty while recovery is off
+    std::string file;    // empty while recovery is off
     std::string written; // what the file holds now, empty when there is no file
 };
 

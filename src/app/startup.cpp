@@ -33,8 +33,10 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     // A file that cannot be read starts an empty circuit without a word.
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
                         readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
-    if (loaded) rememberRecentFile(app, *commandLine.file);
-    else loadDocumentText(app, emptyCircuitText, "");
+    if (loaded)
+        rememberRecentFile(app, *commandLine.file);
+    else
+        loadDocumentText(app, emptyCircuitText, "");
 }
 
 void followSystemTheme(App& app, const SystemTheme& systemTheme) {

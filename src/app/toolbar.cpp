@@ -30,39 +30,46 @@ ToolbarItem iconButton(int command, ToolbarIcon icon, const char* english, const
     return {command, icon, "", pick(english, slovak), ToolbarItemKind::Icon};
 }
 
-ToolbarItem separator() { return {}; }
+ToolbarItem separator() {
+    return {};
+}
 
 std::vector<ToolbarItem> toolbarItems() {
-    return {menuButton(MenuFile, "File", "Súbor"),
-            menuButton(MenuEdit, "Edit", "Úpravy"),
-            menuButton(MenuView, "View", "Zobraziť"),
-            menuButton(MenuSimulation, "Simulation", "Simulácia"),
-            menuButton(MenuHelp, "Help", "Pomocník"),
-            separator(),
-            tab(CommandSchematic, "Schematic", "Schéma"),
-            tab(CommandWaveforms, "Waveforms", "Priebehy"),
-            separator(),
-            iconButton(CommandUndo, ToolbarIcon::Undo, "Undo (Ctrl+Z)", "Späť (Ctrl+Z)"),
-            iconButton(CommandRedo, ToolbarIcon::Redo, "Redo (Ctrl+Y)", "Znova (Ctrl+Y)"),
-            iconButton(CommandRotateRight, ToolbarIcon::Rotate, "Rotate (R)", "Otočiť (R)"),
-            iconButton(CommandDelete, ToolbarIcon::Delete, "Delete (Del)", "Zmazať (Del)"),
-            separator(),
-            iconButton(CommandRun, ToolbarIcon::Run, "Run / pause (Space)", "Spustiť / pozastaviť (medzerník)"),
-            iconButton(CommandSingleStep, ToolbarIcon::SingleStep, "Single step (.)", "Jeden krok (.)"),
-            iconButton(CommandReset, ToolbarIcon::Reset, "Reset simulation (Ctrl+R)", "Reset simulácie (Ctrl+R)"),
-            separator(),
-            iconButton(CommandFitView, ToolbarIcon::FitView, "Fit view (Home)", "Prispôsobiť zobrazenie (Home)"),
-            iconButton(CommandScopeStrip, ToolbarIcon::Oscilloscope, "Oscilloscope", "Osciloskop"),
-            separator(),
-            iconButton(CommandSettings, ToolbarIcon::Settings, "Settings (Ctrl+,)", "Nastavenia (Ctrl+,)")};
+    return {
+        menuButton(MenuFile, "File", "Súbor"),
+        menuButton(MenuEdit, "Edit", "Úpravy"),
+        menuButton(MenuView, "View", "Zobraziť"),
+        menuButton(MenuSimulation, "Simulation", "Simulácia"),
+        menuButton(MenuHelp, "Help", "Pomocník"),
+        separator(),
+        tab(CommandSchematic, "Schematic", "Schéma"),
+        tab(CommandWaveforms, "Waveforms", "Priebehy"),
+        separator(),
+        iconButton(CommandUndo, ToolbarIcon::Undo, "Undo (Ctrl+Z)", "Späť (Ctrl+Z)"),
+        iconButton(CommandRedo, ToolbarIcon::Redo, "Redo (Ctrl+Y)", "Znova (Ctrl+Y)"),
+        iconButton(CommandRotateRight, ToolbarIcon::Rotate, "Rotate (R)", "Otočiť (R)"),
+        iconButton(CommandDelete, ToolbarIcon::Delete, "Delete (Del)", "Zmazať (Del)"),
+        separator(),
+        iconButton(CommandRun, ToolbarIcon::Run, "Run / pause (Space)", "Spustiť / pozastaviť (medzerník)"),
+        iconButton(CommandSingleStep, ToolbarIcon::SingleStep, "Single step (.)", "Jeden krok (.)"),
+        iconButton(CommandReset, ToolbarIcon::Reset, "Reset simulation (Ctrl+R)", "Reset simulácie (Ctrl+R)"),
+        separator(),
+        iconButton(CommandFitView, ToolbarIcon::FitView, "Fit view (Home)", "Prispôsobiť zobrazenie (Home)"),
+        iconButton(CommandScopeStrip, ToolbarIcon::Oscilloscope, "Oscilloscope", "Osciloskop"),
+        separator(),
+        iconButton(CommandSettings, ToolbarIcon::Settings, "Settings (Ctrl+,)", "Nastavenia (Ctrl+,)")};
 }
 
 float itemWidth(Gfx& gfx, const ToolbarItem& item, float s) {
     switch (item.itemKind) {
-    case ToolbarItemKind::Menu: return gfx.measureText(item.label, labelSize * s, false).x + 22 * s;
-    case ToolbarItemKind::Tab: return gfx.measureText(item.label, labelSize * s, true).x + 30 * s;
-    case ToolbarItemKind::Separator: return 13 * s;
-    default: return 36 * s;
+    case ToolbarItemKind::Menu:
+        return gfx.measureText(item.label, labelSize * s, false).x + 22 * s;
+    case ToolbarItemKind::Tab:
+        return gfx.measureText(item.label, labelSize * s, true).x + 30 * s;
+    case ToolbarItemKind::Separator:
+        return 13 * s;
+    default:
+        return 36 * s;
     }
 }
 
@@ -76,7 +83,9 @@ bool activeIcon(const App& app, const ToolbarItem& item) {
            (item.commandId == CommandScopeStrip && app.scopeVisible);
 }
 
-FloatPoint centreOf(const FloatRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+FloatPoint centreOf(const FloatRect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 void paintItem(const App& app, Gfx& gfx, const ToolbarItem& item, bool hovered) {
     const float s = app.uiScale;
@@ -86,7 +95,8 @@ void paintItem(const App& app, Gfx& gfx, const ToolbarItem& item, bool hovered) 
     case ToolbarItemKind::Tab:
         if (activeTab(app, item)) {
             gfx.drawRoundRect(r, 6 * s, withAlpha(p.accent, 0.18f), 0, true);
-            gfx.drawRoundRect({r.left + 8 * s, r.bottom - 3 * s, r.right - 8 * s, r.bottom}, 1.5f * s, p.accent, 0, true);
+            gfx.drawRoundRect({r.left + 8 * s, r.bottom - 3 * s, r.right - 8 * s, r.bottom}, 1.5f * s,
+                              p.accent, 0, true);
         } else if (hovered) {
             gfx.drawRoundRect(r, 6 * s, p.buttonHover, 0, true);
         }
@@ -100,8 +110,10 @@ void paintItem(const App& app, Gfx& gfx, const ToolbarItem& item, bool hovered) 
     }
     case ToolbarItemKind::Icon: {
         const bool active = activeIcon(app, item);
-        if (active) gfx.drawRoundRect(r, 6 * s, withAlpha(p.accent, 0.22f), 0, true);
-        else if (hovered) gfx.drawRoundRect(r, 6 * s, p.buttonHover, 0, true);
+        if (active)
+            gfx.drawRoundRect(r, 6 * s, withAlpha(p.accent, 0.22f), 0, true);
+        else if (hovered)
+            gfx.drawRoundRect(r, 6 * s, p.buttonHover, 0, true);
         const bool pause = item.commandId == CommandRun && app.simRunning;
         drawToolbarIcon(gfx, pause ? ToolbarIcon::Pause : item.icon, centreOf(r), iconSize * s,
                         active ? p.accent : p.textPrimary);
@@ -154,7 +166,8 @@ int toolbarItemAt(const App& app, float x, float y) {
     int found = -1;
     const std::vector<ToolbarItem>& items = app.toolbar.items;
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].itemKind != ToolbarItemKind::Separator && contains(items[i].itemRect, x, y)) found = int(i);
+        if (items[i].itemKind != ToolbarItemKind::Separator && contains(items[i].itemRect, x, y))
+            found = int(i);
     return found;
 }
 
@@ -175,7 +188,8 @@ void toolbarPress(App& app, float x, float y) {
     const ToolbarItem item = *hit; // the list is rebuilt while a menu is open
     switch (item.itemKind) {
     case ToolbarItemKind::Menu:
-        showMenuAt(app, buildMenu(app, item.commandId), item.itemRect.left, item.itemRect.bottom + 2 * app.uiScale);
+        showMenuAt(app, buildMenu(app, item.commandId), item.itemRect.left,
+                   item.itemRect.bottom + 2 * app.uiScale);
         break;
     case ToolbarItemKind::Tab:
         if (!activeTab(app, item)) runCommand(app, item.commandId);

@@ -18,7 +18,7 @@ enum class ToolbarItemKind { Icon = 0, Menu = 1, Separator = 2, Tab = 4 };
 struct ToolbarItem {
     int commandId = 0; // the command, the menu number 900…904, or 0 for a separator
     ToolbarIcon icon = ToolbarIcon::None;
-    std::string label; // menu buttons and tabs
+    std::string label;   // menu buttons and tabs
     std::string tooltip; // icon buttons
     ToolbarItemKind itemKind = ToolbarItemKind::Separator;
     FloatRect itemRect{};

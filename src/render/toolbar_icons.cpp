@@ -16,7 +16,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 // The icons are designed on a 16-unit square around the centre. Straight strokes are as wide as
 // a whole number of pixels and their ends land on the pixel grid, so they stay sharp.
 class IconPen {
-public:
+  public:
     IconPen(Gfx& gfx, FloatPoint centre, float size, Color color)
         : gfx(gfx), unit(size / 16), color(color), stroke(std::max(1.0f, std::round(1.5f * unit))) {
         // An odd stroke width is sharp on pixel centres, an even one on pixel edges.
@@ -31,30 +31,36 @@ public:
     void line(float x0, float y0, float x1, float y1) { gfx.drawLine(at(x0, y0), at(x1, y1), color, stroke); }
     void path(std::initializer_list<FloatPoint> designPoints, bool closed = false) {
         std::vector<FloatPoint> points;
-        for (FloatPoint p : designPoints) points.push_back(at(p.x, p.y));
+        for (FloatPoint p : designPoints)
+            points.push_back(at(p.x, p.y));
         gfx.drawPolyline(points, color, stroke, closed);
     }
     void fill(std::initializer_list<FloatPoint> designPoints) {
         std::vector<FloatPoint> points;
-        for (FloatPoint p : designPoints) points.push_back(exact(p.x, p.y));
+        for (FloatPoint p : designPoints)
+            points.push_back(exact(p.x, p.y));
         gfx.fillPolygon(points, color);
     }
     void box(float left, float top, float right, float bottom) {
         const FloatPoint a = at(left, top), b = at(right, bottom);
-        gfx.drawRoundRect({a.x - stroke / 2, a.y - stroke / 2, b.x + stroke / 2, b.y + stroke / 2}, 0, color, 0, true);
+        gfx.drawRoundRect({a.x - stroke / 2, a.y - stroke / 2, b.x + stroke / 2, b.y + stroke / 2}, 0, color,
+                          0, true);
     }
     void frame(float left, float top, float right, float bottom, float radius) {
         const FloatPoint a = at(left, top), b = at(right, bottom);
         gfx.drawRoundRect({a.x, a.y, b.x, b.y}, radius * unit, color, stroke, false);
     }
-    void circle(float x, float y, float radius) { gfx.drawCircle(exact(x, y), radius * unit, color, stroke, false); }
+    void circle(float x, float y, float radius) {
+        gfx.drawCircle(exact(x, y), radius * unit, color, stroke, false);
+    }
 
     // An arc from angle a0 to a1 (radians, growing clockwise on screen) ending in an arrowhead
     // that points the way the arc runs.
     void arrowArc(FloatPoint c, float radius, float a0, float a1) {
         const int segments = std::max(8, int(std::abs(a1 - a0) * radius * unit / 2));
         std::vector<FloatPoint> points;
-        for (FloatPoint p : arcPoints({c, radius, a0, a1, segments})) points.push_back(exact(p.x, p.y));
+        for (FloatPoint p : arcPoints({c, radius, a0, a1, segments}))
+            points.push_back(exact(p.x, p.y));
         gfx.drawPolyline(points, color, stroke, false);
         const float direction = a1 > a0 ? 1.0f : -1.0f;
         const FloatPoint end{c.x + radius * std::cos(a1), c.y + radius * std::sin(a1)};
@@ -73,14 +79,16 @@ public:
         std::vector<FloatPoint> points;
         for (int i = 0; i < teeth; ++i) {
             const float middle = step * float(i);
-            for (const auto& [offset, radius] : {std::pair{-0.32f, 5.0f}, {-0.17f, 7.0f}, {0.17f, 7.0f}, {0.32f, 5.0f}})
-                points.push_back(exact(radius * std::cos(middle + offset * step), radius * std::sin(middle + offset * step)));
+            for (const auto& [offset, radius] :
+                 {std::pair{-0.32f, 5.0f}, {-0.17f, 7.0f}, {0.17f, 7.0f}, {0.32f, 5.0f}})
+                points.push_back(exact(radius * std::cos(middle + offset * step),
+                                       radius * std::sin(middle + offset * step)));
         }
         gfx.drawPolyline(points, color, stroke, true);
         circle(0, 0, 2.2f);
     }
 
-private:
+  private:
     Gfx& gfx;
     float unit;
     Color color;

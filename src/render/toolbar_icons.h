@@ -9,7 +9,20 @@ namespace kestrovale {
 
 class Gfx;
 
-enum class ToolbarIcon { None, Undo, Redo, Rotate, Delete, Run, Pause, SingleStep, Reset, FitView, Oscilloscope, Settings };
+enum class ToolbarIcon {
+    None,
+    Undo,
+    Redo,
+    Rotate,
+    Delete,
+    Run,
+    Pause,
+    SingleStep,
+    Reset,
+    FitView,
+    Oscilloscope,
+    Settings
+};
 
 // Draws the icon centred on `centre`, `size` pixels across (16 at a scale of 1), in pixels.
 void drawToolbarIcon(Gfx& gfx, ToolbarIcon icon, FloatPoint centre, float size, Color color);

@@ -27,10 +27,10 @@ public:
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
     std::string clipboard; // the system clipboard's text
     int closeRequests = 0;
-    std::vector<Menu> menus; // every menu shown, in order
-    int menuChoice = 0; // what the user picks from a menu
+    std::vector<Menu> menus;                        // every menu shown, in order
+    int menuChoice = 0;                             // what the user picks from a menu
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
-    bool yes = true; // the answer to Yes/No questions
+    bool yes = true;                                // the answer to Yes/No questions
     std::vector<std::string> questions;
     std::vector<std::string> pngFiles; // every picture written
     bool pngWritable = true;

@@ -26,10 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* oneResistor = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\n";
-constexpr const char* twoResistors = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\nR 0 4 4 4 0 0 2 \"R2\" r=1\n";
+constexpr const char* twoResistors =
+    "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\nR 0 4 4 4 0 0 2 \"R2\" r=1\n";
 
 class FileCommands : public test::AppTest {
-protected:
+  protected:
     test::LanguageScope english{English};
     test::ScratchFolder folder;
     test::MemoryStore store;
@@ -50,7 +51,7 @@ TEST_F(FileCommands, OpenAsksAboutChangesThenShowsTheOpenDialog) {
         bool dialogShown;
         std::size_t elements;
     } cases[] = {
-        {true, SaveAnswer::Cancel, file, false, 1},       // the question cancelled
+        {true, SaveAnswer::Cancel, file, false, 1},         // the question cancelled
         {false, SaveAnswer::Cancel, std::nullopt, true, 1}, // the dialog cancelled
         {true, SaveAnswer::Discard, file, true, 2},
         {false, SaveAnswer::Cancel, file, true, 2},
@@ -219,13 +220,16 @@ TEST(ExamplesFolder, BesideTheProgramOrInstalledBesideItsFolder) {
     EXPECT_EQ(examplesFolderFor(build.string()), (build / "examples").string());
     EXPECT_EQ(examplesFolderFor(installed.string()), "");
     fs::create_directories(root.dir() / "usr" / "share" / "kestrovale" / "examples");
-    EXPECT_EQ(examplesFolderFor(installed.string()), (root.dir() / "usr" / "share" / "kestrovale" / "examples").string());
+    EXPECT_EQ(examplesFolderFor(installed.string()),
+              (root.dir() / "usr" / "share" / "kestrovale" / "examples").string());
 }
 
 TEST_F(FileCommands, RecentFilesKeepTheLastEightNewestFirstInThePreferences) {
     std::vector<std::string> files;
-    for (int i = 0; i < 10; ++i) files.push_back(folder.write("c" + std::to_string(i) + ".kesv", oneResistor));
-    for (const std::string& file : files) ASSERT_TRUE(openDocumentFile(app, file));
+    for (int i = 0; i < 10; ++i)
+        files.push_back(folder.write("c" + std::to_string(i) + ".kesv", oneResistor));
+    for (const std::string& file : files)
+        ASSERT_TRUE(openDocumentFile(app, file));
     ASSERT_EQ(app.recentFiles.size(), 8u);
     EXPECT_EQ(app.recentFiles.front(), files[9]);
     EXPECT_EQ(app.recentFiles.back(), files[2]);
@@ -291,10 +295,12 @@ TEST_F(FileCommands, HelpAndAboutShowTheirTextsInTheInterfaceLanguage) {
         const char* aboutTheme;
     } cases[] = {
         {English, "Kestrovale – controls", "PLACING COMPONENTS",
-         "Ctrl+N / O / S new / open / save · Ctrl+E export PNG · Ctrl+T waveforms · Ctrl+, settings · Esc cancel",
+         "Ctrl+N / O / S new / open / save · Ctrl+E export PNG · Ctrl+T waveforms · Ctrl+, settings · Esc "
+         "cancel",
          "About", "• Basic / Extended modes, Slovak and English, theme follows the system"},
         {Slovak, "Kestrovale – ovládanie", "UMIESTNENIE SÚČIASTOK",
-         "Ctrl+N / O / S nový / otvoriť / uložiť · Ctrl+E export PNG · Ctrl+T priebehy · Ctrl+, nastavenia · Esc "
+         "Ctrl+N / O / S nový / otvoriť / uložiť · Ctrl+E export PNG · Ctrl+T priebehy · Ctrl+, nastavenia · "
+         "Esc "
          "zrušiť",
          "O programe", "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa systému"},
     };

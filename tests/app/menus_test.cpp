@@ -12,7 +12,7 @@ namespace kestrovale {
 namespace {
 
 class Menus : public test::EditingTest {
-protected:
+  protected:
     // The item with `id` anywhere in the menu, submenus included.
     static const MenuItem* find(const Menu& menu, int id) {
         for (const MenuItem& item : menu) {
@@ -28,7 +28,8 @@ protected:
     }
     static std::vector<int> ids(const Menu& menu) {
         std::vector<int> out;
-        for (const MenuItem& item : menu) out.push_back(item.isSeparator() ? 0 : item.id);
+        for (const MenuItem& item : menu)
+            out.push_back(item.isSeparator() ? 0 : item.id);
         return out;
     }
     bool disabled(int menuNumber, int id) {
@@ -46,14 +47,16 @@ protected:
 TEST_F(Menus, EditMenuFollowsSelectionClipboardAndHistory) {
     load("R 0 0 4 0 0 0 1 \"R1\" r=1000\n");
     const std::vector<int> selectionItems{CommandCut, CommandCopy, CommandDuplicate, CommandDelete};
-    for (int id : selectionItems) EXPECT_TRUE(disabled(MenuEdit, id)) << id;
+    for (int id : selectionItems)
+        EXPECT_TRUE(disabled(MenuEdit, id)) << id;
     EXPECT_TRUE(disabled(MenuEdit, CommandPaste));
     EXPECT_TRUE(disabled(MenuEdit, CommandUndo));
     EXPECT_TRUE(disabled(MenuEdit, CommandRedo));
     EXPECT_FALSE(disabled(MenuEdit, CommandSelectAll));
 
     runCommand(app, CommandSelectAll);
-    for (int id : selectionItems) EXPECT_FALSE(disabled(MenuEdit, id)) << id;
+    for (int id : selectionItems)
+        EXPECT_FALSE(disabled(MenuEdit, id)) << id;
     runCommand(app, CommandCopy);
     EXPECT_FALSE(disabled(MenuEdit, CommandPaste));
     runCommand(app, CommandDelete);
@@ -122,11 +125,24 @@ TEST_F(Menus, RunItemSaysWhatItWillDoInTheInterfaceLanguage) {
 }
 
 TEST_F(Menus, EveryMenuHasItsItemsInOrderInBothLanguages) {
-    const std::vector<int> file{CommandNew, CommandOpen, 0, 0, 0, CommandSave, CommandSaveAs, 0, CommandExportPng,
-                                CommandExportCsv, 0, CommandSettings, 0, CommandExit};
-    const std::vector<int> edit{CommandUndo, CommandRedo, 0, CommandCut, CommandCopy, CommandPaste, CommandDuplicate,
-                                CommandDelete, 0, CommandSelectAll, 0, CommandRotateRight, CommandRotateLeft,
-                                CommandMirror};
+    const std::vector<int> file{CommandNew,
+                                CommandOpen,
+                                0,
+                                0,
+                                0,
+                                CommandSave,
+                                CommandSaveAs,
+                                0,
+                                CommandExportPng,
+                                CommandExportCsv,
+                                0,
+                                CommandSettings,
+                                0,
+                                CommandExit};
+    const std::vector<int> edit{
+        CommandUndo,       CommandRedo,   0, CommandCut,       CommandCopy, CommandPaste,
+        CommandDuplicate,  CommandDelete, 0, CommandSelectAll, 0,           CommandRotateRight,
+        CommandRotateLeft, CommandMirror};
     const std::vector<int> help{CommandHelp, CommandAbout};
     const struct {
         int language;
@@ -189,7 +205,8 @@ TEST_F(Menus, RightClickInAMultiSelectionKeepsItAndOffersNoSingleElementItems) {
     load(threeParts);
     runCommand(app, CommandSelectAll);
     const Menu menu = canvasContextMenu(app, 640, 400); // on R1
-    for (const ElementPtr& e : elements()) EXPECT_TRUE(e->selected);
+    for (const ElementPtr& e : elements())
+        EXPECT_TRUE(e->selected);
     EXPECT_EQ(find(menu, CommandProperties), nullptr);
     EXPECT_EQ(find(menu, CommandScopeVoltage), nullptr);
     // The selection holds a wire: its colours are offered, named as the wire's colour choices.

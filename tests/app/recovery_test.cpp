@@ -23,7 +23,7 @@ constexpr const char* divider = "Kestrovale 1\n"
                                 "W 4 0 4 4 0 0 3 \"\" color=0\n";
 
 class Recovery : public test::AppTest {
-protected:
+  protected:
     test::LanguageScope english{English};
     test::ScratchFolder folder;
     fs::path copy = folder.dir() / "data" / "recovery.kesv";
@@ -68,8 +68,7 @@ TEST_F(Recovery, SaveNewOpenAndACleanExitRemoveTheCopy) {
             platform.answer = SaveAnswer::Discard;
             runCommand(app, CommandNew);
         },
-        [&] { ASSERT_TRUE(openDocumentFile(app, saved)); },
-        [&] { discardRecovery(app); }, // a clean exit
+        [&] { ASSERT_TRUE(openDocumentFile(app, saved)); }, [&] { discardRecovery(app); }, // a clean exit
     };
     for (const auto& remove : removers) {
         ASSERT_TRUE(openDocumentFile(app, saved));
@@ -163,7 +162,8 @@ TEST_F(Recovery, AKilledProgramsChangesComeBackAndSaveToTheOriginalFile) {
         if (::write(pipeEnds[1], &size, sizeof size) != sizeof size ||
             ::write(pipeEnds[1], shown.data(), size) != ssize_t(size))
             ::_exit(3);
-        for (;;) ::pause(); // until killed
+        for (;;)
+            ::pause(); // until killed
     }
     ::close(pipeEnds[1]);
     std::size_t size = 0;

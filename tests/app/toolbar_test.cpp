@@ -16,7 +16,7 @@ namespace kestrovale {
 namespace {
 
 class Toolbar : public test::AppTest {
-protected:
+  protected:
     test::LanguageScope english{English};
     RecordingGfx gfx;
 
@@ -51,8 +51,10 @@ TEST_F(Toolbar, ItemsAreLaidOutInOrderAtEveryScale) {
         for (const ToolbarItem& item : items) {
             float width = 36 * s;
             if (item.itemKind == ToolbarItemKind::Separator) width = 13 * s;
-            if (item.itemKind == ToolbarItemKind::Menu) width = gfx.measureText(item.label, 14 * s, false).x + 22 * s;
-            if (item.itemKind == ToolbarItemKind::Tab) width = gfx.measureText(item.label, 14 * s, true).x + 30 * s;
+            if (item.itemKind == ToolbarItemKind::Menu)
+                width = gfx.measureText(item.label, 14 * s, false).x + 22 * s;
+            if (item.itemKind == ToolbarItemKind::Tab)
+                width = gfx.measureText(item.label, 14 * s, true).x + 30 * s;
             EXPECT_FLOAT_EQ(item.itemRect.left, x);
             EXPECT_FLOAT_EQ(item.itemRect.right, x + width);
             EXPECT_FLOAT_EQ(item.itemRect.top, 7 * s);
@@ -102,7 +104,8 @@ TEST_F(Toolbar, PressesOpenMenusBelowTheButtonAndRunIconCommands) {
     windowPress(app, int(centre(edit.itemRect).x), int(centre(edit.itemRect).y));
     ASSERT_EQ(platform.menus.size(), 1u);
     EXPECT_EQ(platform.menus[0].front().id, CommandUndo);
-    EXPECT_EQ(platform.menuPositions[0], std::make_pair(int(edit.itemRect.left), int(edit.itemRect.bottom + 2)));
+    EXPECT_EQ(platform.menuPositions[0],
+              std::make_pair(int(edit.itemRect.left), int(edit.itemRect.bottom + 2)));
 
     const FloatPoint scope = centre(itemFor(CommandScopeStrip).itemRect);
     windowPress(app, int(scope.x), int(scope.y));
@@ -137,9 +140,9 @@ TEST_F(Toolbar, RunAndOscilloscopeLookActiveWhileOn) {
 // Straight strokes of a whole number of pixels land where they cover whole pixels, and every
 // icon stays inside its button, at every scale.
 TEST(ToolbarIcons, SharpAndInsideTheirButtonAtEveryScale) {
-    const ToolbarIcon icons[] = {ToolbarIcon::Undo,    ToolbarIcon::Redo,       ToolbarIcon::Rotate,
-                                 ToolbarIcon::Delete,  ToolbarIcon::Run,        ToolbarIcon::Pause,
-                                 ToolbarIcon::SingleStep, ToolbarIcon::Reset,   ToolbarIcon::FitView,
+    const ToolbarIcon icons[] = {ToolbarIcon::Undo,         ToolbarIcon::Redo,    ToolbarIcon::Rotate,
+                                 ToolbarIcon::Delete,       ToolbarIcon::Run,     ToolbarIcon::Pause,
+                                 ToolbarIcon::SingleStep,   ToolbarIcon::Reset,   ToolbarIcon::FitView,
                                  ToolbarIcon::Oscilloscope, ToolbarIcon::Settings};
     for (float s : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 3.0f}) {
         for (ToolbarIcon icon : icons) {

@@ -9,10 +9,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <filesystem>
+
 namespace kestrovale {
 namespace {
 
-QList<QAction*> itemsOf(const QMenu& menu) { return menu.actions(); }
+QList<QAction*> itemsOf(const QMenu& menu) {
+    return menu.actions();
+}
 
 TEST(QtMenu, ShowsTheModelFaithfully) {
     const Menu model{
@@ -76,6 +80,9 @@ TEST(QtPlatform, TheRecoveryFolderBelongsToOneInstance) {
         ASSERT_FALSE(folder.empty());
         EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists());
         EXPECT_EQ(first.recoveryFolder(), folder);
+        // However long the first one has been running.
+        const std::filesystem::path lock = std::filesystem::path(folder) / "recovery.lock";
+        std::filesystem::last_write_time(lock, std::filesystem::last_write_time(lock) - std::chrono::hours(2));
         QtPlatform second([] {});
         EXPECT_EQ(second.recoveryFolder(), "");
     }

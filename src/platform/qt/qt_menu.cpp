@@ -10,7 +10,9 @@ namespace kestrovale {
 namespace {
 
 // Menu texts carry no mnemonics; a file name with "&" must show it.
-QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+QString menuText(const std::string& text) {
+    return QString::fromStdString(text).replace('&', "&&");
+}
 
 void addItems(QMenu& target, const Menu& menu) {
     for (const MenuItem& item : menu) {
@@ -57,6 +59,8 @@ std::unique_ptr<QMenu> menuFromModel(const Menu& menu, QWidget* parent) {
     return shown;
 }
 
-int chosenCommand(const QAction* action) { return action ? action->data().toInt() : 0; }
+int chosenCommand(const QAction* action) {
+    return action ? action->data().toInt() : 0;
+}
 
 } // namespace kestrovale

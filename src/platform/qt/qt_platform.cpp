@@ -113,6 +113,8 @@ std::string QtPlatform::recoveryFolder() {
     if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
     if (!recoveryLock) {
         auto lock = std::make_unique<QLockFile>(folder + "/recovery.lock");
+        // Stale only when its program is gone, however long that one has been running.
+        lock->setStaleLockTime(0);
         // A second running instance leaves the copy to the first one.
         if (!lock->tryLock(0)) return {};
         recoveryLock = std::move(lock);
@@ -135,13 +137,15 @@ void QtSettingsStore::write(const char* name, int value) { settings.setValue(nam
 
 std::vector<std::string> QtSettingsStore::readList(const char* name) {
     std::vector<std::string> values;
-    for (const QString& value : settings.value(name).toStringList()) values.push_back(value.toStdString());
+    for (const QString& value : settings.value(name).toStringList())
+        values.push_back(value.toStdString());
     return values;
 }
 
 void QtSettingsStore::writeList(const char* name, const std::vector<std::string>& values) {
     QStringList list;
-    for (const std::string& value : values) list << QString::fromStdString(value);
+    for (const std::string& value : values)
+        list << QString::fromStdString(value);
     settings.setValue(name, list);
 }
 

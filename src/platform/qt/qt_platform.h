@@ -59,7 +59,7 @@ public:
     std::vector<std::string> readList(const char* name) override;
     void writeList(const char* name, const std::vector<std::string>& values) override;
 
-private:
+  private:
     QSettings settings;
 };
 
