@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/open_document.h"
 #include "io/document.h"
+#include "model/language_switch.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 
@@ -67,7 +68,10 @@ void openExample(App& app, int index) {
         app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
         return;
     }
-    if (promptSaveChanges(app)) loadDocumentText(app, text, "");
+    if (!promptSaveChanges(app) || !loadDocumentText(app, text, "")) return;
+    // The notes speak the interface's language, as the title in the menu did.
+    retranslateElements(app.sim.circuit.elements);
+    requestRedraw(app);
 }
 
 } // namespace kestrovale

@@ -24,7 +24,8 @@ std::vector<ExampleCircuit> listExamples(const std::string& folder);
 std::vector<ExampleCircuit> findExamples(App& app);
 
 // Opens example `index` of the menu as a new circuit that was never saved, once the save-changes
-// question allows, so that Save asks for a name and the example itself stays as it was.
+// question allows, so that Save asks for a name and the example itself stays as it was. Its notes
+// come in the interface language.
 void openExample(App& app, int index);
 
 } // namespace kestrovale

@@ -50,6 +50,13 @@ class IconPen {
         const FloatPoint a = at(left, top), b = at(right, bottom);
         gfx.drawRoundRect({a.x, a.y, b.x, b.y}, radius * unit, color, stroke, false);
     }
+    // A smooth line; its points stay where the design puts them.
+    void curve(const std::vector<FloatPoint>& designPoints) {
+        std::vector<FloatPoint> points;
+        for (FloatPoint p : designPoints)
+            points.push_back(exact(p.x, p.y));
+        gfx.drawPolyline(points, color, stroke, false);
+    }
     void circle(float x, float y, float radius) {
         gfx.drawCircle(exact(x, y), radius * unit, color, stroke, false);
     }
@@ -58,10 +65,7 @@ class IconPen {
     // that points the way the arc runs.
     void arrowArc(FloatPoint c, float radius, float a0, float a1) {
         const int segments = std::max(8, int(std::abs(a1 - a0) * radius * unit / 2));
-        std::vector<FloatPoint> points;
-        for (FloatPoint p : arcPoints({c, radius, a0, a1, segments}))
-            points.push_back(exact(p.x, p.y));
-        gfx.drawPolyline(points, color, stroke, false);
+        curve(arcPoints({c, radius, a0, a1, segments}));
         const float direction = a1 > a0 ? 1.0f : -1.0f;
         const FloatPoint end{c.x + radius * std::cos(a1), c.y + radius * std::sin(a1)};
         const FloatPoint along{-std::sin(a1) * direction, std::cos(a1) * direction};
@@ -144,9 +148,9 @@ void drawToolbarIcon(Gfx& gfx, ToolbarIcon icon, FloatPoint centre, float size, 
         std::vector<FloatPoint> wave;
         for (int i = 0; i <= 32; ++i) {
             const float x = -5.5f + 11 * float(i) / 32;
-            wave.push_back(pen.exact(x, -2.8f * std::sin((x + 5.5f) / 11 * 3 * pi)));
+            wave.push_back({x, -2.8f * std::sin((x + 5.5f) / 11 * 3 * pi)});
         }
-        gfx.drawPolyline(wave, color, std::max(1.0f, std::round(1.5f * size / 16)), false);
+        pen.curve(wave);
         break;
     }
     case ToolbarIcon::Settings:

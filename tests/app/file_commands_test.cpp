@@ -206,6 +206,11 @@ TEST_F(FileCommands, AnExampleOpensAsANewCircuitThatSaveNeverOverwrites) {
     EXPECT_FALSE(app.document.modified);
     EXPECT_EQ(windowTitle(app), "Kestrovale – New circuit");
     EXPECT_TRUE(app.recentFiles.empty());
+    // Example 0 by English title is the 555 blinker; its notes are in English too.
+    std::vector<std::string> notes;
+    for (const ElementPtr& e : app.sim.circuit.elements)
+        if (e->kind == KindText) notes.push_back(e->props[0].text);
+    EXPECT_EQ(notes.front(), "555 astable multivibrator (blinker)");
     platform.chosenPath.reset();
     runCommand(app, CommandSave);
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
