@@ -33,12 +33,14 @@ class Menus : public test::EditingTest {
         return out;
     }
     bool disabled(int menuNumber, int id) {
-        const MenuItem* item = find(buildMenu(app, menuNumber), id);
+        const Menu menu = buildMenu(app, menuNumber);
+        const MenuItem* item = find(menu, id);
         EXPECT_NE(item, nullptr) << id;
         return item && item->disabled;
     }
     bool checked(int menuNumber, int id) {
-        const MenuItem* item = find(buildMenu(app, menuNumber), id);
+        const Menu menu = buildMenu(app, menuNumber);
+        const MenuItem* item = find(menu, id);
         EXPECT_NE(item, nullptr) << id;
         return item && item->checked;
     }
