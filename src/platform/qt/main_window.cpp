@@ -5,6 +5,8 @@
 #include "app/frame.h"
 #include "app/layout.h"
 #include "app/open_document.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/platform.h"
@@ -246,6 +248,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The owned windows go first, the settings window applying its edit fields.
+    closeSettingsWindow(app);
+    closePropertiesWindow(app);
     if (promptSaveChanges(app)) event->accept();
     else event->ignore();
     scheduleFrame();
