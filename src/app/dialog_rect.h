@@ -14,6 +14,8 @@ struct DialogRect {
 };
 
 // A size laid out at 96 dpi, at the interface scale.
-inline int scaledPixels(float pixels, float uiScale) { return int(std::lround(pixels * uiScale)); }
+inline int scaledPixels(float pixels, float uiScale) {
+    return int(std::lround(pixels * uiScale));
+}
 
 } // namespace kestrovale

@@ -40,7 +40,8 @@ void showModeNotice(App& app) {
         showStatus(app, pick("Basic mode – the circuit contains Extended components; they still work.",
                              "Režim Basic – obvod obsahuje súčiastky z režimu Extended, stále fungujú."));
     else
-        showStatus(app, pick("Basic mode – measuring electric circuits.", "Režim Basic – meranie elektrických obvodov."));
+        showStatus(app, pick("Basic mode – measuring electric circuits.",
+                             "Režim Basic – meranie elektrických obvodov."));
 }
 
 void followTheme(App& app) {
@@ -99,20 +100,27 @@ void setRealMeasure(App& app, int real) {
     app.settings.realMeasurement = on;
     app.sim.realMeasurement = on;
     app.sim.needsRestamp = true;
-    showStatus(app, on ? pick("Real measurement: set the internal resistance of a voltmeter, ammeter or battery by "
-                              "double-clicking it (0 = ideal).",
-                              "Reálne meranie: vnútorný odpor voltmetra, ampérmetra a batérie zadajte dvojklikom na "
-                              "súčiastku (0 = ideálny).")
-                       : pick("Ideal measurement: instruments do not affect the circuit.",
-                              "Ideálne meranie: prístroje neovplyvňujú obvod."));
+    showStatus(
+        app, on ? pick("Real measurement: set the internal resistance of a voltmeter, ammeter or battery by "
+                       "double-clicking it (0 = ideal).",
+                       "Reálne meranie: vnútorný odpor voltmetra, ampérmetra a batérie zadajte dvojklikom na "
+                       "súčiastku (0 = ideálny).")
+                : pick("Ideal measurement: instruments do not affect the circuit.",
+                       "Ideálne meranie: prístroje neovplyvňujú obvod."));
     settingChanged(app);
 }
 
 void setDisplaySwitch(App& app, DisplaySwitch which, bool on) {
     switch (which) {
-    case DisplaySwitch::Values: app.settings.showValues = on; break;
-    case DisplaySwitch::CurrentDots: app.settings.currentDots = on; break;
-    case DisplaySwitch::MeterPanel: app.settings.meterPanel = on; break;
+    case DisplaySwitch::Values:
+        app.settings.showValues = on;
+        break;
+    case DisplaySwitch::CurrentDots:
+        app.settings.currentDots = on;
+        break;
+    case DisplaySwitch::MeterPanel:
+        app.settings.meterPanel = on;
+        break;
     }
     settingChanged(app);
 }

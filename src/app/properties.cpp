@@ -62,7 +62,9 @@ PropertyField fieldFor(const Property& p, int index) {
 }
 
 // A value that compares unordered (NaN) counts as changed.
-bool differs(const Property& a, const Property& b) { return !(a.value == b.value) || a.text != b.text; }
+bool differs(const Property& a, const Property& b) {
+    return !(a.value == b.value) || a.text != b.text;
+}
 
 std::string withoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
@@ -166,8 +168,8 @@ PropertiesForm buildPropertiesForm(const Element& element, float uiScale) {
         addRow(fieldFor(element.props[i], int(i)));
     y += px(2);
 
-    const bool takesNumbers = std::ranges::any_of(
-        element.props, [](const Property& p) { return p.type == PropertyType::Number; });
+    const bool takesNumbers =
+        std::ranges::any_of(element.props, [](const Property& p) { return p.type == PropertyType::Number; });
     if (takesNumbers) {
         form.hint = pick("You can type values with prefixes, e.g. 4.7k, 4k7, 100n, 2.2M, 10u, 1m.",
                          "Hodnoty môžete písať s predponami, napr. 4.7k, 4k7, 100n, 2,2M, 10u, 1m.");

@@ -23,12 +23,12 @@ constexpr int designatorField = -1;
 // One captioned control of the window.
 struct PropertyField {
     int propertyIndex = designatorField;
-    std::string caption; // "Resistance  [Ω]"
+    std::string caption;        // "Resistance  [Ω]"
     bool captionCentred = true; // false beside a multi-line field
     PropertyControl control = PropertyControl::LineEdit;
-    std::string text; // what an edit field starts with
+    std::string text;                 // what an edit field starts with
     std::vector<std::string> choices; // a list's entries, translated
-    int position = 0; // a list's selected entry, or a slider's position 0…1000
+    int position = 0;                 // a list's selected entry, or a slider's position 0…1000
     DialogRect captionRect;
     DialogRect controlRect;
 };
@@ -63,9 +63,9 @@ struct FieldEntry {
 };
 
 struct PropertiesVerdict {
-    bool close = true; // false: a number did not parse and the window stays open
+    bool close = true;     // false: a number did not parse and the window stays open
     int invalidField = -1; // the field to focus with its text selected
-    std::string message; // for the window's status line
+    std::string message;   // for the window's status line
 };
 
 // Only an element with properties or a designator has anything to edit: ground and voltage

@@ -100,7 +100,9 @@ class RowLayout {
     }
 };
 
-double currentWaveformTime(const App& app) { return effectiveWaveformTime(app.waveformTime, app.timeBaseIndex); }
+double currentWaveformTime(const App& app) {
+    return effectiveWaveformTime(app.waveformTime, app.timeBaseIndex);
+}
 
 // Applies an edited number; true when it changed something.
 bool applyEdit(App& app, int id, double value) {
@@ -128,10 +130,14 @@ bool applyEdit(App& app, int id, double value) {
 
 std::string settingsEditText(const App& app, int id) {
     switch (id) {
-    case SettingTimeStep: return formatQuantity(app.sim.dt, "s", 3);
-    case SettingWaveformTime: return formatQuantity(currentWaveformTime(app), "s", 3);
-    case SettingVoltageRange: return formatQuantity(app.voltageColourRange, "V", 3);
-    default: return {};
+    case SettingTimeStep:
+        return formatQuantity(app.sim.dt, "s", 3);
+    case SettingWaveformTime:
+        return formatQuantity(currentWaveformTime(app), "s", 3);
+    case SettingVoltageRange:
+        return formatQuantity(app.voltageColourRange, "V", 3);
+    default:
+        return {};
     }
 }
 
@@ -154,7 +160,8 @@ SettingsForm buildSettingsForm(const App& app) {
               s.mode);
     rows.list(SettingMeasurement, pick("Measurement", "Meranie"),
               {pick("Ideal – meters do not affect the circuit", "Ideálne – prístroje neovplyvňujú obvod"),
-               pick("Real – internal resistance of meters and battery", "Reálne – vnútorný odpor prístrojov a batérie")},
+               pick("Real – internal resistance of meters and battery",
+                    "Reálne – vnútorný odpor prístrojov a batérie")},
               s.realMeasurement ? 1 : 0);
 
     rows.section(pick("Appearance", "Vzhľad"));
@@ -168,26 +175,31 @@ SettingsForm buildSettingsForm(const App& app) {
                pick("Single colour", "Jednotná farba")},
               s.wireColours);
     rows.list(SettingSymbols, pick("Schematic symbols", "Schematické značky"),
-              {pick("IEC / EN 60617 (Europe)", "IEC / STN EN 60617 (Európa)"), "ANSI (USA)"}, s.iecSymbols ? 0 : 1);
+              {pick("IEC / EN 60617 (Europe)", "IEC / STN EN 60617 (Európa)"), "ANSI (USA)"},
+              s.iecSymbols ? 0 : 1);
 
     rows.section(pick("Circuit display", "Zobrazenie obvodu"));
-    rows.check(SettingValues, pick("Show component values and designators", "Zobraziť hodnoty a označenia súčiastok"),
+    rows.check(SettingValues,
+               pick("Show component values and designators", "Zobraziť hodnoty a označenia súčiastok"),
                s.showValues);
-    rows.check(SettingCurrentDots, pick("Animate current flow (moving dots)", "Animovať tok prúdu (pohyblivé bodky)"),
+    rows.check(SettingCurrentDots,
+               pick("Animate current flow (moving dots)", "Animovať tok prúdu (pohyblivé bodky)"),
                s.currentDots);
     rows.check(SettingMeterPanel,
                pick("Panel with voltmeter and ammeter readings", "Panel s údajmi voltmetrov a ampérmetrov"),
                s.meterPanel);
 
     rows.section(pick("Simulation", "Simulácia"));
-    for (const auto& [id, label] : {std::pair{SettingTimeStep, pick("Time step", "Časový krok")},
-                                    std::pair{SettingWaveformTime, pick("Waveform time", "Čas priebehov")},
-                                    std::pair{SettingVoltageRange, pick("Voltage colour range", "Rozsah farieb napätia")}})
+    for (const auto& [id, label] :
+         {std::pair{SettingTimeStep, pick("Time step", "Časový krok")},
+          std::pair{SettingWaveformTime, pick("Waveform time", "Čas priebehov")},
+          std::pair{SettingVoltageRange, pick("Voltage colour range", "Rozsah farieb napätia")}})
         rows.edit(id, label, settingsEditText(app, id));
-    rows.hint(pick("Smaller step = more accurate but slower. Waveform time = length of the graph in the Waveforms "
-                   "tab. Range 0 = automatic.",
-                   "Menší krok = presnejšie, ale pomalšie. Čas priebehov = dĺžka grafu na karte Priebehy. "
-                   "Rozsah 0 = automaticky."));
+    rows.hint(
+        pick("Smaller step = more accurate but slower. Waveform time = length of the graph in the Waveforms "
+             "tab. Range 0 = automatic.",
+             "Menší krok = presnejšie, ale pomalšie. Čas priebehov = dĺžka grafu na karte Priebehy. "
+             "Rozsah 0 = automaticky."));
     rows.buttons();
     return form;
 }
@@ -220,18 +232,21 @@ void chooseSetting(App& app, int id, int index) {
     constexpr struct {
         int id;
         void (*apply)(App&, int);
-    } choices[] = {{SettingLanguage, setLanguage}, {SettingMode, setMode},
+    } choices[] = {{SettingLanguage, setLanguage},       {SettingMode, setMode},
                    {SettingMeasurement, setRealMeasure}, {SettingTheme, setTheme},
-                   {SettingAccent, setAccent}, {SettingWireColours, setWireColours},
+                   {SettingAccent, setAccent},           {SettingWireColours, setWireColours},
                    {SettingSymbols, setSymbols}};
     for (const auto& choice : choices)
         if (choice.id == id) choice.apply(app, index);
 }
 
 void checkSetting(App& app, int id, bool on) {
-    if (id == SettingValues) setDisplaySwitch(app, DisplaySwitch::Values, on);
-    else if (id == SettingCurrentDots) setDisplaySwitch(app, DisplaySwitch::CurrentDots, on);
-    else if (id == SettingMeterPanel) setDisplaySwitch(app, DisplaySwitch::MeterPanel, on);
+    if (id == SettingValues)
+        setDisplaySwitch(app, DisplaySwitch::Values, on);
+    else if (id == SettingCurrentDots)
+        setDisplaySwitch(app, DisplaySwitch::CurrentDots, on);
+    else if (id == SettingMeterPanel)
+        setDisplaySwitch(app, DisplaySwitch::MeterPanel, on);
 }
 
 void editSetting(App& app, int id, std::string_view text) {

@@ -40,10 +40,10 @@ struct SettingsRow {
     int id = 0; // none for a section header
     std::string label;
     std::vector<std::string> choices; // a list's entries
-    int selected = 0; // a list's entry
+    int selected = 0;                 // a list's entry
     bool checked = false;
-    std::string text; // an edit field's value
-    DialogRect labelRect; // caption, section title, a check box's label or the hint
+    std::string text;       // an edit field's value
+    DialogRect labelRect;   // caption, section title, a check box's label or the hint
     DialogRect controlRect; // list, edit field or the check box itself
 };
 

@@ -34,14 +34,14 @@ class SettingsWindow : public test::EditingTest {
 TEST_F(SettingsWindow, RowsInTheirOrderAndLanguage) {
     const int section = 0;
     const std::vector<std::pair<SettingsControl, int>> expected = {
-        {SettingsControl::Section, section},   {SettingsControl::List, SettingLanguage},
-        {SettingsControl::List, SettingMode},  {SettingsControl::List, SettingMeasurement},
-        {SettingsControl::Section, section},   {SettingsControl::List, SettingTheme},
-        {SettingsControl::List, SettingAccent}, {SettingsControl::List, SettingWireColours},
-        {SettingsControl::List, SettingSymbols}, {SettingsControl::Section, section},
-        {SettingsControl::Check, SettingValues}, {SettingsControl::Check, SettingCurrentDots},
-        {SettingsControl::Check, SettingMeterPanel}, {SettingsControl::Section, section},
-        {SettingsControl::Edit, SettingTimeStep}, {SettingsControl::Edit, SettingWaveformTime},
+        {SettingsControl::Section, section},          {SettingsControl::List, SettingLanguage},
+        {SettingsControl::List, SettingMode},         {SettingsControl::List, SettingMeasurement},
+        {SettingsControl::Section, section},          {SettingsControl::List, SettingTheme},
+        {SettingsControl::List, SettingAccent},       {SettingsControl::List, SettingWireColours},
+        {SettingsControl::List, SettingSymbols},      {SettingsControl::Section, section},
+        {SettingsControl::Check, SettingValues},      {SettingsControl::Check, SettingCurrentDots},
+        {SettingsControl::Check, SettingMeterPanel},  {SettingsControl::Section, section},
+        {SettingsControl::Edit, SettingTimeStep},     {SettingsControl::Edit, SettingWaveformTime},
         {SettingsControl::Edit, SettingVoltageRange}, {SettingsControl::Hint, SettingsHint}};
     const SettingsForm form = buildSettingsForm(app);
     std::vector<std::pair<SettingsControl, int>> rows;
@@ -158,8 +158,9 @@ TEST_F(SettingsWindow, ListsAndCheckBoxesApplyAndSaveAtOnce) {
 
 TEST_F(SettingsWindow, LanguageSwitchRetranslatesRelaysAndAnnounces) {
     test::LanguageScope language(English);
-    load("TEXT 0 0 0 0 0 0 1 \"\" text=\"Label\"\nPROBE 4 0 4 -2 0 0 2 \"Output\"\nR 0 5 4 5 0 0 3 \"Label\"\n"
-         "TEXT 10 0 0 0 0 0 4 \"\" text=\"my own words\"\n");
+    load(
+        "TEXT 0 0 0 0 0 0 1 \"\" text=\"Label\"\nPROBE 4 0 4 -2 0 0 2 \"Output\"\nR 0 5 4 5 0 0 3 \"Label\"\n"
+        "TEXT 10 0 0 0 0 0 4 \"\" text=\"my own words\"\n");
     app.editor.currentTool = KindResistor;
     positionPreview(app.editor);
     app.settingsWindowOpen = true;
@@ -195,7 +196,8 @@ TEST_F(SettingsWindow, ModeChangeSaysWhatTheModeOffers) {
         const char* message;
     } cases[] = {
         {"", ModeExtended, "Extended mode – all components are available."},
-        {"OA 0 0 0 0 0 0 1 \"OA1\"\n", ModeBasic, "Basic mode – the circuit contains Extended components; they still work."},
+        {"OA 0 0 0 0 0 0 1 \"OA1\"\n", ModeBasic,
+         "Basic mode – the circuit contains Extended components; they still work."},
         {"R 0 0 4 0 0 0 1 \"R1\"\n", ModeBasic, "Basic mode – measuring electric circuits."},
     };
     for (const auto& c : cases) {
@@ -209,8 +211,9 @@ TEST_F(SettingsWindow, ModeChangeSaysWhatTheModeOffers) {
 TEST_F(SettingsWindow, MeasurementChangesOnlyWhenItDiffers) {
     setRealMeasure(app, 1);
     EXPECT_TRUE(app.sim.realMeasurement && app.settings.realMeasurement && app.sim.needsRestamp);
-    EXPECT_EQ(app.status.text, "Real measurement: set the internal resistance of a voltmeter, ammeter or battery by "
-                               "double-clicking it (0 = ideal).");
+    EXPECT_EQ(app.status.text,
+              "Real measurement: set the internal resistance of a voltmeter, ammeter or battery by "
+              "double-clicking it (0 = ideal).");
     app.sim.needsRestamp = false;
     store.values.clear();
     setRealMeasure(app, 5);
@@ -319,9 +322,7 @@ TEST_F(SettingsWindow, OpensOnceAndNeverInTheSelfCheck) {
 }
 
 TEST_F(SettingsWindow, TimeStepIsClampedAndRestamps) {
-    const struct {
-        double value, stored;
-    } cases[] = {{1e-12, 1e-9}, {0.5, 0.1}, {2e-5, 2e-5}};
+    const struct { double value, stored; } cases[] = {{1e-12, 1e-9}, {0.5, 0.1}, {2e-5, 2e-5}};
     for (const auto& c : cases) {
         app.sim.needsRestamp = false;
         applySimulationSetting(app, SimulationSetting::TimeStep, c.value);

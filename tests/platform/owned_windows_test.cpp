@@ -102,7 +102,8 @@ TEST_F(OwnedWindows, AnUnreadableNumberKeepsTheWindowOpenWithTheFieldSelected) {
     button(dialog, "OK")->click();
     settle();
     ASSERT_EQ(platform.propertiesWindow(), dialog);
-    EXPECT_EQ(dialog->statusLine()->text(), "Invalid value: Resistance. Examples: 4.7k, 4k7, 100n, 2.2M, 10u");
+    EXPECT_EQ(dialog->statusLine()->text(),
+              "Invalid value: Resistance. Examples: 4.7k, 4k7, 100n, 2.2M, 10u");
     EXPECT_EQ(dialog->focusWidget(), value);
     EXPECT_EQ(value->selectedText(), "abc");
     EXPECT_EQ(line("R"), "R 0 0 4 0 0 0 1 \"R1\" r=1000");

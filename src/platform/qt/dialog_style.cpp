@@ -2,8 +2,13 @@
 
 #include "render/theme.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
@@ -11,9 +16,21 @@ namespace kestrovale {
 
 namespace {
 
-QColor qtColour(Color c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+QColor qtColour(Color c) {
+    return QColor::fromRgbF(c.r, c.g, c.b, c.a);
+}
 
 } // namespace
+
+void makeOwnedWindow(QDialog* dialog, QWidget* owner, std::function<void()> closed) {
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, owner, closed = std::move(closed)] {
+        closed();
+        if (owner) owner->activateWindow();
+        dialog->deleteLater();
+    });
+}
 
 QFont dialogFont(int pixels, bool semibold) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -47,6 +64,15 @@ void applyDialogColours(QWidget* window) {
     colours.setColor(QPalette::Disabled, QPalette::ButtonText, qtColour(p.textSecondary));
     window->setPalette(colours);
     window->setAutoFillBackground(true);
+    // The widget style draws the outlines of fields, lists and boxes a shade darker than the
+    // window colour, which vanishes on a dark panel: the controls take their outlines from a
+    // lighter colour of their own. None of them fills its background with it.
+    QPalette controls = colours;
+    controls.setColor(QPalette::Window, qtColour(darkTheme() ? p.textSecondary : p.panelBackground));
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractScrollArea*>(child) ||
+            qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractButton*>(child))
+            child->setPalette(controls);
 }
 
 void setTextColour(QLabel* label, Color colour) {
@@ -55,7 +81,8 @@ void setTextColour(QLabel* label, Color colour) {
     label->setPalette(colours);
 }
 
-QLabel* staticText(QWidget* parent, const std::string& text, const DialogRect& place, Qt::Alignment alignment) {
+QLabel* staticText(QWidget* parent, const std::string& text, const DialogRect& place,
+                   Qt::Alignment alignment) {
     auto* label = new QLabel(qtText(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);

@@ -9,15 +9,25 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <string>
 
+class QDialog;
 class QLabel;
 class QWidget;
 
 namespace kestrovale {
 
-inline QRect qtRect(const DialogRect& r) { return {r.x, r.y, r.width, r.height}; }
-inline QString qtText(const std::string& text) { return QString::fromStdString(text); }
+inline QRect qtRect(const DialogRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+inline QString qtText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Makes the dialog a window of the owner that takes no input while the dialog is open. However
+// the dialog closes, `closed` runs, the owner is active again and the dialog is deleted.
+void makeOwnedWindow(QDialog* dialog, QWidget* owner, std::function<void()> closed);
 
 // The system's interface font at a pixel height; semibold for titles.
 QFont dialogFont(int pixels, bool semibold = false);

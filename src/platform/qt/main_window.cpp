@@ -13,6 +13,7 @@
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -147,6 +148,14 @@ void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x
 // A change of the desktop's theme or palette shows at once where the settings follow the system.
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::WindowActivate:
+        // While an owned window is open this one is disabled: activating it, by a click say,
+        // hands the keyboard back to the owned window.
+        if (QWidget* owned = QApplication::activeModalWidget(); owned && owned != this) {
+            owned->raise();
+            owned->activateWindow();
+        }
+        break;
     case QEvent::ThemeChange:
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:

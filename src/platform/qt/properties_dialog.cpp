@@ -18,8 +18,6 @@ PropertiesDialog::PropertiesDialog(App& app, QWidget* parent, std::function<void
     : QDialog(parent), app(app), changed(std::move(changed)) {
     const PropertiesForm& form = *app.properties;
     setWindowTitle(qtText(form.title));
-    setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(dialogFont(form.controlFontPixels));
     setFixedSize(form.width, form.height);
 
@@ -42,18 +40,17 @@ PropertiesDialog::PropertiesDialog(App& app, QWidget* parent, std::function<void
     cancel->setGeometry(qtRect(form.cancelRect));
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, [this, parent] {
+    makeOwnedWindow(this, parent, [this] {
         propertiesWindowClosed(this->app);
         this->changed();
-        if (parent) parent->activateWindow();
-        deleteLater();
     });
     restyle();
     if (!controls.empty()) focusField(form.firstFocus);
 }
 
 void PropertiesDialog::addField(const PropertyField& field, float uiScale) {
-    const Qt::Alignment captionAlignment = Qt::AlignLeft | (field.captionCentred ? Qt::AlignVCenter : Qt::AlignTop);
+    const Qt::Alignment captionAlignment =
+        Qt::AlignLeft | (field.captionCentred ? Qt::AlignVCenter : Qt::AlignTop);
     staticText(this, field.caption, field.captionRect, captionAlignment);
     QWidget* control = nullptr;
     switch (field.control) {
@@ -105,10 +102,14 @@ std::vector<FieldEntry> PropertiesDialog::entries() const {
     std::vector<FieldEntry> read;
     for (QWidget* control : controls) {
         FieldEntry entry;
-        if (auto* edit = qobject_cast<QLineEdit*>(control)) entry.text = edit->text().toStdString();
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) entry.text = text->toPlainText().toStdString();
-        else if (auto* list = qobject_cast<QComboBox*>(control)) entry.position = list->currentIndex();
-        else if (auto* slider = qobject_cast<QSlider*>(control)) entry.position = slider->value();
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            entry.text = edit->text().toStdString();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+            entry.text = text->toPlainText().toStdString();
+        else if (auto* list = qobject_cast<QComboBox*>(control))
+            entry.position = list->currentIndex();
+        else if (auto* slider = qobject_cast<QSlider*>(control))
+            entry.position = slider->value();
         read.push_back(std::move(entry));
     }
     return read;
@@ -128,8 +129,10 @@ void PropertiesDialog::confirm() {
 void PropertiesDialog::focusField(int field) {
     QWidget* control = controls.at(std::size_t(field));
     control->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
-    else if (auto* text = qobject_cast<QPlainTextEdit*>(control)) text->selectAll();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(control))
+        text->selectAll();
 }
 
 } // namespace kestrovale

@@ -21,19 +21,17 @@ namespace kestrovale {
 
 namespace {
 
-QRect united(const DialogRect& a, const DialogRect& b) { return qtRect(a).united(qtRect(b)); }
+QRect united(const DialogRect& a, const DialogRect& b) {
+    return qtRect(a).united(qtRect(b));
+}
 
 } // namespace
 
 SettingsDialog::SettingsDialog(App& app, QWidget* parent, std::function<void()> changed)
     : QDialog(parent), app(app), changed(std::move(changed)) {
-    setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(this, &QDialog::finished, this, [this, parent] {
+    makeOwnedWindow(this, parent, [this] {
         settingsWindowClosed(this->app);
         this->changed();
-        if (parent) parent->activateWindow();
-        deleteLater();
     });
     build();
 }
@@ -70,7 +68,8 @@ void SettingsDialog::build() {
         addRow(row, form);
     auto* defaults = new QPushButton(qtText(form.defaultsText), content);
     defaults->setGeometry(qtRect(form.defaultsRect));
-    connect(defaults, &QPushButton::clicked, this, [this] { after([this] { restoreDefaultSettings(app); }); });
+    connect(defaults, &QPushButton::clicked, this,
+            [this] { after([this] { restoreDefaultSettings(app); }); });
     auto* close = new QPushButton(qtText(form.closeText), content);
     close->setGeometry(qtRect(form.closeRect));
     close->setDefault(true);
@@ -103,7 +102,8 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
         auto* box = new QCheckBox(qtText(row.label), content);
         box->setChecked(row.checked);
         box->setGeometry(united(row.controlRect, row.labelRect));
-        connect(box, &QCheckBox::clicked, this, [this, id](bool on) { after([&] { checkSetting(app, id, on); }); });
+        connect(box, &QCheckBox::clicked, this,
+                [this, id](bool on) { after([&] { checkSetting(app, id, on); }); });
         controls[id] = box;
         break;
     }
@@ -129,8 +129,10 @@ void SettingsDialog::refresh() {
     const SettingsForm form = buildSettingsForm(app);
     for (const SettingsRow& row : form.rows) {
         QWidget* widget = control(row.id);
-        if (auto* list = qobject_cast<QComboBox*>(widget)) list->setCurrentIndex(row.selected);
-        else if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(row.checked);
+        if (auto* list = qobject_cast<QComboBox*>(widget))
+            list->setCurrentIndex(row.selected);
+        else if (auto* box = qobject_cast<QCheckBox*>(widget))
+            box->setChecked(row.checked);
         else if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->hasFocus())
             edit->setText(qtText(row.text));
     }
