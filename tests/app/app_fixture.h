@@ -27,6 +27,15 @@ public:
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
     std::string clipboard; // the system clipboard's text
     int closeRequests = 0;
+    int beeps = 0;
+    SystemTheme theme; // what the desktop reports
+    bool slovakOrCzech = false; // the user's interface language
+    int propertiesWindowsShown = 0;
+    int propertiesWindowsClosed = 0;
+    int settingsWindowsShown = 0; // also counts bringing it to the front
+    int settingsWindowsClosed = 0;
+    std::vector<bool> settingsUpdates; // every update of the settings window; true for a rebuild
+    int themeChanges = 0;
 
     double now() override {
         const double t = clock;
@@ -46,6 +55,21 @@ public:
     void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
     void requestClose() override { ++closeRequests; }
+    void beep() override { ++beeps; }
+    SystemTheme systemTheme() override { return theme; }
+    bool userSpeaksSlovakOrCzech() override { return slovakOrCzech; }
+    bool showPropertiesWindow(App&) override {
+        ++propertiesWindowsShown;
+        return true;
+    }
+    void closePropertiesWindow() override { ++propertiesWindowsClosed; }
+    bool showSettingsWindow(App&) override {
+        ++settingsWindowsShown;
+        return true;
+    }
+    void updateSettingsWindow(bool rebuild) override { settingsUpdates.push_back(rebuild); }
+    void closeSettingsWindow() override { ++settingsWindowsClosed; }
+    void themeChanged() override { ++themeChanges; }
 };
 
 class MemoryStore : public SettingsStore {
