@@ -5,6 +5,7 @@
 
 #include "app/palette.h"
 #include "app/recovery.h"
+#include "app/properties.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "app/toolbar.h"
@@ -16,6 +17,7 @@
 #include "model/geometry.h"
 #include "sim/sim.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,13 @@ struct App {
     // The oscilloscope's settings as the document carries them.
     int timeBaseIndex = defaultTimeBaseIndex;
     std::vector<ScopeRequest> scopeTraces;
+    // The Waveforms view's span while positive, else ten divisions of the time base; kept only
+    // while the program runs.
+    double waveformTime = 0;
+
+    // The owned windows; the main window takes no input while one is open.
+    std::optional<PropertiesForm> properties; // while the properties window is open
+    bool settingsWindowOpen = false;
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }

@@ -9,6 +9,8 @@
 #include "app/open_document.h"
 #include "app/preferences.h"
 #include "app/recent_files.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
@@ -64,11 +66,6 @@ void pasteAtCursor(App& app, Workspace& ws) {
 void zoomAboutCanvasCentre(App& app, float factor) {
     const FloatRect& r = app.areas.canvas;
     zoomAt(app.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, factor, app.uiScale);
-}
-
-void toggleSetting(App& app, bool& setting) {
-    setting = !setting;
-    storeSettings(app);
 }
 
 // A quarter of a frame's steps, and the simulation left paused.
@@ -171,16 +168,16 @@ void runViewCommand(App& app, int id) {
         layoutWindow(app);
         break;
     case CommandShowValues:
-        toggleSetting(app, settings.showValues);
+        setDisplaySwitch(app, DisplaySwitch::Values, !settings.showValues);
         break;
     case CommandCurrentDots:
-        toggleSetting(app, settings.currentDots);
+        setDisplaySwitch(app, DisplaySwitch::CurrentDots, !settings.currentDots);
         break;
     case CommandMeterPanel:
-        toggleSetting(app, settings.meterPanel);
+        setDisplaySwitch(app, DisplaySwitch::MeterPanel, !settings.meterPanel);
         break;
     case CommandAnsiSymbols:
-        toggleSetting(app, settings.iecSymbols);
+        setSymbols(app, settings.iecSymbols ? 1 : 0);
         break;
     default:
         break;
@@ -228,8 +225,20 @@ void runSimulationCommand(App& app, int id) {
     }
 }
 
+// Settings… and the preferences of the View and Simulation menus.
+void runSettingsCommand(App& app, int id) {
+    if (id == CommandSettings) openSettingsWindow(app);
+    else if (id <= CommandModeExtended) setMode(app, id - CommandModeBasic);
+    else if (id <= CommandEnglish) setLanguage(app, id - CommandSlovak);
+    else if (id <= CommandThemeLight) setTheme(app, id - CommandThemeSystem);
+    else if (id <= CommandRealMeasurement) setRealMeasure(app, id - CommandIdealMeasurement);
+    else setWireColours(app, id - CommandWiresByVoltage);
+}
+
 void runSelectionCommand(App& app, int id) {
-    if (id == CommandTogglePress)
+    if (id == CommandProperties) {
+        if (Element* e = singleSelectedElement(elements(app))) openPropertiesWindow(app, *e);
+    } else if (id == CommandTogglePress)
         togglePress(app);
     else if (id >= CommandWireColour0 && id <= CommandWireColour9)
         setWireColour(app, id - CommandWireColour0);
@@ -359,8 +368,6 @@ void runCommand(App& app, int id) {
         runViewCommand(app, id);
     else if (id >= CommandRun && id <= CommandReset)
         runSimulationCommand(app, id);
-    else if (id == CommandModeBasic || id == CommandModeExtended)
-        setMode(app, id - CommandModeBasic);
     else if (id == CommandHelp)
         showHelp(app);
     else if (id == CommandAbout)
@@ -369,6 +376,8 @@ void runCommand(App& app, int id) {
         openExample(app, id - CommandExample0);
     else if (id >= CommandRecent0 && id <= CommandRecentLast)
         openRecentFile(app, id - CommandRecent0);
+    else if (id >= CommandSettings && id <= CommandWiresSingleColour)
+        runSettingsCommand(app, id);
     else
         runSelectionCommand(app, id);
     requestRedraw(app);

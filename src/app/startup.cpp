@@ -5,6 +5,7 @@
 #include "app/open_document.h"
 #include "app/recent_files.h"
 #include "model/translation.h"
+#include "platform/platform.h"
 #include "render/theme.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
 
 void followSystemTheme(App& app, const SystemTheme& systemTheme) {
     applyTheme(app.settings.theme, app.settings.accent, systemTheme);
+    app.platform->themeChanged();
     requestRedraw(app);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <QLockFile>
+#include <QPointer>
 #include <QSettings>
 
 #include <chrono>
@@ -19,10 +20,14 @@ constexpr const char* circuitMimeType = "application/x-kestrovale-circuit";
 
 namespace kestrovale {
 
+class PropertiesDialog;
+class SettingsDialog;
+
 class QtPlatform : public Platform {
 public:
-    // `onTimer` runs when a timer expires; it only asks for a frame.
-    explicit QtPlatform(std::function<void()> onTimer);
+    // `requestFrame` runs when a timer expires or an owned window applied something; it only
+    // asks for a frame.
+    explicit QtPlatform(std::function<void()> requestFrame);
 
     QWidget* dialogParent = nullptr;
     bool headless = false; // no boxes: errors go to stderr and questions are declined
@@ -43,10 +48,28 @@ public:
     // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
     std::string recoveryFolder() override;
 
+    void beep() override;
+    SystemTheme systemTheme() override;
+    bool userSpeaksSlovakOrCzech() override;
+    bool showPropertiesWindow(App& app) override;
+    void closePropertiesWindow() override;
+    bool showSettingsWindow(App& app) override;
+    void updateSettingsWindow(bool rebuild) override;
+    void closeSettingsWindow() override;
+    void themeChanged() override;
+
+    // The open owned windows, or null.
+    PropertiesDialog* propertiesWindow() const;
+    SettingsDialog* settingsWindow() const;
+
   private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::function<void()> onTimer;
+    std::function<void()> requestFrame;
+    QPointer<PropertiesDialog> properties;
+    QPointer<SettingsDialog> settings;
     std::unique_ptr<QLockFile> recoveryLock;
+
+    bool showsWindows() const { return !headless && dialogParent; }
 };
 
 class QtSettingsStore : public SettingsStore {
