@@ -1,13 +1,18 @@
 #include "platform/qt/qt_menu.h"
 
 #include "platform/qt/qt_platform.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -89,6 +94,32 @@ TEST(QtPlatform, TheRecoveryFolderBelongsToOneInstance) {
     QtPlatform later([] {});
     EXPECT_FALSE(later.recoveryFolder().empty());
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// The save-changes question answers in the interface language, also the first time it asks in a
+// language and after a switch back.
+TEST(QtPlatform, QuestionButtonsSpeakTheInterfaceLanguage) {
+    QWidget window;
+    window.show();
+    QtPlatform platform([] {});
+    platform.dialogParent = &window;
+    const struct {
+        int language;
+        QStringList buttons;
+    } cases[] = {{Slovak, {"Áno", "Nie", "Zrušiť"}}, {English, {"Yes", "No", "Cancel"}}};
+    for (const auto& c : cases) {
+        test::LanguageScope language(c.language);
+        QStringList shown;
+        QTimer::singleShot(200, [&] { // once what reaches an open box has reached it
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (const QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                shown << box->button(b)->text().remove('&');
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(platform.askSaveChanges("?"), SaveAnswer::Discard);
+        EXPECT_EQ(shown, c.buttons);
+    }
 }
 
 } // namespace

@@ -8,17 +8,20 @@
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <iostream>
 
@@ -34,18 +37,55 @@ void QtPlatform::startTimer(TimerId, int milliseconds) {
     if (dialogParent) QTimer::singleShot(milliseconds, dialogParent, requestFrame);
 }
 
+void QtPlatform::speakInterfaceLanguage() {
+    if (qtTextsLanguage == currentLanguage) return;
+    qtTextsLanguage = currentLanguage;
+    if (qtTexts) QCoreApplication::removeTranslator(qtTexts.get());
+    qtTexts.reset();
+    auto slovak = std::make_unique<QTranslator>();
+    // Without the translations installed Qt's own texts stay English.
+    if (currentLanguage != English &&
+        slovak->load("qtbase_sk", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(slovak.get());
+        qtTexts = std::move(slovak);
+    }
+    // The change reaches the widgets now; a box made next would otherwise get it once open
+    // and give its buttons Qt's texts again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const std::string& caption,
+                                                   const std::string& text, QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
+    speakInterfaceLanguage();
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, dialogParent);
+    box.setTextFormat(Qt::PlainText); // a file name is never read as markup
+    box.setDefaultButton(defaultButton);
+    // Qt's translations leave these buttons in English.
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* english;
+        const char* slovak;
+    } buttonTexts[] = {{QMessageBox::Yes, "&Yes", "Á&no"},
+                       {QMessageBox::No, "&No", "&Nie"},
+                       {QMessageBox::Cancel, "Cancel", "Zrušiť"}};
+    for (const auto& b : buttonTexts)
+        if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void QtPlatform::showError(const std::string& text) {
     if (headless) {
         std::cerr << "kestrovale: " << text << '\n';
         return;
     }
-    QMessageBox::critical(dialogParent, "Kestrovale", QString::fromStdString(text));
+    messageBox(QMessageBox::Critical, "Kestrovale", text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 SaveAnswer QtPlatform::askSaveChanges(const std::string& question) {
     if (headless) return SaveAnswer::Cancel;
-    const auto answer = QMessageBox::question(dialogParent, "Kestrovale", QString::fromStdString(question),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = messageBox(QMessageBox::Question, "Kestrovale", question,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) return SaveAnswer::Save;
     return answer == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
@@ -55,11 +95,12 @@ void QtPlatform::showInformation(const std::string& caption, const std::string& 
         std::cout << text << '\n';
         return;
     }
-    QMessageBox::information(dialogParent, QString::fromStdString(caption), QString::fromStdString(text));
+    messageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 std::optional<std::string> QtPlatform::chooseFile(const FileDialogRequest& request) {
     if (headless) return std::nullopt;
+    speakInterfaceLanguage();
     QStringList filters;
     for (const FileFilter& filter : request.filters)
         filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
@@ -99,8 +140,8 @@ int QtPlatform::showMenu(const Menu& menu, int x, int y) {
 
 bool QtPlatform::askYesNo(const std::string& question) {
     if (headless) return false;
-    return QMessageBox::question(dialogParent, "Kestrovale", QString::fromStdString(question),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    return messageBox(QMessageBox::Question, "Kestrovale", question, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool QtPlatform::writePng(const Picture& picture, const std::string& path) {

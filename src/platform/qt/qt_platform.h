@@ -6,8 +6,10 @@
 #include "platform/platform.h"
 
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
+#include <QTranslator>
 
 #include <chrono>
 #include <functional>
@@ -68,6 +70,15 @@ public:
     QPointer<PropertiesDialog> properties;
     QPointer<SettingsDialog> settings;
     std::unique_ptr<QLockFile> recoveryLock;
+    std::unique_ptr<QTranslator> qtTexts; // Qt's own texts in Slovak, while the interface is
+    int qtTextsLanguage = -1;
+
+    // Qt's own texts, such as the buttons of message boxes and the file dialogs, follow the
+    // interface language as the rest of the window does.
+    void speakInterfaceLanguage();
+    QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
+                                           const std::string& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton);
 
     bool showsWindows() const { return !headless && dialogParent; }
 };
