@@ -4,8 +4,8 @@
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
 #include "app/palette.h"
-#include "app/recovery.h"
 #include "app/properties.h"
+#include "app/recovery.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "app/toolbar.h"

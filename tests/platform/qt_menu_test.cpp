@@ -87,7 +87,8 @@ TEST(QtPlatform, TheRecoveryFolderBelongsToOneInstance) {
         EXPECT_EQ(first.recoveryFolder(), folder);
         // However long the first one has been running.
         const std::filesystem::path lock = std::filesystem::path(folder) / "recovery.lock";
-        std::filesystem::last_write_time(lock, std::filesystem::last_write_time(lock) - std::chrono::hours(2));
+        std::filesystem::last_write_time(lock,
+                                         std::filesystem::last_write_time(lock) - std::chrono::hours(2));
         QtPlatform second([] {});
         EXPECT_EQ(second.recoveryFolder(), "");
     }
@@ -113,7 +114,8 @@ TEST(QtPlatform, QuestionButtonsSpeakTheInterfaceLanguage) {
         QTimer::singleShot(200, [&] { // once what reaches an open box has reached it
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            for (const QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            for (const QMessageBox::StandardButton b :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
                 shown << box->button(b)->text().remove('&');
             box->button(QMessageBox::No)->click();
         });

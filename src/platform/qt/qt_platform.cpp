@@ -2,9 +2,9 @@
 
 #include "app/examples.h"
 #include "model/translation.h"
+#include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_menu.h"
-#include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
@@ -55,10 +55,12 @@ void QtPlatform::speakInterfaceLanguage() {
 }
 
 QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const std::string& caption,
-                                                   const std::string& text, QMessageBox::StandardButtons buttons,
+                                                   const std::string& text,
+                                                   QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton) {
     speakInterfaceLanguage();
-    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, dialogParent);
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                    dialogParent);
     box.setTextFormat(Qt::PlainText); // a file name is never read as markup
     box.setDefaultButton(defaultButton);
     // Qt's translations leave these buttons in English.
@@ -84,8 +86,9 @@ void QtPlatform::showError(const std::string& text) {
 
 SaveAnswer QtPlatform::askSaveChanges(const std::string& question) {
     if (headless) return SaveAnswer::Cancel;
-    const auto answer = messageBox(QMessageBox::Question, "Kestrovale", question,
-                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer =
+        messageBox(QMessageBox::Question, "Kestrovale", question,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) return SaveAnswer::Save;
     return answer == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
