@@ -30,6 +30,8 @@ public:
     void updateState(Sim& sim) override;
     double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
     virtual double sourceValue(double t) const = 0;
+    // Whether the value jumps somewhere in (from, to].
+    virtual bool jumpsWithin(double /*from*/, double /*to*/) const { return false; }
 };
 
 // DC source (kind 9) and battery (kind 10): pin 0 negative, pin 1 positive.
@@ -49,6 +51,8 @@ public:
     explicit ACSource(int kind);
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
+    // At the edges of the square wave and where the sawtooth falls back.
+    bool jumpsWithin(double from, double to) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

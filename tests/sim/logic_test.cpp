@@ -132,8 +132,10 @@ TEST(Logic, FlipFlopsDivideByTwo) {
                          "W -3 1 -3 0 0 0 4 \"\"\nW -3 0 0 0 0 0 5 \"\"\n" + clock,
                          1e-4);
     for (Sim* sim : {&d, &jk}) {
-        const auto [qEdges, clockEdges] = countEdges(*sim, 0.2);
-        EXPECT_EQ(clockEdges, 20);
+        // The clock starts high, which the flip-flop takes as its first rising edge; then come the
+        // edges at 10 ms, 20 ms, … 190 ms, and Q rises on every second one.
+        const auto [qEdges, clockEdges] = countEdges(*sim, 0.195);
+        EXPECT_EQ(clockEdges, 19);
         EXPECT_EQ(qEdges, 10);
     }
 }
