@@ -27,9 +27,9 @@ constexpr int maxNewtonIterations = 120;
 constexpr int partsDampedAfterJump = 3;
 // A part whose Newton iteration does not converge is computed again in halves, down to 1/16.
 constexpr int maxSplits = 4;
-// Settling a jump: pseudo-time steps taken at most, Newton iterations per pseudo-time step, and
-// the largest error allowed on a node per pseudo-time step (volts, relative above 10 V).
-constexpr int maxSettleSteps = 200;
+// Settling a jump: solves allowed in all, Newton iterations per pseudo-time step, and the
+// largest error allowed on a node per pseudo-time step (volts, relative above 10 V).
+constexpr long settleSolves = 8 * maxNewtonIterations;
 constexpr int settleIterations = 10;
 constexpr double settleTolerance = 0.05;
 
@@ -256,14 +256,6 @@ void Sim::addRhs(int u, double value) {
 bool Sim::step() {
     if (needsRebuild) build();
     if (!error.empty()) return false;
-    stepLength = dt;
-    integration = Integration::Trapezoidal;
-    if (size == 0) {
-        converged = true;
-        for (const ElementPtr& e : circuit.elements) e->updateState(*this);
-        time += dt;
-        return true;
-    }
     const double start = time;
     retriesLeft = true;
     stepConverged = true;
@@ -293,20 +285,7 @@ bool Sim::advance(double length, Integration method, int splits) {
     dampedPartsLeft = jumpHere ? partsDampedAfterJump : std::max(0, dampedPartsLeft - 1);
     sourceEdge = false;
 
-    Outcome outcome = Outcome::Converged;
-    if (hasNonlinear) {
-        std::ranges::copy(x, partStart.begin());
-        outcome = solveNewton(maxNewtonIterations, 0);
-        if (outcome == Outcome::NotConverged && retriesLeft) {
-            restorePartStart();
-            outcome = settle();
-        }
-    } else if (!solveLinear()) {
-        outcome = Outcome::Singular;
-    }
-    matrixTarget = nullptr;
-    sparseTarget = nullptr;
-    rhsTarget = nullptr;
+    const Outcome outcome = solvePart(splits == 0);
     if (outcome == Outcome::Singular) return fail(singularMatrixMessage);
     if (outcome == Outcome::NotConverged && retriesLeft) {
         if (splits < maxSplits) {
@@ -317,14 +296,26 @@ bool Sim::advance(double length, Integration method, int splits) {
         }
         retriesLeft = false; // the rest of this step is taken as it comes
     }
-    converged = outcome == Outcome::Converged;
-    stepConverged = stepConverged && converged;
-    if (!allFinite(x)) {
-        std::ranges::fill(x, 0.0);
-        return fail(infiniteValueMessage);
+    return acceptPart(outcome == Outcome::Converged);
+}
+
+// `maySettle`: a whole step that fails is settled before it is halved; its halves are not.
+Sim::Outcome Sim::solvePart(bool maySettle) {
+    Outcome outcome = Outcome::Converged;
+    if (!hasNonlinear) {
+        if (!solveLinear()) outcome = Outcome::Singular;
+    } else {
+        std::ranges::copy(x, partStart.begin());
+        outcome = solveNewton(maxNewtonIterations, 0);
+        if (outcome == Outcome::NotConverged && maySettle) {
+            restorePartStart();
+            outcome = settle();
+        }
     }
-    acceptPart();
-    return true;
+    matrixTarget = nullptr;
+    sparseTarget = nullptr;
+    rhsTarget = nullptr;
+    return outcome;
 }
 
 // Backward-Euler halves: with half the length they form the same companion conductances as the
@@ -341,11 +332,18 @@ void Sim::stampStepRhs() {
     rhsTarget = nullptr;
 }
 
-void Sim::acceptPart() {
+bool Sim::acceptPart(bool solutionConverged) {
+    converged = solutionConverged;
+    stepConverged = stepConverged && converged;
+    if (!allFinite(x)) {
+        std::ranges::fill(x, 0.0);
+        return fail(infiniteValueMessage);
+    }
     for (const ElementPtr& e : circuit.elements)
         for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) e->pinVoltages[i] = nodeVoltage(e->nodes[i]);
     for (const ElementPtr& e : circuit.elements) e->updateState(*this);
     time += stepLength;
+    return true;
 }
 
 void Sim::stampStaticMatrix() {
@@ -447,31 +445,40 @@ void Sim::addPseudoCapacitance(double damping) {
 // nodes follow the circuit's own regeneration and come to rest at a solution of the part's
 // equations, which undamped Newton then confirms.
 Sim::Outcome Sim::settle() {
-    double tau = 1e-3; // pseudo-time step, in units of each node's own time constant
+    double tau = 1e-3;     // pseudo-time step, in units of each node's own time constant
+    double ceiling = 1e30; // below the last step that failed, so growth does not run into it again
     std::ranges::fill(settleVelocity, 0.0);
-    for (int n = 0; n < maxSettleSteps; ++n) {
+    for (const long budgetEnd = factorizationCount + settleSolves; factorizationCount < budgetEnd;) {
         std::ranges::copy(x, settleAnchor.begin());
         const Outcome outcome = solveNewton(settleIterations, 1 / tau);
         if (outcome == Outcome::Singular) return outcome;
-        // Backward Euler against the straight-line prediction from the last pseudo-time step.
-        double error = outcome == Outcome::Converged ? 0 : std::numeric_limits<double>::infinity();
-        for (int u = 1; u < nodeCount && error <= settleTolerance; ++u) {
-            const double anchor = settleAnchor[u - 1];
-            const double deviation = x[u - 1] - anchor - tau * settleVelocity[u - 1];
-            error = std::max(error, std::fabs(deviation) / 2 / (1 + 0.1 * std::fabs(anchor)));
-        }
+        const double error = outcome == Outcome::Converged ? settleError(tau) : std::numeric_limits<double>::infinity();
         if (!(error <= settleTolerance)) {
             std::ranges::copy(settleAnchor, x.begin());
             seedLimiting();
+            ceiling = tau / 2;
             tau *= std::isfinite(error) ? std::max(0.2, 0.9 * std::sqrt(settleTolerance / error)) : 0.25;
             if (tau < 1e-12) break;
             continue;
         }
         for (int i = 0; i < size; ++i) settleVelocity[i] = (x[i] - settleAnchor[i]) / tau;
-        tau *= std::min(4.0, 0.9 * std::sqrt(settleTolerance / std::max(error, 1e-12)));
-        if (tau > 1e9) return solveNewton(maxNewtonIterations, 0); // at rest
+        if (tau > 1e6) return solveNewton(maxNewtonIterations, 0); // at rest
+        ceiling *= error < settleTolerance / 10 ? 4 : 1.25;
+        tau = std::min(ceiling, tau * std::min(4.0, 0.9 * std::sqrt(settleTolerance / std::max(error, 1e-12))));
     }
     return Outcome::NotConverged;
+}
+
+// Backward Euler's local error on the last pseudo-time step, estimated against the straight-line
+// prediction from the step before; volts, relative above 10 V.
+double Sim::settleError(double tau) const {
+    double error = 0;
+    for (int u = 1; u < nodeCount; ++u) {
+        const double anchor = settleAnchor[u - 1];
+        const double deviation = x[u - 1] - anchor - tau * settleVelocity[u - 1];
+        error = std::max(error, std::fabs(deviation) / 2 / (1 + 0.1 * std::fabs(anchor)));
+    }
+    return error;
 }
 
 bool Sim::iteratesAgree() const {

@@ -160,9 +160,12 @@ private:
     Outcome solveNewton(int iterations, double damping);
     void addPseudoCapacitance(double damping);
     Outcome settle();
+    double settleError(double tau) const;
     bool iteratesAgree() const;
     bool elementsAccept() const;
-    void acceptPart();
+    Outcome solvePart(bool maySettle);
+    // Checks the solution, hands it to the elements and moves time on; false when it is not finite.
+    bool acceptPart(bool solutionConverged);
     bool luFactor();
     void luSolve(std::vector<double>& b);
     bool fail(const char* message);

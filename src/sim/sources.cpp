@@ -77,10 +77,30 @@ double ACSource::sourceValue(double t) const {
     return value + props[3].value;
 }
 
-bool ACSource::jumpsWithin(double from, double to) const {
-    const double wave = waveOf(*this);
-    if (wave == squareWave) return sourceValue(from) != sourceValue(to);
-    return wave == sawtoothWave && std::floor(cyclesAt(*this, from)) != std::floor(cyclesAt(*this, to));
+void ACSource::stampStatic(Sim& sim) {
+    VoltageSource::stampStatic(sim);
+    jumpSearchedFrom = std::numeric_limits<double>::infinity();
+}
+
+bool ACSource::jumpsWithin(double from, double to) {
+    if (!(from >= jumpSearchedFrom && from < nextJump)) {
+        jumpSearchedFrom = from;
+        nextJump = firstJumpAfter(from);
+    }
+    return to >= nextJump;
+}
+
+// A new period starts where the sawtooth falls back and the square wave rises; the square wave
+// also falls where the period's fraction reaches the duty cycle.
+double ACSource::firstJumpAfter(double t) const {
+    const double wave = waveOf(*this), frequency = props[2].value;
+    const double duty = std::clamp(props[5].value, 0.0, 100.0) / 100;
+    const bool constantSquare = wave == squareWave && (duty <= 0 || duty >= 1);
+    if ((wave != squareWave && wave != sawtoothWave) || constantSquare || !(frequency > 0))
+        return std::numeric_limits<double>::infinity();
+    const double cycles = cyclesAt(*this, t), period = std::floor(cycles);
+    const bool beforeFall = wave == squareWave && cycles - period < duty;
+    return (period + (beforeFall ? duty : 1) - props[4].value / 360) / frequency;
 }
 
 // The current enters the element at pin 0 and leaves it at pin 1.

@@ -4,6 +4,7 @@
 
 #include "model/element.h"
 
+#include <limits>
 #include <string>
 
 namespace kestrovale {
@@ -31,7 +32,7 @@ public:
     double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
     virtual double sourceValue(double t) const = 0;
     // Whether the value jumps somewhere in (from, to].
-    virtual bool jumpsWithin(double /*from*/, double /*to*/) const { return false; }
+    virtual bool jumpsWithin(double /*from*/, double /*to*/) { return false; }
 };
 
 // DC source (kind 9) and battery (kind 10): pin 0 negative, pin 1 positive.
@@ -51,10 +52,19 @@ public:
     explicit ACSource(int kind);
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
+    void stampStatic(Sim& sim) override;
     // At the edges of the square wave and where the sawtooth falls back.
-    bool jumpsWithin(double from, double to) const override;
+    bool jumpsWithin(double from, double to) override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
+
+private:
+    // The first jump after jumpSearchedFrom. Every step only compares with it; the search runs
+    // once per jump, and afresh after every static assembly (which any edit causes).
+    double jumpSearchedFrom = std::numeric_limits<double>::infinity();
+    double nextJump = 0;
+
+    double firstJumpAfter(double t) const;
 };
 
 class CurrentSource : public Element {
