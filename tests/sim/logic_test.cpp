@@ -140,6 +140,26 @@ TEST(Logic, FlipFlopsDivideByTwo) {
     }
 }
 
+// Editing a logic part's properties keeps its outputs while its pins stay: a NOT whose logic-1
+// voltage is changed stays high (dropping to low for a step could clock a flip-flop behind it).
+// A new input count starts the outputs afresh.
+TEST(Logic, PropertyEditKeepsTheOutputsWhenThePinsStay) {
+    ElementPtr inverter = createElement(KindNOT);
+    auto& gate = static_cast<LogicBase&>(*inverter);
+    ASSERT_TRUE(gate.outputs[0]);
+    gate.props[gate.vhIndex].value = 3.3;
+    gate.applyProperties();
+    EXPECT_TRUE(gate.outputs[0]);
+
+    ElementPtr nand = createElement(KindNAND);
+    auto& wide = static_cast<LogicBase&>(*nand);
+    ASSERT_TRUE(wide.outputs[0]);
+    wide.props[0].value = 1; // three inputs
+    wide.applyProperties();
+    EXPECT_EQ(wide.pinCount(), 4);
+    EXPECT_EQ(wide.outputs.size(), 1u);
+}
+
 TEST(Logic, JkTruthTable) {
     struct Case {
         double j, k;

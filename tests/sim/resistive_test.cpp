@@ -169,6 +169,30 @@ GND 0 4 0 5 0 0 8 ""
     EXPECT_NEAR(s.pinCurrent(2), -throughB, 1e-9);
 }
 
+// After a reset no element reports a current left over from before: the pot's two sides and the
+// changeover switch's contact included.
+TEST(Reset, LeavesNoCurrentBehind) {
+    Sim sim = simFromText(R"(
+V 0 4 0 0 0 0 1 "U1" v=10
+POT 0 0 0 0 0 0 2 "P1" r=10000 pos=0.3
+W 4 0 4 4 0 0 3 ""
+W 4 4 0 4 0 0 4 ""
+GND 0 4 0 5 0 0 5 ""
+V 20 4 20 0 0 0 6 "U2" v=5
+SPDT 20 0 0 0 0 0 7 "S1" pos=0
+R 24 -1 28 -1 0 0 8 "R1" r=1000
+W 28 -1 28 4 0 0 9 ""
+W 28 4 20 4 0 0 10 ""
+GND 20 4 20 5 0 0 11 ""
+)");
+    ASSERT_TRUE(sim.step());
+    EXPECT_GT(elementOf<Pot>(sim, 2).pinCurrent(0), 0);
+    EXPECT_GT(elementOf<SPDT>(sim, 7).pinCurrent(0), 0);
+    sim.reset();
+    for (const ElementPtr& e : sim.circuit.elements)
+        for (int pin = 0; pin < e->pinCount(); ++pin) EXPECT_EQ(e->pinCurrent(pin), 0) << e->displayName() << " pin " << pin;
+}
+
 TEST(Resistor, ZeroOhmsAcrossASourceStaysSolvable) {
     Sim sim = simFromText("V 0 4 0 0 0 0 1 \"U1\" v=1\nR 0 0 0 4 0 0 2 \"R1\" r=0\nGND 0 4 0 5 0 0 3 \"\"\n");
     ASSERT_TRUE(sim.step()) << sim.error;
