@@ -23,9 +23,10 @@
 // accepted solution (pinVoltages, nodeVoltage, branchCurrent) and keeps whatever history the
 // model needs.
 //
-// A step may be taken in parts: as two backward-Euler halves after anything made the circuit
-// jump (a restamp, a source edge), and in halves again when Newton does not converge. Models
-// therefore integrate over stepLength, not dt, and take source values at time + stepLength.
+// A step may be taken in parts: as backward-Euler halves after anything made the circuit jump (a
+// restamp, a source edge), and in halves again when Newton does not converge even after settling
+// (see docs/engine.md). Models therefore integrate over stepLength, not dt, and take source
+// values at time + stepLength.
 
 #include "model/circuit.h"
 #include "model/geometry.h"
