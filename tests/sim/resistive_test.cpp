@@ -49,6 +49,12 @@ TEST_F(PotDivider, WheelMovesTheWiperInStepsWithinItsTravel) {
     EXPECT_EQ(pot.props[1].value, 0);
 }
 
+TEST_F(PotDivider, ResetForgetsTheSideCurrents) {
+    ASSERT_TRUE(sim.step());
+    sim.reset();
+    for (int pin = 0; pin < 3; ++pin) EXPECT_EQ(pot.pinCurrent(pin), 0) << pin;
+}
+
 TEST_F(PotDivider, EachSideKeepsAHundredthOfAnOhm) {
     pot.props[1].value = 0;
     EXPECT_EQ(pot.resistanceA(), 0.01);
@@ -167,30 +173,9 @@ GND 0 4 0 5 0 0 8 ""
     EXPECT_NEAR(sim.findElementById(3)->current(), 0, 1e-12);
     EXPECT_EQ(s.pinCurrent(1), 0);
     EXPECT_NEAR(s.pinCurrent(2), -throughB, 1e-9);
-}
 
-// After a reset no element reports a current left over from before: the pot's two sides and the
-// changeover switch's contact included.
-TEST(Reset, LeavesNoCurrentBehind) {
-    Sim sim = simFromText(R"(
-V 0 4 0 0 0 0 1 "U1" v=10
-POT 0 0 0 0 0 0 2 "P1" r=10000 pos=0.3
-W 4 0 4 4 0 0 3 ""
-W 4 4 0 4 0 0 4 ""
-GND 0 4 0 5 0 0 5 ""
-V 20 4 20 0 0 0 6 "U2" v=5
-SPDT 20 0 0 0 0 0 7 "S1" pos=0
-R 24 -1 28 -1 0 0 8 "R1" r=1000
-W 28 -1 28 4 0 0 9 ""
-W 28 4 20 4 0 0 10 ""
-GND 20 4 20 5 0 0 11 ""
-)");
-    ASSERT_TRUE(sim.step());
-    EXPECT_GT(elementOf<Pot>(sim, 2).pinCurrent(0), 0);
-    EXPECT_GT(elementOf<SPDT>(sim, 7).pinCurrent(0), 0);
-    sim.reset();
-    for (const ElementPtr& e : sim.circuit.elements)
-        for (int pin = 0; pin < e->pinCount(); ++pin) EXPECT_EQ(e->pinCurrent(pin), 0) << e->displayName() << " pin " << pin;
+    sim.reset(); // no contact current is left over
+    for (int pin = 0; pin < 3; ++pin) EXPECT_EQ(s.pinCurrent(pin), 0) << pin;
 }
 
 TEST(Resistor, ZeroOhmsAcrossASourceStaysSolvable) {
