@@ -108,8 +108,9 @@ bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
 }
 
 std::string finishingNotice(const Sim& sim, double step) {
-    std::string notice = pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") + formatQuantity(sim.time, "s", 3) +
-                         pick("  (steps: ", "  (krokov: ") + std::to_string(std::llround(sim.time / step));
+    std::string notice = pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") +
+                         formatQuantity(sim.time, "s", 3) + pick("  (steps: ", "  (krokov: ") +
+                         std::to_string(std::llround(sim.time / step));
     if (sim.nonConvergedSteps > 0)
         notice += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
     return notice + ")";

@@ -95,10 +95,11 @@ VM 4 0 4 4 0 0 5 "V1"
     const struct {
         const char* language;
         const char* warning;
-    } cases[] = {{"en", "Warning: steps that ended at the Newton iteration limit: 10. The results may be inaccurate; try "
-                        "a smaller time step.\n"},
-                 {"sk", "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: 10. Výsledky môžu byť "
-                        "nepresné; skúste menší časový krok.\n"}};
+    } cases[] = {
+        {"en", "Warning: steps that ended at the Newton iteration limit: 10. The results may be inaccurate; "
+               "try a smaller time step.\n"},
+        {"sk", "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: 10. Výsledky môžu byť "
+               "nepresné; skúste menší časový krok.\n"}};
     for (const auto& c : cases) {
         const auto result = runCli({"simulate", file, "--time", "1m", "--step", "0.1m", "--lang", c.language});
         EXPECT_EQ(result.exitCode, 0) << c.language;

@@ -26,7 +26,8 @@ public:
     explicit Netlist(double dt) { sim.dt = dt; }
 
     // A part of `kind` whose pins, in pin order, sit on the named nodes.
-    Element& add(int kind, std::initializer_list<std::string> pinNodes, std::initializer_list<Parameter> parameters = {}) {
+    Element& add(int kind, std::initializer_list<std::string> pinNodes,
+                 std::initializer_list<Parameter> parameters = {}) {
         Element& e = sim.circuit.add(createElement(kind));
         for (const Parameter& p : parameters) {
             Property* property = e.prop(p.key);
