@@ -104,10 +104,11 @@ bool Diode::acceptsSolution(const Sim& sim) const {
 
 void Diode::seedLimiting(const Sim& sim) { vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]); }
 
-// At the limited voltage, so that a solution that did not converge cannot put an absurd
-// current on the exponential.
-void Diode::updateState(Sim& /*sim*/) {
-    currentValue = isBurnt() ? 0 : junctionAt(limitedJunction(pinVoltages[0] - pinVoltages[1]).v).current;
+// A solution that did not converge is taken at the limited voltage, so that it cannot put an
+// absurd current on the exponential (a converged one is within the limit anyway).
+void Diode::updateState(Sim& sim) {
+    const double v = pinVoltages[0] - pinVoltages[1];
+    currentValue = isBurnt() ? 0 : junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
 void LED::resetState() {

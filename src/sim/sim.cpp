@@ -241,18 +241,6 @@ void Sim::stampTransconductance(int a, int b, int c, int d, double g) {
     addMatrix(b, d, g);
 }
 
-void Sim::addMatrix(int u, int v, double value) {
-    if (u == 0 || v == 0) return;
-    if (matrixTarget)
-        matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
-    else if (sparseTarget)
-        sparseTarget->add(u - 1, v - 1, value);
-}
-
-void Sim::addRhs(int u, double value) {
-    if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
-}
-
 bool Sim::step() {
     if (needsRebuild) build();
     if (!error.empty()) return false;
@@ -273,7 +261,7 @@ bool Sim::step() {
 // non-converged solution accepted (and counted).
 bool Sim::advance(double length, Integration method, int splits) {
     const bool trapezoidal = method == Integration::Trapezoidal;
-    if (needsRestamp) sourceEdge = true; // the circuit itself changed: a switch, a fuse, an edit
+    sourceEdge = sourceEdge || needsRestamp; // the circuit itself changed: a switch, a fuse, an edit
     if (trapezoidal && (sourceEdge || dampedPartsLeft > 0)) return advanceInHalves(length, splits);
     stepLength = length;
     integration = method;

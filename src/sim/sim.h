@@ -127,8 +127,17 @@ public:
     void stampConductance(int a, int b, double g);
     void stampVoltageSource(int plus, int minus, int branch);
     void stampTransconductance(int a, int b, int c, int d, double g);
-    void addMatrix(int u, int v, double value);
-    void addRhs(int u, double value);
+    // Inline: every stamp of every step goes through these two.
+    void addMatrix(int u, int v, double value) {
+        if (u == 0 || v == 0) return;
+        if (matrixTarget)
+            matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
+        else if (sparseTarget)
+            sparseTarget->add(u - 1, v - 1, value);
+    }
+    void addRhs(int u, double value) {
+        if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
+    }
     double nodeVoltage(int n) const { return n == 0 ? 0 : x[n - 1]; }
     double branchCurrent(int b) const { return x[nodeCount - 1 + b]; }
     int branchUnknown(int b) const { return nodeCount + b; }

@@ -47,11 +47,7 @@ void Rail::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
 void VoltageSource::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[1], nodes[0], branch); }
 
 // Sources take the value of the end of the part being computed.
-void VoltageSource::stampStep(Sim& sim) {
-    const double end = sim.time + sim.stepLength;
-    sim.addRhs(sim.branchUnknown(branch), sourceValue(end));
-    if (jumpsWithin(sim.time, end)) sim.sourceEdge = true;
-}
+void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), sourceValue(sim.time + sim.stepLength)); }
 
 void VoltageSource::updateState(Sim& sim) { currentValue = -sim.branchCurrent(branch); }
 
@@ -80,6 +76,11 @@ double ACSource::sourceValue(double t) const {
 void ACSource::stampStatic(Sim& sim) {
     VoltageSource::stampStatic(sim);
     jumpSearchedFrom = std::numeric_limits<double>::infinity();
+}
+
+void ACSource::stampStep(Sim& sim) {
+    VoltageSource::stampStep(sim);
+    if (jumpsWithin(sim.time, sim.time + sim.stepLength)) sim.sourceEdge = true;
 }
 
 bool ACSource::jumpsWithin(double from, double to) {

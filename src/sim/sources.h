@@ -31,8 +31,6 @@ public:
     void updateState(Sim& sim) override;
     double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
     virtual double sourceValue(double t) const = 0;
-    // Whether the value jumps somewhere in (from, to].
-    virtual bool jumpsWithin(double /*from*/, double /*to*/) { return false; }
 };
 
 // DC source (kind 9) and battery (kind 10): pin 0 negative, pin 1 positive.
@@ -53,8 +51,9 @@ public:
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
     void stampStatic(Sim& sim) override;
-    // At the edges of the square wave and where the sawtooth falls back.
-    bool jumpsWithin(double from, double to) override;
+    // The value, and a jump (Sim::sourceEdge) at an edge of the square wave or where the sawtooth
+    // falls back.
+    void stampStep(Sim& sim) override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -64,6 +63,8 @@ private:
     double jumpSearchedFrom = std::numeric_limits<double>::infinity();
     double nextJump = 0;
 
+    // Whether the value jumps somewhere in (from, to].
+    bool jumpsWithin(double from, double to);
     double firstJumpAfter(double t) const;
 };
 

@@ -156,11 +156,16 @@ void BJT::seedLimiting(const Sim& sim) {
     vbcPrev = polarity * (vb - sim.nodeVoltage(nodes[Collector]));
 }
 
-// At the limited junction voltages, so that a solution that did not converge cannot put an
-// absurd current on the exponentials.
-void BJT::updateState(Sim& /*sim*/) {
-    const auto [be, bc] = limitedJunctions(*this, pinVoltages[Base], pinVoltages[Collector], pinVoltages[Emitter]);
-    const BjtCurrents c = bjtCurrents(is, gainsOf(*this), be.v, bc.v);
+// A solution that did not converge is taken at the limited junction voltages, so that it cannot
+// put an absurd current on the exponentials (a converged one is within the limits anyway).
+void BJT::updateState(Sim& sim) {
+    const double vb = pinVoltages[Base], vc = pinVoltages[Collector], ve = pinVoltages[Emitter];
+    double vbe = polarity * (vb - ve), vbc = polarity * (vb - vc);
+    if (!sim.converged) {
+        const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
+        vbe = be.v, vbc = bc.v;
+    }
+    const BjtCurrents c = bjtCurrents(is, gainsOf(*this), vbe, vbc);
     ic = polarity * c.ic;
     ib = polarity * c.ib;
     ie = -(ic + ib);

@@ -222,6 +222,32 @@ TEST(MosfetSwitching, FlybackDiodeBoundsTheDrain) {
     EXPECT_EQ(n.sim.nonConvergedSteps, 0);
 }
 
+// ---- Every non-linear element holds its own equation at an accepted step ----------------------
+
+// A diode carrying about 1 mA from a 1000 V rail into 1 MΩ; a switch adds a second 1 MΩ, which
+// doubles the current. The same rail feeds a 10 A load, so the test of successive iterates lets
+// the rail's current and the nodes near 1000 V move by a milliampere and a tenth of a volt — while
+// one Newton step up a diode's exponential is a factor of e in current. At every accepted step the
+// current on the diode's own curve must be what leaves the node through the resistors.
+TEST(NewtonAcceptance, DiodeCurrentIsOnItsCurveAtEveryStep) {
+    Netlist n(1e-5);
+    n.add(KindRail, {"h"}, {{"v", 1000}});
+    n.add(KindResistor, {"h", "0"}, {{"r", 100}});
+    const Element& diode = n.add(KindDiode, {"h", "k"});
+    const Element& r1 = n.add(KindResistor, {"k", "0"}, {{"r", 1e6}});
+    Element& toggle = n.add(KindSwitch, {"k", "s"});
+    const Element& r2 = n.add(KindResistor, {"s", "0"}, {{"r", 1e6}});
+    const auto check = [&] {
+        const double leaving = r1.current() + r2.current();
+        EXPECT_NEAR(diode.current(), leaving, 1e-3 * leaving) << n.sim.time;
+    };
+    for (int i = 0; i < 4; ++i) {
+        runEach(n.sim, 1e-4, check);
+        toggle.onClick(n.sim);
+    }
+    EXPECT_EQ(n.sim.nonConvergedSteps, 0);
+}
+
 // ---- Trapezoidal ringing ---------------------------------------------------------------------
 
 struct RingingCase {
