@@ -168,6 +168,25 @@ TEST(OpAmpFeedback, SaturatingIntegratorRampsAndRecovers) {
     EXPECT_EQ(n.sim.nonConvergedSteps, 0);
 }
 
+// An inverting amplifier (gain −10, 0.5 V in) with a current source of 1e306 A into its
+// summing node: the iterates overflow and the simulation stops. With the source set to 0 the
+// edit rebuilds the circuit, and nothing of the overflowed iterate may linger in the op-amp's
+// limiting or in the starting point: the amplifier gives −5 V again.
+TEST(OpAmpFeedback, AnOverflowedIterateDoesNotPoisonTheNextRun) {
+    Netlist n(1e-5);
+    n.add(KindOpAmp, {"m", "0", "out"}, {{"vmax", 12}, {"vmin", -12}});
+    n.add(KindResistor, {"in", "m"}, {{"r", 1000}});
+    n.add(KindResistor, {"m", "out"}, {{"r", 10000}});
+    n.add(KindRail, {"in"}, {{"v", 0.5}});
+    Element& spoiler = n.add(KindCurrentSource, {"0", "m"}, {{"i", 1e306}});
+    EXPECT_FALSE(n.sim.step());
+    EXPECT_EQ(n.sim.error, infiniteValueMessage);
+    spoiler.props[0].value = 0;
+    n.sim.needsRebuild = true;
+    ASSERT_NO_FATAL_FAILURE(runEach(n.sim, 1e-4, [] {}));
+    EXPECT_NEAR(n.voltage("out"), -5, 1e-3);
+}
+
 // ---- MOSFET switching ----------------------------------------------------------------------
 
 // A default N-MOSFET, gate at 10 V, switching 100 Ω from 12 V: deep in the ohmic region, where
