@@ -106,8 +106,12 @@ bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
 }
 
 std::string finishingNotice(const Sim& sim, double step) {
-    return pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") + formatQuantity(sim.time, "s", 3) +
-           pick("  (steps: ", "  (krokov: ") + std::to_string(std::llround(sim.time / step)) + ")";
+    std::string notice = pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") +
+                         formatQuantity(sim.time, "s", 3) + pick("  (steps: ", "  (krokov: ") +
+                         std::to_string(std::llround(sim.time / step));
+    if (sim.nonConvergedSteps > 0)
+        notice += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
+    return notice + ")";
 }
 
 // "%.6g", with a decimal comma when asked.
@@ -175,6 +179,26 @@ bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::strin
     return true;
 }
 
+<<<<<<< HEAD
+=======
+std::string iterationLimitWarning(int steps) {
+    return pick("Warning: steps that ended at the Newton iteration limit: ",
+                "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: ") +
+           std::to_string(steps) +
+           pick(". The results may be inaccurate; try a smaller time step.",
+                ". Výsledky môžu byť nepresné; skúste menší časový krok.");
+}
+
+std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested) {
+    std::vector<ScopeRequest> list;
+    for (const ScopeRequest& r : requested) {
+        const bool known = std::ranges::any_of(list, [&](const ScopeRequest& t) { return t == r; });
+        if (!known && list.size() < maxScopeTraces) list.push_back(r);
+    }
+    return list;
+}
+
+>>>>>>> issue-10e
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {
     if (waveformTimeSetting > 0) return waveformTimeSetting;
     const int index = std::clamp(timeBaseIndex, 0, int(timePerDivisionSteps.size()) - 1);
