@@ -179,8 +179,6 @@ bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::strin
     return true;
 }
 
-<<<<<<< HEAD
-=======
 std::string iterationLimitWarning(int steps) {
     return pick("Warning: steps that ended at the Newton iteration limit: ",
                 "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: ") +
@@ -189,16 +187,6 @@ std::string iterationLimitWarning(int steps) {
                 ". Výsledky môžu byť nepresné; skúste menší časový krok.");
 }
 
-std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested) {
-    std::vector<ScopeRequest> list;
-    for (const ScopeRequest& r : requested) {
-        const bool known = std::ranges::any_of(list, [&](const ScopeRequest& t) { return t == r; });
-        if (!known && list.size() < maxScopeTraces) list.push_back(r);
-    }
-    return list;
-}
-
->>>>>>> issue-10e
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {
     if (waveformTimeSetting > 0) return waveformTimeSetting;
     const int index = std::clamp(timeBaseIndex, 0, int(timePerDivisionSteps.size()) - 1);

@@ -60,16 +60,10 @@ struct WaveformRun {
 // run with its own dt.
 bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message);
 
-<<<<<<< HEAD
-=======
 // The warning that `steps` steps of a computation ended at the Newton iteration limit, so its
 // results are not to be trusted.
 std::string iterationLimitWarning(int steps);
 
-// The traces an oscilloscope keeps from a file's scope lines: duplicates dropped, at most six.
-std::vector<ScopeRequest> oscilloscopeTraceList(const std::vector<ScopeRequest>& requested);
-
->>>>>>> issue-10e
 // The setting "Waveform time" when positive, otherwise ten divisions of the time base.
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex);
 
