@@ -1,3 +1,4 @@
+#include "platform/qt/qt_image.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/self_check_writer.h"
 
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -52,6 +55,24 @@ class HeadlessPlatform : public QtPlatform {
 public:
     HeadlessPlatform() : QtPlatform([] {}) { headless = true; }
 };
+
+// An export that fails leaves the image it would have replaced as it was, and nothing beside it.
+TEST(PngFiles, AFailedWriteKeepsTheOldImage) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("circuit.png");
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    ASSERT_TRUE(writePng(image, path.toStdString()));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray old = written.readAll();
+    written.close();
+    EXPECT_FALSE(writePng(QImage(), path.toStdString())); // nothing to encode
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"circuit.png"});
+    EXPECT_FALSE(writePng(image, folder.filePath("no/such/folder.png").toStdString()));
+}
 
 TEST(SelfCheckPictures, WindowIsPaintedAtTheClientSize) {
     HeadlessPlatform platform;

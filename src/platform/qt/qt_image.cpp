@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSaveFile>
 
 #include <filesystem>
 #include <string>
@@ -57,7 +58,9 @@ QImage renderPicture(const Picture& picture) {
 }
 
 bool writePng(const QImage& image, const std::string& path) {
-    return image.save(QString::fromStdString(path), "PNG");
+    // Written beside and renamed over: a failed export leaves an older image as it was.
+    QSaveFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
 }
 
 } // namespace kestrovale

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/layout.h"
+#include "app/recovery.h"
 #include "app/self_check.h"
 #include "app/startup.h"
 #include "platform/qt/main_window.h"
@@ -36,6 +37,8 @@ int run(int argc, char** argv) {
     if (commandLine.selfCheckFolder && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setOrganizationName("Kestrovale");
+    QApplication::setApplicationName("Kestrovale");
 
     App app;
     std::unique_ptr<MainWindow> window;
@@ -57,6 +60,7 @@ int run(int argc, char** argv) {
     window->placeOnScreen();
     startApp(app, commandLine, userSpeaksSlovakOrCzech(), systemTheme());
     window->show();
+    startRecovery(app);
     window->scheduleFrame();
     return application.exec();
 }
