@@ -9,16 +9,27 @@
 #include "app/status_bar.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
+#include "instruments/meter_panel.h"
+#include "instruments/scope.h"
 #include "instruments/timebase.h"
+#include "instruments/waveforms_view.h"
 #include "model/geometry.h"
 #include "sim/sim.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kestrovale {
 
 class Platform;
+struct WaveformComputation;
+
+// The element whose tooltip is pending or shown, and since when (s on the platform clock).
+struct ElementTooltip {
+    int hoveredElementId = -1;
+    double hoverSince = 0;
+};
 
 struct WindowAreas {
     FloatRect toolbar;
@@ -74,9 +85,22 @@ struct App {
     bool scopeVisible = false;
     bool waveformsOpen = false;
 
-    // The oscilloscope's settings as the document carries them.
+    // The oscilloscope; its time base is a document setting.
+    Oscilloscope scope;
     int timeBaseIndex = defaultTimeBaseIndex;
-    std::vector<ScopeRequest> scopeTraces;
+    MeterPanel meterPanel;
+    ElementTooltip tooltip;
+
+    // The Waveforms view: the last computation's data and the view's state, where its parts
+    // lie, the computation under way, and the setting "Waveform time" (s; 0 or less: ten
+    // divisions of the time base), kept while the program runs.
+    Waveforms waves;
+    WaveformsLayout waveLayout;
+    std::unique_ptr<WaveformComputation> waveComputation;
+    double waveformTime = 0;
+
+    App();
+    ~App();
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }

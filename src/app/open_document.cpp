@@ -1,6 +1,8 @@
 #include "app/open_document.h"
 
 #include "app/app_state.h"
+#include "app/instruments.h"
+#include "app/waveforms_window.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
 #include "editor/placement.h"
@@ -28,9 +30,9 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     sim.dt = loaded.settings.dt;
     app.speed = loaded.settings.speed;
     app.timeBaseIndex = loaded.settings.timeBaseIndex;
-    app.scopeTraces = std::move(loaded.settings.scopeTraces);
     sim.build();
     sim.reset();
+    addDocumentTraces(app, loaded.settings.scopeTraces);
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
     app.document = {path, false};
@@ -39,6 +41,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     selectTool(app.editor, SelectTool);
     fitCircuit(app);
     app.simRunning = false;
+    discardWaveforms(app);
+    if (app.waveformsOpen) recalculateWaveforms(app);
     requestRedraw(app);
 }
 
@@ -52,7 +56,7 @@ void openDocumentFile(App& app, const std::string& path) {
 }
 
 bool saveDocumentAs(App& app, const std::string& path) {
-    const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
+    const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, scopeRequests(app.scope)};
     if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, settings))) {
         app.platform->showError(unwritableFileMessage());
         return false;

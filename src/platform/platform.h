@@ -8,6 +8,8 @@
 
 namespace kestrovale {
 
+struct Picture;
+
 // One-shot timers whose expiry only asks for a frame.
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
 
@@ -26,6 +28,14 @@ struct FileDialogRequest {
     std::string proposedName; // may be a whole path
     std::vector<FileFilter> filters;
     std::string defaultExtension; // without the dot, added when the chosen name has none
+};
+
+// One line of a pop-up menu: a command with its text (a tab puts a shortcut at the right), or a
+// separator when the command is 0.
+struct MenuItem {
+    int command = 0;
+    std::string text;
+    bool enabled = true;
 };
 
 class Platform {
@@ -49,6 +59,10 @@ public:
     virtual std::string clipboardText() = 0;
     // Asks the window to close, as its close box does.
     virtual void requestClose() = 0;
+    // A pop-up menu at a client point; the chosen command, or 0 when none was.
+    virtual int showMenu(const std::vector<MenuItem>& items, int x, int y) = 0;
+    // Draws the picture into an image and writes it as a PNG file; false when it cannot be written.
+    virtual bool writePicture(const Picture& picture, const std::string& pngPath) = 0;
 };
 
 } // namespace kestrovale

@@ -32,6 +32,7 @@ public:
     Capacitor();
     double capacitance() const;
     double energy() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -45,6 +46,7 @@ public:
     Inductor();
     double inductance() const;
     double energy() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -72,6 +74,7 @@ public:
     double pinCurrent(int pin) const override;
     // The secondary voltage.
     double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

@@ -16,6 +16,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -39,6 +40,7 @@ public:
     void stampStatic(Sim& sim) override;
     double sourceValue(double) const override { return props[0].value; }
     bool isBattery() const { return kind == KindBattery; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -49,6 +51,7 @@ public:
     explicit ACSource(int kind);
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -83,6 +86,7 @@ public:
     const char* unit() const { return isAmmeter() ? "A" : "V"; }
     // The reading with its unit and mode suffix: "7.07 V RMS".
     std::string valueLabel() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

@@ -5,6 +5,7 @@
 #include "app/layout.h"
 #include "editor/placement.h"
 #include "platform/platform.h"
+#include "render/png_export.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@ public:
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
     std::string clipboard; // the system clipboard's text
     int closeRequests = 0;
+    std::vector<std::vector<MenuItem>> menus; // every menu shown, in order
+    int menuChoice = 0;                       // the command a menu returns
+    std::vector<std::pair<std::string, Picture>> pictures; // every picture written, with its path
+    bool picturesWritable = true;
 
     double now() override {
         const double t = clock;
@@ -46,6 +51,14 @@ public:
     void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
     void requestClose() override { ++closeRequests; }
+    int showMenu(const std::vector<MenuItem>& items, int, int) override {
+        menus.push_back(items);
+        return menuChoice;
+    }
+    bool writePicture(const Picture& picture, const std::string& pngPath) override {
+        pictures.emplace_back(pngPath, picture);
+        return picturesWritable;
+    }
 };
 
 class MemoryStore : public SettingsStore {

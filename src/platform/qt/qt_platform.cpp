@@ -1,11 +1,13 @@
 #include "platform/qt/qt_platform.h"
 
 #include "model/translation.h"
+#include "platform/qt/qt_image.h"
 
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -78,6 +80,27 @@ std::string QtPlatform::clipboardText() {
 
 void QtPlatform::requestClose() {
     if (dialogParent) dialogParent->close();
+}
+
+int QtPlatform::showMenu(const std::vector<MenuItem>& items, int x, int y) {
+    if (headless || !dialogParent) return 0;
+    QMenu menu(dialogParent);
+    for (const MenuItem& item : items) {
+        if (item.command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        // Qt shows the text after a tab as the item's shortcut, at the right.
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        action->setEnabled(item.enabled);
+        action->setData(item.command);
+    }
+    const QAction* chosen = menu.exec(dialogParent->mapToGlobal(QPoint(x, y)));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+bool QtPlatform::writePicture(const Picture& picture, const std::string& pngPath) {
+    return writePng(renderPicture(picture), pngPath);
 }
 
 QtSettingsStore::QtSettingsStore() : settings("Kestrovale", "Kestrovale") {}

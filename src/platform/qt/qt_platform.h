@@ -34,6 +34,8 @@ public:
     void putCircuitOnClipboard(const std::string& text) override;
     std::string clipboardText() override;
     void requestClose() override;
+    int showMenu(const std::vector<MenuItem>& items, int x, int y) override;
+    bool writePicture(const Picture& picture, const std::string& pngPath) override;
 
   private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
