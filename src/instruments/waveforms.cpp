@@ -45,8 +45,7 @@ const char* refusalOf(const std::vector<ScopeRequest>& traces, double span, doub
                     "trace to the oscilloscope.",
                     "Nie je čo zobraziť. Pridajte do obvodu voltmeter alebo ampérmeter, alebo pravým "
                     "tlačidlom na súčiastke pridajte priebeh do osciloskopu.");
-    if (!(span > 0) || !(step > 0))
-        return pick("Time and step must be positive.", "Čas aj krok musia byť kladné.");
+    if (!(span > 0) || !(step > 0)) return pick("Time and step must be positive.", "Čas aj krok musia byť kladné.");
     if (span / step > maxSteps)
         return pick("Too many steps (over 20 million). Increase the calculation step or shorten the time.",
                     "Príliš veľa krokov (viac ako 20 miliónov). Zväčšite krok výpočtu alebo skráťte čas.");
@@ -64,9 +63,8 @@ std::vector<WaveTrace> createTraces(const Sim& sim, const std::vector<ScopeReque
         trace.quantity = list[k].quantity;
         trace.name = traceName(*sim.findElementById(trace.elementId), trace.quantity);
         trace.color = traceColors[k % traceColors.size()];
-        const auto old = std::ranges::find_if(previous, [&](const WaveTrace& t) {
-            return t.elementId == trace.elementId && t.quantity == trace.quantity;
-        });
+        const auto old = std::ranges::find_if(
+            previous, [&](const WaveTrace& t) { return t.elementId == trace.elementId && t.quantity == trace.quantity; });
         if (old != previous.end()) {
             trace.color = old->color;
             trace.visible = old->visible;

@@ -12,8 +12,8 @@
 
 namespace kestrovale {
 
-class Sim;
 class Element;
+class Sim;
 
 // "V", "A" or "W".
 const char* quantityUnit(int quantity);
@@ -46,8 +46,8 @@ struct Waveforms {
 };
 
 struct WaveformRun {
-    double span = 0;                       // s
-    double step = 0;                       // s; the run uses it clamped to 1e-9 … 0.1
+    double span = 0; // s
+    double step = 0; // s; the run uses it clamped to 1e-9 … 0.1
     std::vector<ScopeRequest> scopeTraces; // the oscilloscope's traces, in its order
     // Told the fraction of the span done after every recorded sample (a progress display).
     std::function<void(double fraction)> progress;
@@ -93,8 +93,8 @@ class WaveformJob {
     void recordSample();
 };
 
-// Runs a whole computation from a reset simulator. On success (also a failure late enough to
-// leave a partial result) returns true with the finishing notice in `message`; otherwise returns
+// Runs the computation from a reset simulator. On success (also a failure late enough to leave
+// a partial result) returns true with the finishing notice in `message`; otherwise returns
 // false with the reason. The caller stops the live simulation and clears the oscilloscope's
 // samples first, and shows the message afterwards. The simulator is left at the end of the
 // run with its own dt.
