@@ -15,7 +15,7 @@ namespace {
 using test::LanguageScope;
 
 class MeterPanelTest : public ::testing::Test {
-protected:
+  protected:
     ElementList elements;
     MeterPanel panel;
     RecordingGfx gfx;
@@ -30,7 +30,8 @@ protected:
     }
     std::vector<std::string> order() const {
         std::vector<std::string> labels;
-        for (const Meter* m : sortedMeters(elements)) labels.push_back(m->label);
+        for (const Meter* m : sortedMeters(elements))
+            labels.push_back(m->label);
         return labels;
     }
     bool drew(const std::string& text) const { return std::ranges::count(gfx.texts(), text) > 0; }
@@ -56,8 +57,8 @@ TEST(MeterPanelRows, AsManyAsFitAndAtLeastOne) {
         int rows;
     };
     const Case cases[] = {
-        {3, 824, 1, false, 3},  {12, 824, 1, false, 12}, {12, 300, 1, false, 4}, {12, 300, 2, false, 1},
-        {12, 40, 1, false, 1},  {12, 824, 1, true, 0},   {20, 824, 1, false, 15},
+        {3, 824, 1, false, 3}, {12, 824, 1, false, 12}, {12, 300, 1, false, 4},  {12, 300, 2, false, 1},
+        {12, 40, 1, false, 1}, {12, 824, 1, true, 0},   {20, 824, 1, false, 15},
     };
     for (const Case& c : cases)
         EXPECT_EQ(meterPanelRowCount(c.meters, c.canvasHeight, c.uiScale, c.collapsed), c.rows)
@@ -82,13 +83,15 @@ TEST_F(MeterPanelTest, RowsShowDesignatorModeAndReadingWithoutTheModeSuffix) {
 
 TEST_F(MeterPanelTest, ACollapsedPanelCountsItsMetersInTheHeader) {
     LanguageScope slovak(Slovak);
-    for (int i = 1; i <= 12; ++i) meter(KindVoltmeter, ("V" + std::to_string(i)).c_str());
+    for (int i = 1; i <= 12; ++i)
+        meter(KindVoltmeter, ("V" + std::to_string(i)).c_str());
     view.realMeasurement = true;
     panel.collapsed = true;
     drawMeterPanel(gfx, panel, elements, view);
     EXPECT_TRUE(panel.rows.empty());
     EXPECT_FLOAT_EQ(panel.panel.bottom - panel.panel.top, 34);
-    for (const char* text : {"Meracie prístroje", "reálne", "▾", "12×"}) EXPECT_TRUE(drew(text)) << text;
+    for (const char* text : {"Meracie prístroje", "reálne", "▾", "12×"})
+        EXPECT_TRUE(drew(text)) << text;
 }
 
 TEST_F(MeterPanelTest, TheSelectedMeterAndTheRowUnderThePointerAreHighlighted) {

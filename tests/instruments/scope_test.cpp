@@ -28,13 +28,14 @@ C 0 12 4 12 0 0 7 "C1"
 )";
 
 class Scope : public ::testing::Test {
-protected:
+  protected:
     Sim sim = simFromText(parts);
     Oscilloscope scope;
 
     std::vector<Color> colours() const {
         std::vector<Color> c;
-        for (const ScopeTrace& t : scope.traces) c.push_back(t.color);
+        for (const ScopeTrace& t : scope.traces)
+            c.push_back(t.color);
         return c;
     }
     // Samples the values after steps of `dt` until `until`; the times at which samples were taken.
@@ -65,12 +66,14 @@ TEST_F(Scope, EachElementAndQuantityIsTracedOnce) {
 }
 
 TEST_F(Scope, ANewTraceTakesTheFirstFreeColourAndASeventhIsRefused) {
-    for (int id = 1; id <= 3; ++id) addTrace(scope, sim, id, QuantityVoltage);
+    for (int id = 1; id <= 3; ++id)
+        addTrace(scope, sim, id, QuantityVoltage);
     scope.traces.erase(scope.traces.begin() + 1); // the 1st and 3rd colours stay in use
     addTrace(scope, sim, 4, QuantityVoltage);
     EXPECT_EQ(scope.traces.back().color, traceColors[1]);
 
-    for (int id = 5; id <= 7; ++id) addTrace(scope, sim, id, QuantityVoltage);
+    for (int id = 5; id <= 7; ++id)
+        addTrace(scope, sim, id, QuantityVoltage);
     ASSERT_EQ(scope.traces.size(), 6u);
     EXPECT_EQ(addTrace(scope, sim, 1, QuantityCurrent), AddTraceResult::Full);
     EXPECT_EQ(scope.traces.size(), 6u);
@@ -87,7 +90,8 @@ TEST_F(Scope, SamplesAreSpacedBy1200thOfTheScreen) {
     const std::vector<double> taken = sampleSteps(5e-6, 0.01, 0.01);
     ASSERT_GT(taken.size(), 10u);
     EXPECT_DOUBLE_EQ(taken[0], 5e-6);
-    for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_NEAR(taken[i] - taken[i - 1], 17 * 5e-6, 1e-12);
+    for (std::size_t i = 1; i < taken.size(); ++i)
+        EXPECT_NEAR(taken[i] - taken[i - 1], 17 * 5e-6, 1e-12);
 
     // Steps longer than the spacing: one sample per step.
     clearSamples(scope);
@@ -100,7 +104,8 @@ TEST_F(Scope, TheRingKeepsTheNewest1200SamplesInPlace) {
     sim.findElementById(7)->pinVoltages = {2, 0};
     refreshTraces(scope, sim);
     const float* storage = scope.traces[0].values.data();
-    for (int k = 1; k <= 1500; ++k) sampleScope(scope, k * 1e-3, 1e-4);
+    for (int k = 1; k <= 1500; ++k)
+        sampleScope(scope, k * 1e-3, 1e-4);
     const ScopeTrace& t = scope.traces[0];
     EXPECT_EQ(t.values.data(), storage);
     EXPECT_EQ(t.values.size(), std::size_t(scopeRingSize));
@@ -149,9 +154,9 @@ TEST(ScopeTraceRange, FlatTracesOpenAroundTheirValue) {
         double lo, hi, bottom, top;
     };
     const Case cases[] = {
-        {5, 5, 4.75, 5.25},     // a constant 5 V
-        {0, 0, -1e-6, 1e-6},    // only zeros
-        {-2, 3, -2, 3},         // a real swing keeps its ends
+        {5, 5, 4.75, 5.25},        // a constant 5 V
+        {0, 0, -1e-6, 1e-6},       // only zeros
+        {-2, 3, -2, 3},            // a real swing keeps its ends
         {10, 10.1, 9.545, 10.555}, // within 2 % of its size counts as flat
     };
     for (const Case& c : cases) {
@@ -166,7 +171,7 @@ TEST(ScopeTraceRange, FlatTracesOpenAroundTheirValue) {
 }
 
 class ScopeStrip : public Scope {
-protected:
+  protected:
     RecordingGfx gfx;
     ScopeView view{{236, 600, 1436, 872}, 1, -1e9f, -1e9f, 0.03, 0.01};
 
@@ -179,7 +184,8 @@ TEST_F(ScopeStrip, ACurveEndsAtTheTimeReachedAndTheLegendGivesItsRange) {
     addTrace(scope, sim, 7, QuantityVoltage);
     sim.findElementById(7)->pinVoltages = {5, 0};
     refreshTraces(scope, sim);
-    for (int k = 1; k <= 300; ++k) sampleScope(scope, k * 1e-4, 0.01);
+    for (int k = 1; k <= 300; ++k)
+        sampleScope(scope, k * 1e-4, 0.01);
     paintScope(gfx, scope, view);
 
     const std::vector<Call> curves = paths();
@@ -217,7 +223,9 @@ TEST_F(ScopeStrip, PressesActOnTheButtonsAndTheLegendCrosses) {
     addTrace(scope, sim, 1, QuantityVoltage);
     addTrace(scope, sim, 2, QuantityVoltage);
     paintScope(gfx, scope, view);
-    const auto centre = [](const FloatRect& r) { return FloatPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    const auto centre = [](const FloatRect& r) {
+        return FloatPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
     const auto press = [&](FloatPoint p) { return scopePress(scope, p.x, p.y, 1); };
     EXPECT_EQ(press(centre(scope.areas.minus)), ScopeAction::ShorterTimeBase);
     EXPECT_EQ(press(centre(scope.areas.plus)), ScopeAction::LongerTimeBase);

@@ -20,9 +20,10 @@ TEST(WaveformsView, NiceStepsAreOneTwoOrFiveTimesAPowerOfTen) {
         int n;
         double step;
     };
-    const Case cases[] = {{0, 10, 1},    {-3, 10, 1},       {10, 10, 1},      {0.25, 10, 0.02},
-                          {7, 10, 0.5},  {0.0078, 8, 0.001}, {1.4e-3, 1, 1e-3}, {34, 10, 2}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(niceStep(c.range, c.n), c.step) << c.range << " / " << c.n;
+    const Case cases[] = {{0, 10, 1},   {-3, 10, 1},        {10, 10, 1},       {0.25, 10, 0.02},
+                          {7, 10, 0.5}, {0.0078, 8, 0.001}, {1.4e-3, 1, 1e-3}, {34, 10, 2}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(niceStep(c.range, c.n), c.step) << c.range << " / " << c.n;
 }
 
 // Times 1, 2, 3 s; a first trace 10, 20, 30 and a second that has only two samples.
@@ -46,9 +47,9 @@ TEST(WaveformsView, ValuesBetweenSamplesAreInterpolated) {
     EXPECT_EQ(traceValueAt(waves, a, 1), 10);
     EXPECT_EQ(traceValueAt(waves, a, 1.5), 15);
     EXPECT_EQ(traceValueAt(waves, a, 2.75), 27.5);
-    EXPECT_EQ(traceValueAt(waves, a, 9), 30);   // after the last: the last
-    EXPECT_EQ(traceValueAt(waves, b, 2.5), 5);  // beyond its own samples: its last
-    EXPECT_EQ(traceValueAt(waves, {}, 2), 0);   // no samples at all
+    EXPECT_EQ(traceValueAt(waves, a, 9), 30);  // after the last: the last
+    EXPECT_EQ(traceValueAt(waves, b, 2.5), 5); // beyond its own samples: its last
+    EXPECT_EQ(traceValueAt(waves, {}, 2), 0);  // no samples at all
 }
 
 TEST(WaveformsView, AutomaticRangeCoversTheVisibleTracesWithAMargin) {
@@ -87,12 +88,14 @@ TEST(WaveformsTimeWindow, ZoomStopsAtFourStepsAndAtTheFullSpan) {
     zoomTimeWindow(waves, 0.5, true);
     EXPECT_DOUBLE_EQ(waves.viewStart, 0.1);
     EXPECT_DOUBLE_EQ(waves.viewEnd, 0.9);
-    for (int i = 0; i < 100; ++i) zoomTimeWindow(waves, 0.5, true);
+    for (int i = 0; i < 100; ++i)
+        zoomTimeWindow(waves, 0.5, true);
     const double narrowest = waves.viewEnd - waves.viewStart;
     EXPECT_GE(narrowest, 4e-3);
     EXPECT_LT(narrowest * 0.8, 4e-3);
 
-    for (int i = 0; i < 100; ++i) zoomTimeWindow(waves, 0.5, false);
+    for (int i = 0; i < 100; ++i)
+        zoomTimeWindow(waves, 0.5, false);
     EXPECT_DOUBLE_EQ(waves.viewStart, 0);
     EXPECT_DOUBLE_EQ(waves.viewEnd, 1);
 
@@ -129,7 +132,7 @@ TEST(WaveformsTimeWindow, PanningStopsAtTheEndsOfTheSpan) {
 }
 
 class WaveformsViewMouse : public ::testing::Test {
-protected:
+  protected:
     Waveforms waves = threeSamples();
     WaveformsLayout layout;
     RecordingGfx gfx;
@@ -212,7 +215,8 @@ TEST_F(WaveformsViewMouse, TheHeaderAndRowsReadTheCursorTime) {
     waves.cursorTime = 1.5;
     gfx.calls.clear();
     drawWaveforms(gfx, waves, layout, {});
-    for (const char* text : {"Trace", "t = 1.5 s", "A", "15 V", "B", "3 A", "0 … 3 s,  step 10 ms", "0 s", "1 s"})
+    for (const char* text :
+         {"Trace", "t = 1.5 s", "A", "15 V", "B", "3 A", "0 … 3 s,  step 10 ms", "0 s", "1 s"})
         EXPECT_TRUE(drew(text)) << text;
     // The cursor line, its diamond and a disc on each visible trace.
     EXPECT_EQ(gfx.callsOf(Op::Circle).size(), 2u);
@@ -247,10 +251,12 @@ TEST(WaveformsCurves, ALongRunKeepsEveryPeakButNotEverySample) {
     EXPECT_LT(points.size(), 4 * 1400u);
     const auto highest = std::ranges::min(points, {}, &FloatPoint::y); // y grows downwards
     const ValueRange range = verticalRange(waves);
-    const float peakY = float(layout.plot.bottom - (trace.samples[12344] - range.bottom) / (range.top - range.bottom) *
-                                                         (layout.plot.bottom - layout.plot.top));
+    const float peakY =
+        float(layout.plot.bottom - (trace.samples[12344] - range.bottom) / (range.top - range.bottom) *
+                                       (layout.plot.bottom - layout.plot.top));
     EXPECT_NEAR(highest.y, peakY, 1e-3);
-    EXPECT_FLOAT_EQ(points.front().x, layout.plot.left + float(5e-5) * (layout.plot.right - layout.plot.left));
+    EXPECT_FLOAT_EQ(points.front().x,
+                    layout.plot.left + float(5e-5) * (layout.plot.right - layout.plot.left));
     EXPECT_NEAR(points.back().x, layout.plot.right, 1e-3);
 }
 
