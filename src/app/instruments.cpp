@@ -195,6 +195,7 @@ void exportScopeImage(App& app) {
     const FloatRect& r = app.areas.scope;
     const float w = r.right - r.left, h = r.bottom - r.top;
     if (!app.scopeVisible || w <= 0 || h <= 0) return;
+    refreshTraces(app);
     ScopeView view = scopeView(app);
     view.rect = origin(float(imageSide(w)), float(imageSide(h)));
     view.uiScale *= imageScale;

@@ -1,6 +1,7 @@
 #include "instruments/scope.h"
 
 #include "editor/view.h"
+#include "instruments/curves.h"
 #include "instruments/trace_colors.h"
 #include "instruments/waveforms.h"
 #include "model/si_number.h"
@@ -178,7 +179,7 @@ void paintTraces(Gfx& gfx, Oscilloscope& scope, const PlotArea& plot, const Scop
             const float y0 = valueY(plot, t.range, 0);
             gfx.drawLine({plot.r.left, y0}, {plot.r.left + 10 * s, y0}, trace.color, 2 * s);
         }
-        if (t.points.size() >= 2) gfx.drawPolyline(t.points, trace.color, 1.8f * s, false);
+        drawSampledCurve(gfx, t.points, trace.color, 1.8f * s, plot.r.left, plot.r.right);
         const std::string& text = legends.emplace_back(legendText(trace, t.range));
         const float left = plot.r.left + 8 * s, top = plot.r.top + 8 * s + 22 * s * float(k);
         trace.legendBox = {left, top, left + gfx.measureText(text, 12.5f * s, false).x + 42 * s,

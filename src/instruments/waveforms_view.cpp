@@ -1,6 +1,7 @@
 #include "instruments/waveforms_view.h"
 
 #include "editor/view.h"
+#include "instruments/curves.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "render/gfx.h"
@@ -142,38 +143,6 @@ void paintTimeGrid(Gfx& gfx, const PlotMapping& m, float s) {
     }
 }
 
-// The samples of [first, last] as points. Where many samples share a pixel column, only the
-// column's first, lowest, highest and last ones are kept, in time order: the curve looks the same
-// and a long run draws as fast as a short one.
-std::vector<FloatPoint> curvePoints(const Waveforms& waves, const WaveTrace& trace, std::size_t first,
-                                    std::size_t last, const PlotMapping& m) {
-    std::vector<FloatPoint> points;
-    const auto point = [&](std::size_t i) {
-        return FloatPoint{m.x(waves.waveTimes[i]), m.y(trace.samples[i])};
-    };
-    if (double(last - first) <= 2.0 * width(m.plot)) {
-        for (std::size_t i = first; i <= last; ++i)
-            points.push_back(point(i));
-        return points;
-    }
-    std::size_t begin = first;
-    while (begin <= last) {
-        const float column = std::floor(m.x(waves.waveTimes[begin]));
-        std::size_t end = begin, lo = begin, hi = begin;
-        for (; end <= last && std::floor(m.x(waves.waveTimes[end])) == column; ++end) {
-            if (trace.samples[end] < trace.samples[lo]) lo = end;
-            if (trace.samples[end] > trace.samples[hi]) hi = end;
-        }
-        std::size_t previous = last + 1;
-        for (const std::size_t i : {begin, std::min(lo, hi), std::max(lo, hi), end - 1}) {
-            if (i != previous) points.push_back(point(i));
-            previous = i;
-        }
-        begin = end;
-    }
-    return points;
-}
-
 void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s) {
     const std::vector<float>& times = waves.waveTimes;
     const auto from = std::ranges::lower_bound(times, float(m.window.start));
@@ -184,10 +153,11 @@ void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s
     for (std::size_t k = 0; k < waves.waveTraces.size(); ++k) {
         const WaveTrace& trace = waves.waveTraces[k];
         if (!trace.visible || trace.samples.size() <= first) continue;
-        const std::vector<FloatPoint> points =
-            curvePoints(waves, trace, first, std::min(last, trace.samples.size() - 1), m);
+        std::vector<FloatPoint> points;
+        for (std::size_t i = first; i <= std::min(last, trace.samples.size() - 1); ++i)
+            points.push_back({m.x(waves.waveTimes[i]), m.y(trace.samples[i])});
         const float w = (int(k) == waves.selectedTrace ? 2.4f : 1.8f) * s;
-        if (points.size() >= 2) gfx.drawPolyline(points, trace.color, w, false);
+        drawSampledCurve(gfx, points, trace.color, w, m.plot.left, m.plot.right);
     }
 }
 

@@ -176,7 +176,6 @@ class ScopeStrip : public Scope {
     ScopeView view{{236, 600, 1436, 872}, 1, -1e9f, -1e9f, 0.03, 0.01};
 
     FloatRect plot() const { return scope.areas.plot; }
-    std::vector<Call> paths() const { return gfx.callsOf(Op::Path); }
 };
 
 TEST_F(ScopeStrip, ACurveEndsAtTheTimeReachedAndTheLegendGivesItsRange) {
@@ -188,12 +187,15 @@ TEST_F(ScopeStrip, ACurveEndsAtTheTimeReachedAndTheLegendGivesItsRange) {
         sampleScope(scope, k * 1e-4, 0.01);
     paintScope(gfx, scope, view);
 
-    const std::vector<Call> curves = paths();
-    ASSERT_EQ(curves.size(), 1u);
-    const std::vector<FloatPoint>& curve = curves[0].points;
+    // 300 samples of a constant are drawn column by column, one flat band from the first sample
+    // to the last.
+    const std::vector<Call> rects = gfx.callsOf(Op::RoundRect);
+    const auto band = std::ranges::max_element(rects, {}, [&](const Call& c) {
+        return c.color == scope.traces[0].color ? c.rect.right - c.rect.left : 0.0f;
+    });
     const float width = plot().right - plot().left;
-    EXPECT_NEAR(curve.back().x, plot().left + 0.3f * width, 0.01f); // t = 30 ms of 100 ms
-    EXPECT_NEAR(curve.front().x, plot().left + 0.001f * width, 0.01f);
+    EXPECT_NEAR(band->rect.right, plot().left + 0.3f * width, 1);
+    EXPECT_NEAR(band->rect.left, plot().left + 0.001f * width, 1);
     const std::vector<std::string> texts = gfx.texts();
     EXPECT_NE(std::ranges::find(texts, "C1: U = 5 V    [4.75 V … 5.25 V]"), texts.end());
     EXPECT_NE(std::ranges::find(texts, "10 ms / div"), texts.end());
@@ -246,7 +248,7 @@ TEST_F(ScopeStrip, WithoutTracesItSaysHowToAddOne) {
     paintScope(gfx, scope, view);
     const std::vector<std::string> texts = gfx.texts();
     EXPECT_NE(std::ranges::find(texts, "Žiadne priebehy"), texts.end());
-    EXPECT_TRUE(paths().empty());
+    EXPECT_TRUE(gfx.callsOf(Op::Path).empty());
 }
 
 } // namespace

@@ -230,34 +230,38 @@ TEST_F(WaveformsViewMouse, TheHeaderAndRowsReadTheCursorTime) {
     EXPECT_TRUE(drew("Computing waveforms… 42 %"));
 }
 
-TEST(WaveformsCurves, ALongRunKeepsEveryPeakButNotEverySample) {
+TEST(WaveformsCurves, OnlyTheVisibleSamplesAndOneBeyondEachSideAreDrawn) {
     Waveforms waves;
     waves.waveformsValid = true;
-    waves.computedSpan = waves.viewEnd = 1;
-    waves.computedStep = 5e-5;
+    waves.computedSpan = 1;
+    waves.computedStep = 1e-3;
+    waves.viewStart = 0.2;
+    waves.viewEnd = 0.3;
     WaveTrace trace{"S", 1, QuantityVoltage, traceColors[0], {}};
-    for (int i = 1; i <= 20000; ++i) {
-        waves.waveTimes.push_back(float(i * 5e-5));
-        trace.samples.push_back(float(std::sin(i * 0.05) + (i == 12345 ? 3 : 0)));
+    for (int i = 1; i <= 1000; ++i) {
+        waves.waveTimes.push_back(float(i * 1e-3));
+        trace.samples.push_back(float(i % 2));
     }
     waves.waveTraces = {trace};
     WaveformsLayout layout;
     layoutWaveforms(layout, waves, {0, 48, 1440, 872}, 1);
     RecordingGfx gfx;
     drawWaveforms(gfx, waves, layout, {});
-    const std::vector<Call> paths = gfx.callsOf(Op::Path);
-    ASSERT_EQ(paths.size(), 1u);
-    const std::vector<FloatPoint>& points = paths[0].points;
-    EXPECT_LT(points.size(), 4 * 1400u);
-    const auto highest = std::ranges::min(points, {}, &FloatPoint::y); // y grows downwards
-    const ValueRange range = verticalRange(waves);
-    const float peakY =
-        float(layout.plot.bottom - (trace.samples[12344] - range.bottom) / (range.top - range.bottom) *
-                                       (layout.plot.bottom - layout.plot.top));
-    EXPECT_NEAR(highest.y, peakY, 1e-3);
-    EXPECT_FLOAT_EQ(points.front().x,
-                    layout.plot.left + float(5e-5) * (layout.plot.right - layout.plot.left));
-    EXPECT_NEAR(points.back().x, layout.plot.right, 1e-3);
+    // 0.2 … 0.3 s holds samples 200 to 300; with 199 and 301 that is 103 points, stroked.
+    std::size_t points = 0;
+    float leftmost = 1e9f, rightmost = -1e9f;
+    for (const Call& c : gfx.callsOf(Op::Path)) {
+        if (!(c.color == traceColors[0])) continue;
+        points += c.points.size();
+        for (const FloatPoint& p : c.points) {
+            leftmost = std::min(leftmost, p.x);
+            rightmost = std::max(rightmost, p.x);
+        }
+    }
+    EXPECT_EQ(points, 103u + 2u); // the three pieces share two ends
+    const float step = (layout.plot.right - layout.plot.left) / 100;
+    EXPECT_NEAR(leftmost, layout.plot.left - step, 1e-2);
+    EXPECT_NEAR(rightmost, layout.plot.right + step, 1e-2);
 }
 
 } // namespace
