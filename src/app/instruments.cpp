@@ -80,10 +80,7 @@ void exportPicture(App& app, const char* proposedName, const Picture& picture) {
     request.defaultExtension = "png";
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    if (app.platform->writePicture(picture, *path))
-        showStatus(app, pick("Saved: ", "Uložené: ") + *path);
-    else
-        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
+    showFileWritten(app, app.platform->writePicture(picture, *path), *path);
 }
 
 int imageSide(float pixels) {
@@ -189,6 +186,13 @@ void paintCanvasInstruments(App& app, Gfx& gfx) {
         app.meterPanel.rows.clear();
     }
     paintElementTooltip(app, gfx);
+}
+
+void showFileWritten(App& app, bool written, const std::string& path) {
+    if (written)
+        showStatus(app, pick("Saved: ", "Uložené: ") + path);
+    else
+        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
 }
 
 void exportScopeImage(App& app) {

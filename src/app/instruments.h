@@ -3,6 +3,7 @@
 // element tooltip on the canvas, the pop-up menus of the strip and the Waveforms view, and the
 // pictures of both as PNG images.
 
+#include <string>
 #include <vector>
 
 namespace kestrovale {
@@ -33,6 +34,9 @@ void meterPanelPress(App& app, int x, int y, bool doubleClick);
 void paintScopeStrip(App& app, Gfx& gfx);
 // The meter panel, then the tooltip of the element the pointer rests on (never over the panel).
 void paintCanvasInstruments(App& app, Gfx& gfx);
+
+// "Saved: path" after a file was written, else the warning that it could not be.
+void showFileWritten(App& app, bool written, const std::string& path);
 
 // The strip or the Waveforms view as a PNG image at twice the window's scale.
 void exportScopeImage(App& app);

@@ -1,6 +1,7 @@
 #include "app/waveforms_window.h"
 
 #include "app/app_state.h"
+#include "app/instruments.h"
 #include "app/layout.h"
 #include "app/status_bar.h"
 #include "editor/gestures.h"
@@ -11,9 +12,6 @@
 #include <utility>
 
 namespace kestrovale {
-
-App::App() = default;
-App::~App() = default;
 
 namespace {
 
@@ -167,10 +165,7 @@ void exportWaveformsCsv(App& app) {
     request.defaultExtension = "csv";
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    if (!writeWaveformsCsv(*path, app.waves, currentLanguage))
-        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
-    else
-        showStatus(app, pick("Saved: ", "Uložené: ") + *path);
+    showFileWritten(app, writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
 }
 
 } // namespace kestrovale

@@ -26,16 +26,21 @@ TEST(WaveformsView, NiceStepsAreOneTwoOrFiveTimesAPowerOfTen) {
         EXPECT_DOUBLE_EQ(niceStep(c.range, c.n), c.step) << c.range << " / " << c.n;
 }
 
-// Times 1, 2, 3 s; a first trace 10, 20, 30 and a second that has only two samples.
-Waveforms threeSamples() {
+// A computation over `span` with `step`, shown whole; its samples are the test's.
+Waveforms computed(double span, double step) {
     Waveforms waves;
     waves.waveformsValid = true;
+    waves.computedSpan = waves.viewEnd = span;
+    waves.computedStep = step;
+    return waves;
+}
+
+// Times 1, 2, 3 s; a first trace 10, 20, 30 and a second that has only two samples.
+Waveforms threeSamples() {
+    Waveforms waves = computed(3, 0.01);
     waves.waveTimes = {1, 2, 3};
     waves.waveTraces = {{"A", 1, QuantityVoltage, traceColors[0], {10, 20, 30}},
                         {"B", 2, QuantityCurrent, traceColors[1], {1, 5}}};
-    waves.computedSpan = 3;
-    waves.computedStep = 0.01;
-    waves.viewEnd = 3;
     return waves;
 }
 
@@ -79,11 +84,7 @@ TEST(WaveformsView, AutomaticRangeCoversTheVisibleTracesWithAMargin) {
 }
 
 TEST(WaveformsTimeWindow, ZoomStopsAtFourStepsAndAtTheFullSpan) {
-    Waveforms waves;
-    waves.waveformsValid = true;
-    waves.computedSpan = 1;
-    waves.computedStep = 1e-3;
-    waves.viewEnd = 1;
+    Waveforms waves = computed(1, 1e-3);
 
     zoomTimeWindow(waves, 0.5, true);
     EXPECT_DOUBLE_EQ(waves.viewStart, 0.1);
@@ -231,10 +232,7 @@ TEST_F(WaveformsViewMouse, TheHeaderAndRowsReadTheCursorTime) {
 }
 
 TEST(WaveformsCurves, OnlyTheVisibleSamplesAndOneBeyondEachSideAreDrawn) {
-    Waveforms waves;
-    waves.waveformsValid = true;
-    waves.computedSpan = 1;
-    waves.computedStep = 1e-3;
+    Waveforms waves = computed(1, 1e-3);
     waves.viewStart = 0.2;
     waves.viewEnd = 0.3;
     WaveTrace trace{"S", 1, QuantityVoltage, traceColors[0], {}};
