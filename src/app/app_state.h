@@ -5,6 +5,7 @@
 
 #include "io/document.h"
 #include "app/palette.h"
+#include "app/properties.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "editor/editor_state.h"
@@ -17,6 +18,7 @@
 #include "sim/sim.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,10 @@ struct App {
     WaveformsLayout waveLayout;
     std::unique_ptr<WaveformComputation> waveComputation;
     double waveformTime = 0;
+
+    // The owned windows; the main window takes no input while one is open.
+    std::optional<PropertiesForm> properties; // while the properties window is open
+    bool settingsWindowOpen = false;
 
     App();
     ~App();

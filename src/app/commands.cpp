@@ -6,6 +6,8 @@
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
 #include "app/waveforms_window.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
@@ -62,11 +64,6 @@ void pasteAtCursor(App& app, Workspace& ws) {
 void zoomAboutCanvasCentre(App& app, float factor) {
     const FloatRect& r = app.areas.canvas;
     zoomAt(app.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, factor, app.uiScale);
-}
-
-void toggleSetting(App& app, bool& setting) {
-    setting = !setting;
-    storeSettings(app);
 }
 
 // A quarter of a frame's steps, and the simulation left paused.
@@ -168,16 +165,16 @@ void runViewCommand(App& app, int id) {
         setScopeVisible(app, !app.scopeVisible);
         break;
     case CommandShowValues:
-        toggleSetting(app, settings.showValues);
+        setDisplaySwitch(app, DisplaySwitch::Values, !settings.showValues);
         break;
     case CommandCurrentDots:
-        toggleSetting(app, settings.currentDots);
+        setDisplaySwitch(app, DisplaySwitch::CurrentDots, !settings.currentDots);
         break;
     case CommandMeterPanel:
-        toggleSetting(app, settings.meterPanel);
+        setDisplaySwitch(app, DisplaySwitch::MeterPanel, !settings.meterPanel);
         break;
     case CommandAnsiSymbols:
-        toggleSetting(app, settings.iecSymbols);
+        setSymbols(app, settings.iecSymbols ? 1 : 0);
         break;
     default:
         break;
@@ -250,8 +247,20 @@ void runWaveformsCommand(App& app, int id) {
     }
 }
 
+// Settings… and the preferences of the View and Simulation menus.
+void runSettingsCommand(App& app, int id) {
+    if (id == CommandSettings) openSettingsWindow(app);
+    else if (id <= CommandModeExtended) setMode(app, id - CommandModeBasic);
+    else if (id <= CommandEnglish) setLanguage(app, id - CommandSlovak);
+    else if (id <= CommandThemeLight) setTheme(app, id - CommandThemeSystem);
+    else if (id <= CommandRealMeasurement) setRealMeasure(app, id - CommandIdealMeasurement);
+    else setWireColours(app, id - CommandWiresByVoltage);
+}
+
 void runSelectionCommand(App& app, int id) {
-    if (id == CommandTogglePress)
+    if (id == CommandProperties) {
+        if (Element* e = singleSelectedElement(elements(app))) openPropertiesWindow(app, *e);
+    } else if (id == CommandTogglePress)
         togglePress(app);
     else if (id >= CommandScopeVoltage && id <= CommandScopePower)
         addTraceOfSelection(app, id - CommandScopeVoltage);
@@ -379,8 +388,8 @@ void runCommand(App& app, int id) {
         runViewCommand(app, id);
     else if (id >= CommandRun && id <= CommandReset)
         runSimulationCommand(app, id);
-    else if (id == CommandModeBasic || id == CommandModeExtended)
-        setMode(app, id - CommandModeBasic);
+    else if (id >= CommandSettings && id <= CommandWiresSingleColour)
+        runSettingsCommand(app, id);
     else if (id >= CommandWaveforms && id <= CommandExportScopeImage)
         runWaveformsCommand(app, id);
     else

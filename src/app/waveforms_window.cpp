@@ -9,6 +9,7 @@
 #include "model/translation.h"
 #include "platform/platform.h"
 
+#include <cmath>
 #include <utility>
 
 namespace kestrovale {
@@ -72,17 +73,23 @@ void runSlice(App& app, double seconds) {
 
 } // namespace
 
+bool waveformsCurrent(const App& app) {
+    // The snapshot holds the time step with the elements.
+    const std::string now = waveformSnapshot(app.sim);
+    const double span = currentWaveformTime(app);
+    const auto sameSpan = [&](double s) { return std::abs(s - span) <= 1e-15; };
+    if (const WaveformComputation* c = app.waveComputation.get()) return c->snapshot == now && sameSpan(c->span);
+    const Waveforms& w = app.waves;
+    return w.waveformsValid && w.circuitSnapshot == now && sameSpan(w.computedSpan);
+}
+
 void setWaveformsOpen(App& app, bool open) {
     if (open == app.waveformsOpen) return;
     app.waveformsOpen = open;
     if (open) {
         app.simRunning = false;
         layoutWindow(app);
-        const std::string now = waveformSnapshot(app.sim);
-        const bool current = app.waveComputation
-                                 ? app.waveComputation->snapshot == now
-                                 : app.waves.waveformsValid && app.waves.circuitSnapshot == now;
-        if (!current) recalculateWaveforms(app);
+        if (!waveformsCurrent(app)) recalculateWaveforms(app);
     }
     layoutWindow(app);
     requestRedraw(app);
@@ -94,7 +101,7 @@ void recalculateWaveforms(App& app) {
     computation->snapshot = waveformSnapshot(app.sim);
     copyCircuit(computation->snapshot, app.sim, computation->sim);
     WaveformRun run;
-    run.span = currentWaveformTime(app);
+    run.span = computation->span = currentWaveformTime(app);
     run.step = app.sim.dt;
     run.scopeTraces = scopeRequests(app.scope);
     computation->job = std::make_unique<WaveformJob>(computation->sim, app.waves.waveTraces, std::move(run));
@@ -111,10 +118,6 @@ void recalculateWaveforms(App& app) {
     computation->startedAt = app.platform->now();
     app.waveComputation = std::move(computation);
     runSlice(app, progressDelay);
-}
-
-void recomputeWaveformsIfOpen(App& app) {
-    if (app.waveformsOpen) recalculateWaveforms(app);
 }
 
 void advanceWaveformComputation(App& app) {

@@ -21,6 +21,7 @@ struct WaveformComputation {
     Sim sim;
     std::unique_ptr<WaveformJob> job;
     std::string snapshot;
+    double span = 0; // s
     double startedAt = 0; // s on the platform clock
 };
 
@@ -31,8 +32,9 @@ void setWaveformsOpen(App& app, bool open);
 // Starts a computation over the waveform time with the simulator's step. The first half second
 // runs at once, so a short run is done before the next frame; a longer one goes on in slices.
 void recalculateWaveforms(App& app);
-// For the settings window: a changed waveform time or time step recomputes an open view.
-void recomputeWaveformsIfOpen(App& app);
+// Whether the curves shown, or under computation, belong to the circuit as it is now (its
+// elements and time step) and to the present waveform time.
+bool waveformsCurrent(const App& app);
 // One slice of a computation under way; the frame calls it.
 void advanceWaveformComputation(App& app);
 // Ends a computation under way now, keeping what it has recorded.

@@ -6,6 +6,7 @@
 #include "app/instruments.h"
 #include "app/open_document.h"
 #include "app/palette.h"
+#include "app/properties.h"
 #include "app/status_bar.h"
 #include "app/toolbar.h"
 #include "app/waveforms_window.h"
@@ -42,10 +43,10 @@ void canvasPress(App& app, int x, int y, PressKind kind) {
     Workspace ws = workspace(app);
     const CanvasPress press{float(x), float(y), kind.ctrl, kind.shift, kind.doubleClick};
     if (Element* edited = editorPress(ws, press)) {
-        // A double click asks for the element's properties; until they can be edited here it
-        // selects the element alone, and no release follows.
+        // A double click edits the element's properties; no release follows. One with nothing
+        // to edit only selects it.
         app.mouse.leftHeld = false;
-        selectOnly(app.sim.circuit.elements, *edited);
+        if (!openPropertiesWindow(app, *edited)) selectOnly(app.sim.circuit.elements, *edited);
     }
     requestRedraw(app);
 }

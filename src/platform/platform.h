@@ -2,6 +2,8 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include "render/theme.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 namespace kestrovale {
 
 struct Picture;
+struct App;
 
 // One-shot timers whose expiry only asks for a frame.
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
@@ -63,6 +66,28 @@ public:
     virtual int showMenu(const std::vector<MenuItem>& items, int x, int y) = 0;
     // Draws the picture into an image and writes it as a PNG file; false when it cannot be written.
     virtual bool writePicture(const Picture& picture, const std::string& pngPath) = 0;
+
+    // The warning sound of a refused entry.
+    virtual void beep() = 0;
+    // The desktop's light or dark preference and accent colour, read afresh.
+    virtual SystemTheme systemTheme() = 0;
+    // Whether the user's interface language is Slovak or Czech.
+    virtual bool userSpeaksSlovakOrCzech() = 0;
+
+    // The two owned windows. Each is shown from the App's description of it (app.properties,
+    // buildSettingsForm) and reports back through the functions of app/properties.h and
+    // app/settings_window.h; the main window takes no input while one is open.
+    // False when this platform shows no windows.
+    virtual bool showPropertiesWindow(App& app) = 0;
+    virtual void closePropertiesWindow() = 0;
+    // Shows the settings window, or brings it to the front when it is open.
+    virtual bool showSettingsWindow(App& app) = 0;
+    // Rewrites its controls from the App; `rebuild` creates them anew (another language).
+    virtual void updateSettingsWindow(bool rebuild) = 0;
+    // Closes it the way its Close button does, applying its edit fields first.
+    virtual void closeSettingsWindow() = 0;
+    // The palette changed: the open windows take its colours.
+    virtual void themeChanged() = 0;
 };
 
 } // namespace kestrovale

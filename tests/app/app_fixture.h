@@ -32,6 +32,15 @@ public:
     int menuChoice = 0;                       // the command a menu returns
     std::vector<std::pair<std::string, Picture>> pictures; // every picture written, with its path
     bool picturesWritable = true;
+    int beeps = 0;
+    SystemTheme theme; // what the desktop reports
+    bool slovakOrCzech = false; // the user's interface language
+    int propertiesWindowsShown = 0;
+    int propertiesWindowsClosed = 0;
+    int settingsWindowsShown = 0; // also counts bringing it to the front
+    int settingsWindowsClosed = 0;
+    std::vector<bool> settingsUpdates; // every update of the settings window; true for a rebuild
+    int themeChanges = 0;
 
     double now() override {
         const double t = clock;
@@ -59,6 +68,21 @@ public:
         pictures.emplace_back(pngPath, picture);
         return picturesWritable;
     }
+    void beep() override { ++beeps; }
+    SystemTheme systemTheme() override { return theme; }
+    bool userSpeaksSlovakOrCzech() override { return slovakOrCzech; }
+    bool showPropertiesWindow(App&) override {
+        ++propertiesWindowsShown;
+        return true;
+    }
+    void closePropertiesWindow() override { ++propertiesWindowsClosed; }
+    bool showSettingsWindow(App&) override {
+        ++settingsWindowsShown;
+        return true;
+    }
+    void updateSettingsWindow(bool rebuild) override { settingsUpdates.push_back(rebuild); }
+    void closeSettingsWindow() override { ++settingsWindowsClosed; }
+    void themeChanged() override { ++themeChanges; }
 };
 
 class MemoryStore : public SettingsStore {

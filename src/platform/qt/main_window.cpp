@@ -5,12 +5,15 @@
 #include "app/frame.h"
 #include "app/layout.h"
 #include "app/open_document.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -145,6 +148,14 @@ void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x
 // A change of the desktop's theme or palette shows at once where the settings follow the system.
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::WindowActivate:
+        // While an owned window is open this one is disabled: activating it, by a click say,
+        // hands the keyboard back to the owned window.
+        if (QWidget* owned = QApplication::activeModalWidget(); owned && owned != this) {
+            owned->raise();
+            owned->activateWindow();
+        }
+        break;
     case QEvent::ThemeChange:
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
@@ -246,6 +257,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The owned windows go first, the settings window applying its edit fields.
+    closeSettingsWindow(app);
+    closePropertiesWindow(app);
     if (promptSaveChanges(app)) event->accept();
     else event->ignore();
     scheduleFrame();

@@ -2,7 +2,11 @@
 
 #include "model/translation.h"
 #include "platform/qt/qt_image.h"
+#include "platform/qt/properties_dialog.h"
+#include "platform/qt/qt_theme.h"
+#include "platform/qt/settings_dialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,14 +20,14 @@
 
 namespace kestrovale {
 
-QtPlatform::QtPlatform(std::function<void()> onTimer) : onTimer(std::move(onTimer)) {}
+QtPlatform::QtPlatform(std::function<void()> requestFrame) : requestFrame(std::move(requestFrame)) {}
 
 double QtPlatform::now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void QtPlatform::startTimer(TimerId, int milliseconds) {
-    if (dialogParent) QTimer::singleShot(milliseconds, dialogParent, onTimer);
+    if (dialogParent) QTimer::singleShot(milliseconds, dialogParent, requestFrame);
 }
 
 void QtPlatform::showError(const std::string& text) {
@@ -83,7 +87,7 @@ void QtPlatform::requestClose() {
 }
 
 int QtPlatform::showMenu(const std::vector<MenuItem>& items, int x, int y) {
-    if (headless || !dialogParent) return 0;
+    if (!showsWindows()) return 0;
     QMenu menu(dialogParent);
     for (const MenuItem& item : items) {
         if (item.command == 0) {
@@ -101,6 +105,53 @@ int QtPlatform::showMenu(const std::vector<MenuItem>& items, int x, int y) {
 
 bool QtPlatform::writePicture(const Picture& picture, const std::string& pngPath) {
     return writePng(renderPicture(picture), pngPath);
+}
+
+void QtPlatform::beep() { QApplication::beep(); }
+
+SystemTheme QtPlatform::systemTheme() { return kestrovale::systemTheme(); }
+
+bool QtPlatform::userSpeaksSlovakOrCzech() { return kestrovale::userSpeaksSlovakOrCzech(); }
+
+bool QtPlatform::showPropertiesWindow(App& app) {
+    if (!showsWindows()) return false;
+    properties = new PropertiesDialog(app, dialogParent, requestFrame);
+    properties->open();
+    return true;
+}
+
+void QtPlatform::closePropertiesWindow() {
+    if (properties) properties->reject();
+}
+
+bool QtPlatform::showSettingsWindow(App& app) {
+    if (!showsWindows()) return false;
+    if (!settings) {
+        settings = new SettingsDialog(app, dialogParent, requestFrame);
+        settings->open();
+    }
+    settings->raise();
+    settings->activateWindow();
+    return true;
+}
+
+void QtPlatform::updateSettingsWindow(bool rebuild) {
+    if (!settings) return;
+    if (rebuild) settings->scheduleRebuild();
+    else settings->refresh();
+}
+
+void QtPlatform::closeSettingsWindow() {
+    if (settings) settings->accept();
+}
+
+PropertiesDialog* QtPlatform::propertiesWindow() const { return properties; }
+
+SettingsDialog* QtPlatform::settingsWindow() const { return settings; }
+
+void QtPlatform::themeChanged() {
+    if (properties) properties->restyle();
+    if (settings) settings->scheduleRebuild();
 }
 
 QtSettingsStore::QtSettingsStore() : settings("Kestrovale", "Kestrovale") {}

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "platform/platform.h"
 
+#include <QPointer>
 #include <QSettings>
 
 #include <chrono>
@@ -17,10 +18,14 @@ constexpr const char* circuitMimeType = "application/x-kestrovale-circuit";
 
 namespace kestrovale {
 
+class PropertiesDialog;
+class SettingsDialog;
+
 class QtPlatform : public Platform {
 public:
-    // `onTimer` runs when a timer expires; it only asks for a frame.
-    explicit QtPlatform(std::function<void()> onTimer);
+    // `requestFrame` runs when a timer expires or an owned window applied something; it only
+    // asks for a frame.
+    explicit QtPlatform(std::function<void()> requestFrame);
 
     QWidget* dialogParent = nullptr;
     bool headless = false; // no boxes: errors go to stderr and questions are declined
@@ -36,10 +41,27 @@ public:
     void requestClose() override;
     int showMenu(const std::vector<MenuItem>& items, int x, int y) override;
     bool writePicture(const Picture& picture, const std::string& pngPath) override;
+    void beep() override;
+    SystemTheme systemTheme() override;
+    bool userSpeaksSlovakOrCzech() override;
+    bool showPropertiesWindow(App& app) override;
+    void closePropertiesWindow() override;
+    bool showSettingsWindow(App& app) override;
+    void updateSettingsWindow(bool rebuild) override;
+    void closeSettingsWindow() override;
+    void themeChanged() override;
+
+    // The open owned windows, or null.
+    PropertiesDialog* propertiesWindow() const;
+    SettingsDialog* settingsWindow() const;
 
   private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::function<void()> onTimer;
+    std::function<void()> requestFrame;
+    QPointer<PropertiesDialog> properties;
+    QPointer<SettingsDialog> settings;
+
+    bool showsWindows() const { return !headless && dialogParent; }
 };
 
 class QtSettingsStore : public SettingsStore {
