@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/editing_fixture.h"
 #include "app/frame.h"
+#include "app/settings_window.h"
 #include "app/status_bar.h"
 #include "app/waveforms_window.h"
 #include "app/window.h"
@@ -231,6 +232,32 @@ TEST_F(Instruments, TheWaveformsViewComputesOnOpeningAndAgainOnlyAfterAChange) {
     ASSERT_TRUE(app.waves.waveformsValid);
     EXPECT_EQ(app.waves.waveTraces.size(), 2u);
     EXPECT_EQ(app.waves.waveTraces[1].name, "R1: I");
+}
+
+TEST_F(Instruments, SettingsOfTimeReachTheStripAndTheView) {
+    load(std::string("$ scope 3 0\n") + rc);
+    user.key(Key::Period);
+    ASSERT_GT(trace(0).sampleCount, 0);
+    editSetting(app, SettingTimeStep, "2u");
+    EXPECT_EQ(trace(0).sampleCount, 0) << "samples of the old step do not line up";
+
+    user.key(Key::T, ctrl);
+    ASSERT_EQ(app.waves.computedStep, 2e-6);
+    editSetting(app, SettingWaveformTime, "20m");
+    EXPECT_DOUBLE_EQ(app.waves.computedSpan, 0.02);
+    editSetting(app, SettingTimeStep, "1e-5");
+    EXPECT_EQ(app.waves.computedStep, 1e-5);
+
+    app.waves.viewStart = 0.005; // a recomputation would reset it
+    editSetting(app, SettingVoltageRange, "5");
+    EXPECT_EQ(app.waves.viewStart, 0.005);
+
+    // Closed, the view keeps its curves; reopened with another waveform time it computes anew.
+    user.key(Key::Escape);
+    editSetting(app, SettingWaveformTime, "30m");
+    EXPECT_DOUBLE_EQ(app.waves.computedSpan, 0.02);
+    user.key(Key::T, ctrl);
+    EXPECT_DOUBLE_EQ(app.waves.computedSpan, 0.03);
 }
 
 TEST_F(Instruments, ALongComputationShowsItsProgressAndEscKeepsWhatIsDone) {
