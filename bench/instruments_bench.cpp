@@ -66,8 +66,24 @@ void BM_RcSteps(benchmark::State& state) {
 void BM_RcStepsSamplingSixTraces(benchmark::State& state) {
     rcSteps(state, double(state.range(0)) * 1e-3);
 }
+// One due sample of the six traces alone, on a settled RC example: what each sampled step adds.
+// Loaded machines blur the small difference between the two benchmarks above; this one shows it.
+void BM_SampleSixTraces(benchmark::State& state) {
+    Sim sim = exampleSim("rc_charging.kesv");
+    Oscilloscope scope = sixTraces(sim);
+    for (int n = 0; n < 100; ++n)
+        if (!sim.step()) throw std::runtime_error("the RC example failed");
+    double time = sim.time;
+    for (auto _ : state) {
+        time += 1e-3; // past the spacing of 1 ms per division, so every call samples
+        sampleScope(scope, time, 1e-3);
+    }
+    benchmark::DoNotOptimize(scope.traces.data());
+    state.SetItemsProcessed(state.iterations());
+}
 BENCHMARK(BM_RcSteps);
 BENCHMARK(BM_RcStepsSamplingSixTraces)->Arg(1)->Arg(10);
+BENCHMARK(BM_SampleSixTraces);
 
 // Paints into an image the size of the window's area, as the window does every frame.
 template <class Paint> void paintFrames(benchmark::State& state, int width, int height, Paint paint) {
