@@ -78,7 +78,8 @@ bool waveformsCurrent(const App& app) {
     const std::string now = waveformSnapshot(app.sim);
     const double span = currentWaveformTime(app);
     const auto sameSpan = [&](double s) { return std::abs(s - span) <= 1e-15; };
-    if (const WaveformComputation* c = app.waveComputation.get()) return c->snapshot == now && sameSpan(c->span);
+    if (const WaveformComputation* c = app.waveComputation.get())
+        return c->snapshot == now && sameSpan(c->span);
     const Waveforms& w = app.waves;
     return w.waveformsValid && w.circuitSnapshot == now && sameSpan(w.computedSpan);
 }

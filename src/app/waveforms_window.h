@@ -21,7 +21,7 @@ struct WaveformComputation {
     Sim sim;
     std::unique_ptr<WaveformJob> job;
     std::string snapshot;
-    double span = 0; // s
+    double span = 0;      // s
     double startedAt = 0; // s on the platform clock
 };
 
