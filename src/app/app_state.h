@@ -11,12 +11,16 @@
 #include "app/toolbar.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
+#include "instruments/meter_panel.h"
+#include "instruments/scope.h"
 #include "instruments/timebase.h"
 #include "instruments/waveforms.h"
 #include "io/document.h"
+#include "instruments/waveforms_view.h"
 #include "model/geometry.h"
 #include "sim/sim.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,13 @@
 namespace kestrovale {
 
 class Platform;
+struct WaveformComputation;
+
+// The element whose tooltip is pending or shown, and since when (s on the platform clock).
+struct ElementTooltip {
+    int hoveredElementId = -1;
+    double hoverSince = 0;
+};
 
 struct WindowAreas {
     FloatRect toolbar;
@@ -62,7 +73,6 @@ struct App {
     StatusMessage status;
     MouseState mouse;
     ToolbarState toolbar;
-    Waveforms waveforms;                  // the last computation of the Waveforms view
     std::vector<std::string> recentFiles; // newest first
     RecoveryState recovery;
 
@@ -83,16 +93,26 @@ struct App {
     bool scopeVisible = false;
     bool waveformsOpen = false;
 
-    // The oscilloscope's settings as the document carries them.
+    // The oscilloscope; its time base is a document setting.
+    Oscilloscope scope;
     int timeBaseIndex = defaultTimeBaseIndex;
-    std::vector<ScopeRequest> scopeTraces;
-    // The Waveforms view's span while positive, else ten divisions of the time base; kept only
-    // while the program runs.
+    MeterPanel meterPanel;
+    ElementTooltip tooltip;
+
+    // The Waveforms view: the last computation's data and the view's state, where its parts
+    // lie, the computation under way, and the setting "Waveform time" (s; 0 or less: ten
+    // divisions of the time base), kept while the program runs.
+    Waveforms waves;
+    WaveformsLayout waveLayout;
+    std::unique_ptr<WaveformComputation> waveComputation;
     double waveformTime = 0;
 
     // The owned windows; the main window takes no input while one is open.
     std::optional<PropertiesForm> properties; // while the properties window is open
     bool settingsWindowOpen = false;
+
+    App();
+    ~App();
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }

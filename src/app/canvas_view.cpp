@@ -1,6 +1,7 @@
 #include "app/canvas_view.h"
 
 #include "app/app_state.h"
+#include "app/instruments.h"
 #include "editor/placement.h"
 #include "model/translation.h"
 #include "render/canvas.h"
@@ -187,6 +188,7 @@ void paintCanvas(App& app, Gfx& gfx) {
     paintPlacement(app, gfx);
     paintSelectionBox(app, gfx);
     if (app.sim.circuit.elements.empty()) paintEmptyHint(app, gfx);
+    paintCanvasInstruments(app, gfx);
     gfx.popClip();
 }
 

@@ -5,12 +5,14 @@
 #include "app/frame.h"
 #include "app/help.h"
 #include "app/image_export.h"
+#include "app/instruments.h"
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
 #include "app/properties.h"
 #include "app/recent_files.h"
 #include "app/settings_window.h"
+#include "app/waveforms_window.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
@@ -75,12 +77,12 @@ void singleStep(App& app) {
     sim.error.clear();
     refreshTraces(app);
     const int steps = std::max(1, stepsPerFrame(app.speed) / 4);
-    for (int i = 0; i < steps && sim.step(); ++i) {
-    }
+    for (int i = 0; i < steps && sim.step(); ++i) sampleScope(app);
 }
 
 void resetSimulation(App& app) {
     app.sim.reset();
+    clearSamples(app.scope);
     showStatus(app, pick("Simulation reset (t = 0).", "Simulácia bola resetovaná (t = 0)."));
 }
 
@@ -164,8 +166,7 @@ void runViewCommand(App& app, int id) {
         zoomAboutCanvasCentre(app, 0.8f);
         break;
     case CommandScopeStrip:
-        app.scopeVisible = !app.scopeVisible;
-        layoutWindow(app);
+        setScopeVisible(app, !app.scopeVisible);
         break;
     case CommandShowValues:
         setDisplaySwitch(app, DisplaySwitch::Values, !settings.showValues);
@@ -212,13 +213,44 @@ void runFileCommand(App& app, int id) {
 void runSimulationCommand(App& app, int id) {
     switch (id) {
     case CommandRun:
-        if (!app.waveformsOpen) toggleRun(app);
+        if (app.waveformsOpen)
+            recalculateWaveforms(app);
+        else
+            toggleRun(app);
         break;
     case CommandSingleStep:
         singleStep(app);
         break;
     case CommandReset:
         resetSimulation(app);
+        break;
+    default:
+        break;
+    }
+}
+
+void runWaveformsCommand(App& app, int id) {
+    switch (id) {
+    case CommandWaveforms:
+        setWaveformsOpen(app, !app.waveformsOpen);
+        break;
+    case CommandSchematic:
+        setWaveformsOpen(app, false);
+        break;
+    case CommandRecalculate:
+        recalculateWaveforms(app);
+        break;
+    case CommandFullRange:
+        showWaveformsFullRange(app);
+        break;
+    case CommandExportCsv:
+        exportWaveformsCsv(app);
+        break;
+    case CommandExportWaveformsImage:
+        exportWaveformsImage(app);
+        break;
+    case CommandExportScopeImage:
+        exportScopeImage(app);
         break;
     default:
         break;
@@ -240,6 +272,8 @@ void runSelectionCommand(App& app, int id) {
         if (Element* e = singleSelectedElement(elements(app))) openPropertiesWindow(app, *e);
     } else if (id == CommandTogglePress)
         togglePress(app);
+    else if (id >= CommandScopeVoltage && id <= CommandScopePower)
+        addTraceOfSelection(app, id - CommandScopeVoltage);
     else if (id >= CommandWireColour0 && id <= CommandWireColour9)
         setWireColour(app, id - CommandWireColour0);
 }
@@ -378,12 +412,19 @@ void runCommand(App& app, int id) {
         openRecentFile(app, id - CommandRecent0);
     else if (id >= CommandSettings && id <= CommandWiresSingleColour)
         runSettingsCommand(app, id);
+    else if (id >= CommandWaveforms && id <= CommandExportScopeImage)
+        runWaveformsCommand(app, id);
     else
         runSelectionCommand(app, id);
     requestRedraw(app);
 }
 
 void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
+    // Esc stops a waveforms computation first, wherever it was started from.
+    if (key == Key::Escape && waveformsComputing(app)) {
+        cancelWaveformComputation(app);
+        return;
+    }
     if (app.waveformsOpen)
         waveformsKey(app, key, modifiers);
     else if (modifiers.ctrl)

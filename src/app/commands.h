@@ -53,6 +53,8 @@ enum Command : int {
     CommandRecalculate = 615,
     CommandFullRange = 616,
     CommandExportCsv = 617,
+    CommandExportWaveformsImage = 618, // the Waveforms view as a PNG image
+    CommandExportScopeImage = 619,     // the oscilloscope strip as a PNG image
     CommandHelp = 700,
     CommandAbout = 701,
     CommandProperties = 800,

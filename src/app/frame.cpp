@@ -1,7 +1,9 @@
 #include "app/frame.h"
 
 #include "app/app_state.h"
+#include "app/instruments.h"
 #include "app/status_bar.h"
+#include "app/waveforms_window.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -17,11 +19,6 @@ double smoothRange(double range, double target) {
     if (target > range) return target;
     const double k = range > 3 * target ? 0.25 : 0.03;
     return range + (target - range) * k;
-}
-
-void refreshTraces(App& app) {
-    std::erase_if(app.scopeTraces,
-                  [&](const ScopeRequest& trace) { return !app.sim.findElementById(trace.elementId); });
 }
 
 int simulateFrame(App& app) {
@@ -40,6 +37,7 @@ int simulateFrame(App& app) {
             break;
         }
         ++made;
+        sampleScope(app);
         if (i % 8 == 7 && app.platform->now() - start > stepBudgetSeconds) break;
     }
     // The status line holds the warning for as long as steps keep failing to converge.
@@ -63,6 +61,7 @@ void advanceFrame(App& app) {
     app.lastFrameTime = now;
     refreshTraces(app);
     if (app.simRunning) simulateFrame(app);
+    advanceWaveformComputation(app);
     Sim& sim = app.sim;
     // An edited but stopped circuit is still solved for display.
     if (sim.needsRebuild) sim.build();
@@ -80,9 +79,13 @@ int simulateFor(App& app, double seconds) {
     const int perFrame = stepsPerFrame(app.speed);
     // Half a step of slack: summed time steps fall a hair short of round durations.
     const auto due = [&] { return sim.time < seconds - sim.dt / 2; };
+    refreshTraces(app);
     int steps = 0;
     while (due() && sim.error.empty()) {
-        for (int i = 0; i < perFrame && due() && sim.step(); ++i) ++steps;
+        for (int i = 0; i < perFrame && due() && sim.step(); ++i) {
+            ++steps;
+            sampleScope(app);
+        }
         updateDisplayRanges(app);
     }
     sim.computeWireCurrents();

@@ -20,20 +20,19 @@ int stepsPerFrame(double speed);
 // difference while far above the target, else by 3 %.
 double smoothRange(double range, double target);
 
-// Drops the oscilloscope traces whose element is gone.
-void refreshTraces(App& app);
-
-// Runs the steps of one frame while the simulation runs; returns how many succeeded.
+// Runs the steps of one frame while the simulation runs, sampling the oscilloscope after each;
+// returns how many succeeded.
 int simulateFrame(App& app);
 
 void updateDisplayRanges(App& app);
 
 // Simulates until `seconds` of simulated time have passed, in the batches of running frames
-// but without their wall-clock budget, then derives the wire currents; stops at an error.
+// but without their wall-clock budget, sampling the oscilloscope, then derives the wire
+// currents; stops at an error.
 // Returns the number of steps taken.
 int simulateFor(App& app, double seconds);
 
-// Everything a frame does before it paints.
+// Everything a frame does before it paints, a slice of a waveforms computation included.
 void advanceFrame(App& app);
 
 } // namespace kestrovale

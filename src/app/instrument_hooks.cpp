@@ -1,11 +1,17 @@
 #include "app/instrument_hooks.h"
 
+#include "app/app_state.h"
+#include "app/waveforms_window.h"
+
 namespace kestrovale {
 
-// The oscilloscope strip does not record samples yet; its sample store fills this in.
-void clearScopeSamples(App&) {}
+void clearScopeSamples(App& app) {
+    clearSamples(app.scope);
+    requestRedraw(app);
+}
 
-// The Waveforms view keeps no computed curves in the App yet; its recomputation fills this in.
-void waveformSettingsChanged(App&) {}
+void waveformSettingsChanged(App& app) {
+    if (app.waveformsOpen && !waveformsCurrent(app)) recalculateWaveforms(app);
+}
 
 } // namespace kestrovale

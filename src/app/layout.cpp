@@ -20,6 +20,7 @@ void layoutWindow(App& app) {
         // Out of reach of every hit test while the Waveforms view covers them.
         const FloatRect nowhere{-9, -9, -9, -9};
         a.palette = a.canvas = a.scope = nowhere;
+        layoutWaveforms(app.waveLayout, app.waves, {0, toolbarBottom, w, statusTop}, s);
     }
 }
 

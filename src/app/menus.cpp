@@ -58,7 +58,7 @@ Menu fileMenu(App& app) {
             separator(),
             item(CommandExportPng, "Export PNG image…\tCtrl+E", "Exportovať obrázok PNG…\tCtrl+E"),
             item(CommandExportCsv, "Export waveforms to CSV…", "Exportovať priebehy do CSV…", false,
-                 !app.waveforms.waveformsValid),
+                 !app.waves.waveformsValid),
             separator(),
             item(CommandSettings, "Settings…\tCtrl+,", "Nastavenia…\tCtrl+,"),
             separator(),
@@ -242,11 +242,12 @@ void showCanvasContextMenu(App& app, int x, int y) {
 }
 
 Menu waveformsContextMenu(const App& app) {
+    const bool computed = app.waves.waveformsValid;
     return {item(CommandRecalculate, "▶  Recalculate\tF5", "▶  Vypočítať znova\tF5"),
             item(CommandFullRange, "Full range\tHome", "Celý rozsah\tHome"),
             separator(),
-            item(CommandExportCsv, "Save waveforms to CSV…", "Uložiť priebehy do CSV…", false,
-                 !app.waveforms.waveformsValid),
+            item(CommandExportCsv, "Save waveforms to CSV…", "Uložiť priebehy do CSV…", false, !computed),
+            item(CommandExportWaveformsImage, "Export image…", "Exportovať obrázok…", false, !computed),
             item(CommandSettings, "Time and step… (Settings)", "Čas a krok výpočtu… (Nastavenia)"),
             separator(),
             item(CommandSchematic, "← Back to schematic\tEsc", "← Späť na schému\tEsc")};
@@ -254,6 +255,15 @@ Menu waveformsContextMenu(const App& app) {
 
 void showWaveformsContextMenu(App& app, int x, int y) {
     showMenuAt(app, waveformsContextMenu(app), float(x), float(y));
+}
+
+Menu scopeContextMenu() {
+    return {item(CommandExportScopeImage, "Export image…", "Exportovať obrázok…"), separator(),
+            item(CommandScopeStrip, "Hide oscilloscope", "Skryť osciloskop")};
+}
+
+void showScopeContextMenu(App& app, int x, int y) {
+    showMenuAt(app, scopeContextMenu(), float(x), float(y));
 }
 
 } // namespace kestrovale

@@ -26,4 +26,8 @@ void showCanvasContextMenu(App& app, int x, int y);
 Menu waveformsContextMenu(const App& app);
 void showWaveformsContextMenu(App& app, int x, int y);
 
+// The right click on the oscilloscope strip.
+Menu scopeContextMenu();
+void showScopeContextMenu(App& app, int x, int y);
+
 } // namespace kestrovale

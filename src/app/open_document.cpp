@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "app/recent_files.h"
 #include "app/recovery.h"
+#include "app/instruments.h"
+#include "app/waveforms_window.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
 #include "editor/placement.h"
@@ -30,9 +32,9 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     sim.dt = loaded.settings.dt;
     app.speed = loaded.settings.speed;
     app.timeBaseIndex = loaded.settings.timeBaseIndex;
-    app.scopeTraces = std::move(loaded.settings.scopeTraces);
     sim.build();
     sim.reset();
+    addDocumentTraces(app, loaded.settings.scopeTraces);
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
     app.document = {path, false};
@@ -42,6 +44,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     selectTool(app.editor, SelectTool);
     fitCircuit(app);
     app.simRunning = false;
+    discardWaveforms(app);
+    if (app.waveformsOpen) recalculateWaveforms(app);
     requestRedraw(app);
 }
 
@@ -67,7 +71,7 @@ void openDroppedFile(App& app, const std::string& path) {
 }
 
 DocumentSettings documentSettings(const App& app) {
-    return {app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
+    return {app.sim.dt, app.speed, app.timeBaseIndex, scopeRequests(app.scope)};
 }
 
 bool saveDocumentAs(App& app, const std::string& path) {

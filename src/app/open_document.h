@@ -11,8 +11,10 @@ struct DocumentSettings;
 struct FileDialogRequest;
 struct LoadedDocument;
 
-// Replaces the document with a circuit text: settings from its directives, the simulator
-// rebuilt and stopped, the view fitted. An invalid text shows the load error and changes nothing.
+// Replaces the document with a circuit text: settings and oscilloscope traces from its
+// directives, the simulator rebuilt and stopped, the view fitted, computed waveforms forgotten
+// (an open Waveforms view computes the new circuit). An invalid text shows the load error and
+// changes nothing.
 bool loadDocumentText(App& app, std::string_view text, const std::string& path);
 // The part of loading after the text was read: the document replaces the circuit and its
 // settings, the simulation is reset and stopped, the view fitted.

@@ -1,10 +1,14 @@
 #include "app/self_check.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/frame.h"
 #include "app/open_document.h"
 #include "app/scripted_user.h"
+#include "app/waveforms_window.h"
+#include "app/window.h"
 #include "editor/history.h"
+#include "editor/selection.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 
@@ -122,6 +126,66 @@ std::string editingLogLine(const EditingRun& run) {
     return line + "; " + (run.error.empty() ? "undo and redo ok" : run.error);
 }
 
+namespace {
+
+// Runs the example with a second oscilloscope trace and photographs the window.
+std::string photographOscilloscope(App& app, const std::function<bool(const std::string&)>& photograph) {
+    ElementList& elements = app.sim.circuit.elements;
+    const auto capacitor = std::ranges::find(elements, KindCapacitor, [](const ElementPtr& e) { return e->kind; });
+    if (capacitor == elements.end()) return "the example has no capacitor";
+    selectOnly(elements, **capacitor);
+    runCommand(app, CommandScopeVoltage);
+    clearSelection(elements);
+    runCommand(app, CommandRun);
+    simulateFor(app, 0.15);
+    if (app.scope.traces.size() != 2) return "the oscilloscope shows " + std::to_string(app.scope.traces.size()) + " traces";
+    if (app.scope.traces.back().sampleCount == 0) return "the oscilloscope took no samples";
+    if (sortedMeters(elements).empty()) return "the meter panel has no meter";
+    return photograph("oscilloscope") ? "" : "the screenshot could not be written";
+}
+
+// Computes the waveforms, puts the cursor in the middle of the plot and photographs the view.
+std::string photographWaveforms(App& app, const std::function<bool(const std::string&)>& photograph) {
+    runCommand(app, CommandWaveforms);
+    while (waveformsComputing(app)) advanceWaveformComputation(app);
+    if (!app.waves.waveformsValid) return "the waveforms were not computed: " + app.status.text;
+    const FloatRect& plot = app.waveLayout.plot;
+    const int x = int((plot.left + plot.right) / 2), y = int((plot.top + plot.bottom) / 2);
+    windowMove(app, x, y);
+    windowPress(app, x, y);
+    windowRelease(app);
+    const bool written = photograph("waveforms");
+    runCommand(app, CommandSchematic);
+    return written ? "" : "the screenshot could not be written";
+}
+
+} // namespace
+
+InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
+                                      const std::function<bool(const std::string& name)>& photograph) {
+    InstrumentsRun run;
+    std::string text;
+    if (!readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
+        run.error = "the example could not be loaded";
+        return run;
+    }
+    run.error = photographOscilloscope(app, photograph);
+    if (!run.error.empty()) return run;
+    run.summary = std::to_string(app.scope.traces.size()) + " oscilloscope traces of " +
+                  std::to_string(app.scope.traces.front().sampleCount) + " samples beside " +
+                  std::to_string(sortedMeters(app.sim.circuit.elements).size()) + " meter";
+    run.error = photographWaveforms(app, photograph);
+    const Waveforms& waves = app.waves;
+    if (waves.waveformsValid)
+        run.summary += "; waveforms of " + std::to_string(waves.waveTraces.size()) + " traces, " +
+                       std::to_string(waves.waveTimes.size()) + " samples each";
+    return run;
+}
+
+std::string instrumentsLogLine(const InstrumentsRun& run) {
+    return "instruments: " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
+}
+
 double selfCheckDuration(const App& app) {
     const double waveformTime = 10 * timePerDivisionSteps[std::clamp(app.timeBaseIndex, 0, 20)];
     return std::min(0.5, waveformTime);
@@ -167,6 +231,14 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
             run.error = "the screenshot could not be written";
         (run.error.empty() ? passed : failed) += 1;
         log << selfCheckLogLine(run) << '\n';
+    }
+    const fs::path instruments = fs::path(examplesFolder) / instrumentsExample;
+    if (fs::is_regular_file(instruments, error)) {
+        const InstrumentsRun run = runInstrumentsScenario(app, instruments.string(), [&](const std::string& name) {
+            return writer.writeWindow(app, (out / (name + ".png")).string());
+        });
+        (run.error.empty() ? passed : failed) += 1;
+        log << instrumentsLogLine(run) << '\n';
     }
     EditingRun editing = runEditingScenario(app);
     if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())

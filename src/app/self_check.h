@@ -2,6 +2,7 @@
 // The self-check mode: every example circuit is loaded, simulated and photographed, the empty
 // window and the catalogue too, and a log says which examples ran without an error.
 
+#include <functional>
 #include <string>
 
 namespace kestrovale {
@@ -38,6 +39,23 @@ EditingRun runEditingScenario(App& app);
 // "editing: U1 R1 D1, 1 ground and 4 wires built by gestures; D1 carries 7.1 mA; undo and redo ok"
 std::string editingLogLine(const EditingRun& run);
 
+struct InstrumentsRun {
+    std::string summary; // what the pictures show, for the log
+    std::string error;   // empty when everything did what it should
+};
+
+// The example the instruments are photographed on.
+constexpr const char* instrumentsExample = "rc_charging.kesv";
+
+// Loads the example, adds the capacitor's voltage to the oscilloscope beside the generator's and
+// runs it with the meter panel showing, photographed as "oscilloscope"; then opens the Waveforms
+// view with the cursor in the middle of the plot, photographed as "waveforms". `photograph`
+// writes the window under the name it is given and says whether it could.
+InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
+                                      const std::function<bool(const std::string& name)>& photograph);
+// "instruments: 2 oscilloscope traces of 600 samples beside 1 meter; waveforms of 2 traces …; ok"
+std::string instrumentsLogLine(const InstrumentsRun& run);
+
 // 0.5 s of simulated time, or the circuit's waveform time when that is shorter.
 double selfCheckDuration(const App& app);
 
@@ -47,8 +65,9 @@ ExampleRun runExample(App& app, const std::string& path);
 // "name: 1234 steps, t = 500 ms, ok, 0 non-converged steps"
 std::string selfCheckLogLine(const ExampleRun& run);
 
-// Runs every .kesv file of `examplesFolder` in name order, then the editing scenario, and writes
-// the pictures and selfcheck.log into `outputFolder`. True when everything ran without an error.
+// Runs every .kesv file of `examplesFolder` in name order, the instruments scenario when the
+// folder holds its example, then the editing scenario, and writes the pictures and selfcheck.log
+// into `outputFolder`. True when everything ran without an error.
 bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& examplesFolder,
                   ScreenshotWriter& writer);
 

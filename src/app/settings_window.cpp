@@ -4,7 +4,7 @@
 #include "app/instrument_hooks.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
-#include "instruments/waveforms.h"
+#include "app/waveforms_window.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "platform/platform.h"
@@ -99,10 +99,6 @@ class RowLayout {
         return row;
     }
 };
-
-double currentWaveformTime(const App& app) {
-    return effectiveWaveformTime(app.waveformTime, app.timeBaseIndex);
-}
 
 // Applies an edited number; true when it changed something.
 bool applyEdit(App& app, int id, double value) {

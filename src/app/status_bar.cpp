@@ -1,6 +1,7 @@
 #include "app/status_bar.h"
 
 #include "app/app_state.h"
+#include "app/waveforms_window.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "platform/platform.h"
@@ -90,6 +91,8 @@ std::string toolHint(int tool) {
 }
 
 StatusLine statusBarMessage(const App& app, double now) {
+    if (const std::optional<double> progress = shownWaveformProgress(app))
+        return {computingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"), StatusTone::Primary};
     if (!app.sim.error.empty()) return {"⚠ " + tr(app.sim.error), StatusTone::Danger};
     if (!app.status.text.empty() && now - app.status.time < statusMessageSeconds)
         return {app.status.text, app.status.isWarning ? StatusTone::Danger : StatusTone::Primary};

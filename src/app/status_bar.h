@@ -28,7 +28,8 @@ struct StatusLine {
 // Shows `text` for five seconds; warnings are drawn in the danger colour.
 void showStatus(App& app, std::string text, bool isWarning = false);
 
-// The left message: the simulator's error, else a fresh status message, else the tool hint.
+// The left message: the progress of a long waveforms computation, else the simulator's error,
+// else a fresh status message, else the tool hint.
 StatusLine statusBarMessage(const App& app, double now);
 std::string toolHint(int tool);
 // "Warning: Newton iteration did not converge …" in the interface language.

@@ -4,11 +4,13 @@
 #include "app/canvas_view.h"
 #include "app/frame.h"
 #include "app/menus.h"
+#include "app/instruments.h"
 #include "app/open_document.h"
 #include "app/palette.h"
 #include "app/properties.h"
 #include "app/status_bar.h"
 #include "app/toolbar.h"
+#include "app/waveforms_window.h"
 #include "editor/gestures.h"
 #include "editor/placement.h"
 #include "platform/platform.h"
@@ -62,6 +64,19 @@ void canvasWheel(App& app, int x, int y, int notch) {
     zoomAt(app.view, float(x), float(y), notch > 0 ? 1.15f : 0.86956525f, app.uiScale);
 }
 
+void waveformsPointerMove(App& app, int x, int y) {
+    MouseState& m = app.mouse;
+    const bool panning = app.editor.dragState == DragState::Panning;
+    waveformsMove(app.waves, app.waveLayout, {float(x), float(y)}, float(x - m.lastX), float(y - m.lastY), panning);
+    m.lastX = x;
+    m.lastY = y;
+    requestRedraw(app);
+}
+
+bool inMeterPanel(const App& app, int x, int y) {
+    return meterPanelShown(app) && meterPanelContains(app.meterPanel, float(x), float(y));
+}
+
 } // namespace
 
 void paintWindow(App& app, Gfx& gfx) {
@@ -73,8 +88,11 @@ void paintWindow(App& app, Gfx& gfx) {
     gfx.resetLocal();
     gfx.opacity = 1;
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);
-    if (!app.waveformsOpen) {
+    if (app.waveformsOpen) {
+        paintWaveformsView(app, gfx);
+    } else {
         paintCanvas(app, gfx);
+        paintScopeStrip(app, gfx);
         paintPalette(app, gfx);
     }
     paintToolbar(app, gfx);
@@ -90,11 +108,18 @@ void windowPress(App& app, int x, int y, PressKind kind) {
         toolbarPress(app, float(x), float(y));
         return;
     }
-    if (app.waveformsOpen) return;
-    if (inArea(app.areas.palette, x, y))
+    if (app.waveformsOpen) {
+        waveformsPress(app.waves, app.waveLayout, float(x), float(y), kind.doubleClick);
+        requestRedraw(app);
+    } else if (inArea(app.areas.palette, x, y)) {
         palettePress(app, float(x), float(y));
-    else if (inArea(app.areas.canvas, x, y))
+    } else if (app.scopeVisible && inArea(app.areas.scope, x, y)) {
+        scopeStripPress(app, x, y);
+    } else if (inMeterPanel(app, x, y)) {
+        meterPanelPress(app, x, y, kind.doubleClick);
+    } else if (inArea(app.areas.canvas, x, y)) {
         canvasPress(app, x, y, kind);
+    }
 }
 
 void windowMove(App& app, int x, int y) {
@@ -106,9 +131,12 @@ void windowMove(App& app, int x, int y) {
     m.inCanvas = inArea(app.areas.canvas, x, y);
     if (m.inCanvas != wasInCanvas) requestRedraw(app);
     toolbarHover(app, float(x), float(y));
-    if (app.waveformsOpen) return;
+    if (app.waveformsOpen) {
+        waveformsPointerMove(app, x, y);
+        return;
+    }
     if (inArea(app.areas.palette, x, y)) paletteHover(app, float(x), float(y));
-    if (app.scopeVisible && inArea(app.areas.scope, x, y)) requestRedraw(app);
+    if ((app.scopeVisible && inArea(app.areas.scope, x, y)) || inMeterPanel(app, x, y)) requestRedraw(app);
 
     EditorState& editor = app.editor;
     if (editor.dragState == DragState::Panning) {
@@ -126,6 +154,11 @@ void windowMove(App& app, int x, int y) {
 }
 
 void windowRelease(App& app) {
+    if (app.waveformsOpen) {
+        waveformsRelease(app.waves);
+        requestRedraw(app);
+        return;
+    }
     // Only a press in the canvas, or a gesture of the left button, has a release to finish.
     const DragState drag = app.editor.dragState;
     if (!app.mouse.leftHeld && (drag == DragState::Idle || drag == DragState::Panning)) return;
@@ -150,18 +183,24 @@ void windowButtonUp(App& app, MouseButton button, int x, int y) {
         app.editor.dragState = DragState::Idle;
         return;
     }
-    if (button != MouseButton::Right || !inArea(app.areas.canvas, x, y)) return;
-    if (app.editor.currentTool != SelectTool)
+    if (button != MouseButton::Right) return;
+    const bool placing = app.editor.currentTool != SelectTool;
+    if (app.waveformsOpen && float(y) >= app.areas.toolbar.bottom)
+        showWaveformsContextMenu(app, x, y);
+    else if (placing && inArea(app.areas.canvas, x, y))
         selectTool(app.editor, SelectTool);
-    else
+    else if (app.scopeVisible && inArea(app.areas.scope, x, y))
+        showScopeContextMenu(app, x, y);
+    else if (inArea(app.areas.canvas, x, y))
         showCanvasContextMenu(app, x, y);
 }
 
-void windowWheel(App& app, int x, int y, int delta) {
+void windowWheel(App& app, int x, int y, int delta, bool ctrl) {
     const int notch = delta < 1 ? -1 : 1;
-    if (app.waveformsOpen) return;
-    if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
+    if (app.waveformsOpen) waveformsWheel(app.waves, app.waveLayout, float(x), float(y), notch > 0, ctrl);
+    else if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
     else if (inArea(app.areas.canvas, x, y)) canvasWheel(app, x, y, notch);
+    else if (app.scopeVisible && inArea(app.areas.scope, x, y)) stepTimeBase(app, -notch);
     requestRedraw(app);
 }
 
@@ -177,7 +216,7 @@ CursorShape cursorAt(App& app, int x, int y) {
     const EditorState& editor = app.editor;
     const bool moved = editor.dragState == DragState::MovingSelection && editor.selectionMoved;
     if (editor.dragState == DragState::Panning || moved) return CursorShape::Move;
-    if (app.waveformsOpen) return CursorShape::Arrow;
+    if (app.waveformsOpen) return inArea(app.waveLayout.plot, x, y) ? CursorShape::Cross : CursorShape::Arrow;
     if (inArea(app.areas.canvas, x, y)) {
         if (editor.currentTool != SelectTool) return CursorShape::Cross;
         const FloatPoint p = pixelToGrid(app.view, float(x), float(y));

@@ -28,7 +28,7 @@ void windowButtonDown(App& app, MouseButton button, int x, int y);
 // A right click is judged where the button comes up.
 void windowButtonUp(App& app, MouseButton button, int x, int y);
 // `delta` in wheel units, 120 per notch; each call counts as one notch.
-void windowWheel(App& app, int x, int y, int delta);
+void windowWheel(App& app, int x, int y, int delta, bool ctrl = false);
 void windowLeave(App& app);
 CursorShape cursorAt(App& app, int x, int y);
 

@@ -53,22 +53,25 @@ std::string parseOptions(const Arguments& args, SimulateOptions& options) {
     return options.input.empty() ? "no input file given" : "";
 }
 
-// A bar on stderr once a run has taken more than a second, and only on a terminal.
+// On a terminal, a run that takes longer than half a second shows its progress on stderr as the
+// window's status bar does, with a bar.
 class ProgressBar {
 public:
     void update(double fraction) {
         const auto now = Clock::now();
-        if (!enabled || now - start < std::chrono::seconds(1) || now - lastDrawn < std::chrono::milliseconds(100))
+        if (!enabled || now - start < std::chrono::duration<double>(progressDelay) ||
+            now - lastDrawn < std::chrono::milliseconds(100))
             return;
         lastDrawn = now;
         const int filled = std::clamp(int(fraction * width), 0, width);
-        std::cerr << "\r[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
-                  << int(fraction * 100) << " %" << std::flush;
-        shown = true;
+        const std::string line = computingText(fraction) + "  [" + std::string(filled, '#') +
+                                 std::string(width - filled, '.') + "]";
+        std::cerr << '\r' << line << std::flush;
+        shownLength = std::max(shownLength, line.size());
     }
     void finish() {
-        if (shown) std::cerr << '\r' << std::string(width + 10, ' ') << '\r' << std::flush;
-        shown = false;
+        if (shownLength > 0) std::cerr << '\r' << std::string(shownLength, ' ') << '\r' << std::flush;
+        shownLength = 0;
     }
 
 private:
@@ -77,7 +80,7 @@ private:
     const bool enabled = ::isatty(STDERR_FILENO) == 1;
     const Clock::time_point start = Clock::now();
     Clock::time_point lastDrawn;
-    bool shown = false;
+    std::size_t shownLength = 0;
 };
 
 // A meter's own quantity reads as on the meter panel ("V1: 7.07 V RMS"); any other trace as

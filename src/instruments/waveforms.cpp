@@ -33,22 +33,13 @@ std::vector<ScopeRequest> collectTraces(const Sim& sim, const std::vector<ScopeR
 
 // A meter's own quantity keeps the bare name; anything else says which quantity it is.
 std::string traceName(const Element& e, int quantity) {
-    std::string name = e.label.empty() ? std::string(e.info().name) : e.label;
     const bool metersOwn = (e.kind == KindVoltmeter && quantity == QuantityVoltage) ||
                            (e.kind == KindAmmeter && quantity == QuantityCurrent);
-    if (!metersOwn) name += quantity == QuantityCurrent ? ": I" : quantity == QuantityPower ? ": P" : ": U";
-    return name;
+    if (metersOwn) return e.label.empty() ? std::string(e.info().name) : e.label;
+    return quantityTraceName(e, quantity);
 }
 
-double quantityOf(const Element& e, int quantity) {
-    switch (quantity) {
-    case QuantityCurrent: return e.current();
-    case QuantityPower: return e.power();
-    default: return e.voltage();
-    }
-}
-
-const char* refusal(const std::vector<ScopeRequest>& traces, double span, double step) {
+const char* refusalOf(const std::vector<ScopeRequest>& traces, double span, double step) {
     if (traces.empty())
         return pick("Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a "
                     "trace to the oscilloscope.",
@@ -83,35 +74,12 @@ std::vector<WaveTrace> createTraces(const Sim& sim, const std::vector<ScopeReque
     return traces;
 }
 
-// Steps over the span, recording a sample whenever one is due; false when a step failed.
-bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
-    std::vector<const Element*> recorded;
-    for (const WaveTrace& trace : waves.waveTraces) recorded.push_back(sim.findElementById(trace.elementId));
-    const std::size_t expected = std::size_t(std::min(run.span / sim.dt, samplesPerSpan)) + 2;
-    waves.waveTimes.reserve(expected);
-    for (WaveTrace& trace : waves.waveTraces) trace.samples.reserve(expected);
-
-    const double interval = run.span / samplesPerSpan * 0.999;
-    double nextSampleTime = 0;
-    while (run.span - sim.dt / 2 > sim.time) {
-        if (!sim.step()) return false;
-        if (sim.time + 1e-15 < nextSampleTime) continue;
-        waves.waveTimes.push_back(float(sim.time));
-        for (std::size_t k = 0; k < recorded.size(); ++k)
-            waves.waveTraces[k].samples.push_back(float(quantityOf(*recorded[k], waves.waveTraces[k].quantity)));
-        nextSampleTime = sim.time + interval;
-        if (run.progress) run.progress(sim.time / run.span);
-    }
-    return true;
-}
-
-std::string finishingNotice(const Sim& sim, double step) {
-    std::string notice = pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") +
-                         formatQuantity(sim.time, "s", 3) + pick("  (steps: ", "  (krokov: ") +
-                         std::to_string(std::llround(sim.time / step));
+std::string stepsReached(const Sim& sim, double step) {
+    std::string text = formatQuantity(sim.time, "s", 3) + pick("  (steps: ", "  (krokov: ") +
+                       std::to_string(std::llround(sim.time / step));
     if (sim.nonConvergedSteps > 0)
-        notice += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
-    return notice + ")";
+        text += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
+    return text + ")";
 }
 
 // "%.6g", with a decimal comma when asked.
@@ -125,7 +93,8 @@ std::string csvNumber(float value, bool decimalComma) {
 std::string csvField(const std::string& text) {
     if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
@@ -133,49 +102,119 @@ std::string csvField(const std::string& text) {
 
 const char* quantityUnit(int quantity) {
     switch (quantity) {
-    case QuantityCurrent: return "A";
-    case QuantityPower: return "W";
-    default: return "V";
+    case QuantityCurrent:
+        return "A";
+    case QuantityPower:
+        return "W";
+    default:
+        return "V";
     }
 }
 
-bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message) {
-    const std::vector<ScopeRequest> list = collectTraces(sim, run.scopeTraces);
-    if (const char* reason = refusal(list, run.span, run.step)) {
-        message = reason;
-        return false;
+double quantityValue(const Element& e, int quantity) {
+    switch (quantity) {
+    case QuantityCurrent:
+        return e.current();
+    case QuantityPower:
+        return e.power();
+    default:
+        return e.voltage();
     }
+}
 
-    const std::vector<WaveTrace> previous = std::move(waves.waveTraces);
-    const double liveDt = sim.dt;
-    const double step = std::clamp(run.step, 1e-9, 0.1);
+std::string quantityTraceName(const Element& e, int quantity) {
+    const std::string name = e.label.empty() ? std::string(e.info().name) : e.label;
+    return name + (quantity == QuantityCurrent ? ": I" : quantity == QuantityPower ? ": P" : ": U");
+}
+
+std::string computingText(double fraction) {
+    return pick("Computing waveforms… ", "Počítajú sa priebehy… ") +
+           std::to_string(std::clamp(int(fraction * 100), 0, 100)) + " %";
+}
+
+WaveformJob::WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, WaveformRun request)
+    : sim(sim), run(std::move(request)) {
+    const std::vector<ScopeRequest> list = collectTraces(sim, run.scopeTraces);
+    if (const char* reason = refusalOf(list, run.span, run.step)) {
+        refusalText = reason;
+        return;
+    }
+    liveDt = sim.dt;
+    step = std::clamp(run.step, 1e-9, 0.1);
     sim.dt = step;
     sim.reset();
-    waves.waveTimes.clear();
-    waves.waveTraces = createTraces(sim, list, previous);
-    waves.computedSpan = run.span;
-    waves.computedStep = step;
+    traces = createTraces(sim, list, previous);
+    for (const WaveTrace& trace : traces)
+        recorded.push_back(sim.findElementById(trace.elementId));
+    const std::size_t expected = std::size_t(std::min(run.span / step, samplesPerSpan)) + 2;
+    times.reserve(expected);
+    for (WaveTrace& trace : traces)
+        trace.samples.reserve(expected);
+}
 
-    const bool completed = record(sim, waves, run);
+bool WaveformJob::covered() const {
+    return !(run.span - sim.dt / 2 > sim.time);
+}
+
+void WaveformJob::recordSample() {
+    times.push_back(float(sim.time));
+    for (std::size_t k = 0; k < recorded.size(); ++k)
+        traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
+    nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;
+    if (run.progress) run.progress(sim.time / run.span);
+}
+
+bool WaveformJob::advance(const std::function<bool()>& keepGoing) {
+    if (!refusalText.empty() || failed) return false;
+    constexpr int stepsBetweenAsks = 64;
+    for (int n = 1; !covered(); ++n) {
+        if (!sim.step()) {
+            failed = true;
+            return false;
+        }
+        if (sim.time + 1e-15 >= nextSampleTime) recordSample();
+        if (n % stepsBetweenAsks == 0 && keepGoing && !keepGoing()) return !covered();
+    }
+    return false;
+}
+
+double WaveformJob::fraction() const {
+    return run.span > 0 ? std::clamp(sim.time / run.span, 0.0, 1.0) : 0.0;
+}
+
+bool WaveformJob::finish(Waveforms& waves, std::string& message) {
+    if (!refusalText.empty()) {
+        message = refusalText;
+        return false;
+    }
+    const bool complete = !failed && covered();
     sim.computeWireCurrents();
     sim.dt = liveDt;
     sim.needsRestamp = true;
-    if (!completed && waves.waveTimes.size() < 2) {
+    if (!complete && times.size() < 2) {
         waves.waveformsValid = false;
         waves.waveTimes.clear();
         waves.waveTraces.clear();
-        message = tr(sim.error);
+        message = failed ? tr(sim.error) : pick("Calculation cancelled.", "Výpočet bol zrušený.");
         return false;
     }
-
     waves.waveformsValid = true;
+    waves.waveTimes = std::move(times);
+    waves.waveTraces = std::move(traces);
+    waves.computedSpan = run.span;
+    waves.computedStep = step;
     waves.circuitSnapshot = waveformSnapshot(sim);
-    if (waves.selectedTrace < 0 || waves.selectedTrace >= int(waves.waveTraces.size())) waves.selectedTrace = 0;
+    if (waves.selectedTrace < 0 || waves.selectedTrace >= int(waves.waveTraces.size()))
+        waves.selectedTrace = 0;
     waves.viewStart = 0;
     waves.viewEnd = run.span;
     waves.manualVerticalRange = false;
     if (run.span < waves.cursorTime) waves.cursorTime = -1;
-    message = finishingNotice(sim, step);
+    const bool cancelled = !failed && !complete;
+    message = (cancelled ? pick("Calculation cancelled – waveforms kept for 0 … ",
+                                "Výpočet bol zrušený – zachované priebehy 0 … ")
+                         : pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ")) +
+              stepsReached(sim, step);
     return true;
 }
 
@@ -187,13 +226,21 @@ std::string iterationLimitWarning(int steps) {
                 ". Výsledky môžu byť nepresné; skúste menší časový krok.");
 }
 
+bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message) {
+    WaveformJob job(sim, waves.waveTraces, run);
+    job.advance();
+    return job.finish(waves, message);
+}
+
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {
     if (waveformTimeSetting > 0) return waveformTimeSetting;
     const int index = std::clamp(timeBaseIndex, 0, int(timePerDivisionSteps.size()) - 1);
     return 10 * timePerDivisionSteps[index];
 }
 
-std::string waveformSnapshot(const Sim& sim) { return circuitToText(sim.circuit.elements, sim.dt, false, {}); }
+std::string waveformSnapshot(const Sim& sim) {
+    return circuitToText(sim.circuit.elements, sim.dt, false, {});
+}
 
 std::string waveformsCsv(const Waveforms& waves, int language) {
     const bool decimalComma = language == Slovak;

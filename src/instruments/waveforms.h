@@ -12,6 +12,7 @@
 
 namespace kestrovale {
 
+class Element;
 class Sim;
 
 // "V", "A" or "W".
@@ -52,6 +53,46 @@ struct WaveformRun {
     std::function<void(double fraction)> progress;
 };
 
+// One computation, taken in as many slices as the caller likes: the window runs it between
+// frames so that it stays responsive and can be cancelled, the command line in one go.
+class WaveformJob {
+  public:
+    // Checks the request against the circuit and prepares the run: the simulator reset with the
+    // run's step and the traces created. A refused request changes nothing; refusal() says why.
+    // Traces met in `previous` keep their colour and visibility.
+    WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, WaveformRun run);
+    WaveformJob(const WaveformJob&) = delete;
+    WaveformJob& operator=(const WaveformJob&) = delete;
+
+    // Empty when the run was accepted.
+    const std::string& refusal() const { return refusalText; }
+    // Steps on until the span is covered, a step fails or `keepGoing` (asked every few dozen
+    // steps) says stop. True while the run is unfinished.
+    bool advance(const std::function<bool()>& keepGoing = {});
+    // The part of the span covered, 0 … 1.
+    double fraction() const;
+    // Ends the run, also before its end (a cancel), and hands the result to `waves`: everything
+    // recorded when the run completed or at least two samples exist, with its notice in
+    // `message`; otherwise no valid data and the reason. The simulator gets its own step back and
+    // stays at the time reached.
+    bool finish(Waveforms& waves, std::string& message);
+
+  private:
+    Sim& sim;
+    WaveformRun run;
+    std::string refusalText;
+    std::vector<float> times;
+    std::vector<WaveTrace> traces;
+    std::vector<const Element*> recorded; // the element of every trace
+    double liveDt = 0;
+    double step = 0;
+    double nextSampleTime = 0;
+    bool failed = false;
+
+    bool covered() const;
+    void recordSample();
+};
+
 // Runs the computation from a reset simulator. On success (also a failure late enough to leave
 // a partial result) returns true with the finishing notice in `message` (which counts the steps
 // that ended at the Newton iteration limit, when there were any); otherwise returns false with
@@ -63,6 +104,17 @@ bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::strin
 // The warning that `steps` steps of a computation ended at the Newton iteration limit, so its
 // results are not to be trusted.
 std::string iterationLimitWarning(int steps);
+
+// The value of a quantity code (voltage, current, power) of an element.
+double quantityValue(const Element& element, int quantity);
+
+// The designator, or the kind's name without one, then ": U", ": I" or ": P".
+std::string quantityTraceName(const Element& element, int quantity);
+
+// A run shows its progress once it has taken this long (s).
+constexpr double progressDelay = 0.5;
+// "Computing waveforms… 42 %" in the interface language.
+std::string computingText(double fraction);
 
 // The setting "Waveform time" when positive, otherwise ten divisions of the time base.
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex);

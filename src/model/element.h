@@ -17,6 +17,11 @@ class Sim;
 class Gfx;
 struct DrawContext;
 
+// What hover lines need to know beyond the element itself.
+struct HoverContext {
+    bool realMeasurement = false; // batteries and meters have their internal resistance
+};
+
 enum class PropertyType { Number = 0, Choice = 1, Fraction = 2, Text = 3 };
 
 // One editable parameter. Labels and choices are stored in Slovak and shown through tr().
@@ -84,7 +89,9 @@ public:
     virtual bool onWheel(int /*direction*/) { return false; }
     virtual void draw(Gfx& gfx, const DrawContext& context) const = 0;
     virtual std::string valueText() const { return {}; }
-    virtual void hoverInfo(std::vector<std::string>& /*lines*/) const {}
+    // Appends the lines that describe the element's present state: the title, then what the
+    // last accepted step left (lines that need pin voltages wait for them).
+    virtual void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const;
     virtual double power() const;
     virtual double voltage() const;
     virtual double current() const { return currentValue; }

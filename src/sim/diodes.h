@@ -62,6 +62,7 @@ public:
     bool isBurnt() const override { return burnt; }
     // Current relative to the rating, 0 … 1.5; the drawing glows from it.
     double brightness() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

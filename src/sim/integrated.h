@@ -27,6 +27,7 @@ public:
 
     // The output voltage for a differential input vd: mid + h·tanh(A·vd/h).
     double outputFor(double vd) const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 
 private:
@@ -61,6 +62,7 @@ public:
     double pinCurrent(int pin) const override { return pin >= 0 && pin < 8 ? pinCurrents[pin] : 0; }
     double voltage() const override;
     double current() const override { return -pinCurrents[OUT]; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 

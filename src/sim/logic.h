@@ -24,6 +24,7 @@ public:
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
     double voltage() const override;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     // New output states from the input levels at time t.
     virtual void evaluate(const std::vector<bool>& inputs, double t) = 0;
     // Clears stored logic state.
@@ -84,6 +85,7 @@ public:
     double power() const override { return 0; }
     // High when the pin is strictly above the threshold.
     bool isHigh() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 

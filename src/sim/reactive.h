@@ -33,6 +33,7 @@ public:
     Capacitor();
     double capacitance() const;
     double energy() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -46,6 +47,7 @@ public:
     Inductor();
     double inductance() const;
     double energy() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -73,6 +75,7 @@ public:
     double pinCurrent(int pin) const override;
     // The secondary voltage.
     double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

@@ -14,6 +14,7 @@ class Wire : public Element {
 public:
     Wire();
     double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
@@ -22,6 +23,7 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
@@ -54,6 +56,7 @@ public:
     double position() const; // 0 puts the wiper at end A, 1 at end B
     double resistanceA() const; // end A to the wiper
     double resistanceB() const; // wiper to end B
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -64,6 +67,7 @@ public:
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
     double resistance() const; // hot resistance from the rating
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -76,6 +80,7 @@ public:
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     bool isOn() const { return props[0].value > 0.5; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
@@ -125,6 +130,7 @@ public:
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     double resistance() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -136,6 +142,7 @@ public:
     FloatRect bounds() const override;
     // The "size" property within its usable range.
     double fontSize() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 

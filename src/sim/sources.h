@@ -17,6 +17,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -40,6 +41,7 @@ public:
     void stampStatic(Sim& sim) override;
     double sourceValue(double) const override { return props[0].value; }
     bool isBattery() const { return kind == KindBattery; }
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -54,6 +56,7 @@ public:
     // The value, and a jump (Sim::sourceEdge) at an edge of the square wave or where the sawtooth
     // falls back.
     void stampStep(Sim& sim) override;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
@@ -98,6 +101,7 @@ public:
     const char* unit() const { return isAmmeter() ? "A" : "V"; }
     // The reading with its unit and mode suffix: "7.07 V RMS".
     std::string valueLabel() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

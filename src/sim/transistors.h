@@ -39,6 +39,7 @@ public:
     enum class Region { Active, Saturation, Reverse, CutOff };
     // From the accepted pin voltages.
     Region region() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -77,6 +78,7 @@ public:
     enum class Region { CutOff, Ohmic, Saturation };
     // From the pins as drawn.
     Region region() const;
+    void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

@@ -5,6 +5,7 @@
 #include "app/layout.h"
 #include "editor/placement.h"
 #include "platform/platform.h"
+#include "render/png_export.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ public:
     bool pngWritable = true;
     std::string examples; // the examples folder
     std::string recovery; // the recovery folder; empty for none
+    std::vector<std::pair<std::string, Picture>> pictures; // every picture written, with its path
     int beeps = 0;
     SystemTheme theme; // what the desktop reports
     bool slovakOrCzech = false; // the user's interface language
@@ -73,8 +75,9 @@ public:
         questions.push_back(question);
         return yes;
     }
-    bool writePng(const Picture&, const std::string& path) override {
+    bool writePng(const Picture& picture, const std::string& path) override {
         if (pngWritable) pngFiles.push_back(path);
+        pictures.emplace_back(path, picture);
         return pngWritable;
     }
     std::string examplesFolder() override { return examples; }

@@ -162,7 +162,7 @@ TEST_F(Commands, UndoAndRedoSayWhenThereIsNothingAndLeaveTheCircuitSettingsAlone
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(app.speed, 0.3);
     EXPECT_EQ(app.sim.dt, 1e-4);
-    EXPECT_EQ(app.scopeTraces.size(), 1u);
+    EXPECT_EQ(app.scope.traces.size(), 1u);
 }
 
 TEST_F(Commands, CopyAlsoGoesToTheSystemClipboardAndPasteOutsideTheCanvasOffsetsByTwo) {

@@ -150,9 +150,10 @@ TEST_F(Frame, EmptyCircuitRangesSettleAtTheirFloors) {
 
 TEST_F(Frame, TracesOfDeletedElementsAreDropped) {
     const int kept = place(KindResistor, {0, 0}, {4, 0}).id;
-    app.scopeTraces = {{kept, 0}, {kept + 7, 1}, {kept, 2}};
+    for (const auto& [id, quantity] : {std::pair{kept, 0}, std::pair{kept + 7, 1}, std::pair{kept, 2}})
+        addTrace(app.scope, app.sim, id, quantity);
     advanceFrame(app);
-    EXPECT_EQ(app.scopeTraces, (std::vector<ScopeRequest>{{kept, 0}, {kept, 2}}));
+    EXPECT_EQ(scopeRequests(app.scope), (std::vector<ScopeRequest>{{kept, 0}, {kept, 2}}));
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(Menus, ChecksFollowTheStateAtEachOpening) {
     app.settings.wireColours = 1;
     app.settings.realMeasurement = true;
     app.waveformsOpen = true;
-    app.waveforms.waveformsValid = true;
+    app.waves.waveformsValid = true;
     EXPECT_TRUE(checked(MenuView, CommandScopeStrip));
     EXPECT_FALSE(checked(MenuView, CommandShowValues));
     EXPECT_TRUE(checked(MenuView, CommandAnsiSymbols));
@@ -257,7 +257,7 @@ TEST_F(Menus, WaveformsMenuOffersCsvOnlyOnceComputed) {
     EXPECT_EQ(ids(before), (std::vector<int>{CommandRecalculate, CommandFullRange, 0, CommandExportCsv,
                                              CommandSettings, 0, CommandSchematic}));
     EXPECT_TRUE(before[3].disabled);
-    app.waveforms.waveformsValid = true;
+    app.waves.waveformsValid = true;
     EXPECT_FALSE(waveformsContextMenu(app)[3].disabled);
     test::LanguageScope slovak(Slovak);
     EXPECT_EQ(waveformsContextMenu(app).back().text, "← Späť na schému\tEsc");

@@ -233,6 +233,49 @@ TEST(Waveforms, NoticeCountsStepsAtTheIterationLimit) {
     }
 }
 
+TEST(WaveformJob, SlicesRecordWhatOneRunRecords) {
+    Sim whole = simFromText(metered), sliced = simFromText(metered);
+    Waveforms once, inSlices;
+    std::string message;
+    ASSERT_TRUE(runWaveforms(whole, once, runOf(5e-3, 1e-5), message));
+    WaveformJob job(sliced, {}, runOf(5e-3, 1e-5));
+    int slices = 0;
+    for (bool stop = false; job.advance([&] { return stop = !stop; });) ++slices;
+    EXPECT_EQ(slices, 3); // 500 steps, stopped after every 128th
+    EXPECT_NEAR(job.fraction(), 1, 1e-9);
+    ASSERT_TRUE(job.finish(inSlices, message));
+    EXPECT_EQ(inSlices.waveTimes, once.waveTimes);
+    for (std::size_t k = 0; k < once.waveTraces.size(); ++k)
+        EXPECT_EQ(inSlices.waveTraces[k].samples, once.waveTraces[k].samples);
+    EXPECT_EQ(sliced.time, whole.time);
+}
+
+TEST(WaveformJob, ACancelKeepsWhatWasRecorded) {
+    LanguageScope english(English);
+    Sim sim = simFromText(metered, 2e-5);
+    Waveforms waves;
+    std::string message;
+    WaveformJob job(sim, {}, runOf(1e-3, 1e-5));
+    EXPECT_TRUE(job.advance([] { return false; })); // stopped at the first question
+    EXPECT_NEAR(job.fraction(), 0.64, 1e-9);
+    ASSERT_TRUE(job.finish(waves, message));
+    EXPECT_EQ(message, "Calculation cancelled – waveforms kept for 0 … 640 µs  (steps: 64)");
+    EXPECT_TRUE(waves.waveformsValid);
+    EXPECT_EQ(waves.waveTimes.size(), 64u);
+    EXPECT_EQ(waves.waveTraces[0].samples.size(), 64u);
+    EXPECT_EQ(waves.viewEnd, 1e-3);
+    EXPECT_EQ(sim.dt, 2e-5); // the simulator's own step is back
+
+    // Cancelled before two samples exist: nothing is kept.
+    WaveformJob early(sim, waves.waveTraces, runOf(1e-3, 1e-5));
+    EXPECT_FALSE(early.finish(waves, message));
+    EXPECT_EQ(message, "Calculation cancelled.");
+    EXPECT_FALSE(waves.waveformsValid);
+    EXPECT_TRUE(waves.waveTimes.empty());
+    EXPECT_TRUE(waves.waveTraces.empty());
+    EXPECT_EQ(sim.dt, 2e-5);
+}
+
 TEST(Waveforms, EffectiveTimeFallsBackToTenDivisions) {
     const int fiveMilliseconds = nearestTimeBaseIndex(0.005);
     EXPECT_DOUBLE_EQ(effectiveWaveformTime(0, fiveMilliseconds), 0.05);

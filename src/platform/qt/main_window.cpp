@@ -227,7 +227,7 @@ void MainWindow::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0) return; // sideways scrolling means nothing here
     const QPoint p = event->position().toPoint();
-    windowWheel(app, p.x(), p.y(), delta);
+    windowWheel(app, p.x(), p.y(), delta, event->modifiers().testFlag(Qt::ControlModifier));
     scheduleFrame();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/examples.h"
 #include "model/translation.h"
+#include "platform/qt/qt_image.h"
 #include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_menu.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStandardPaths>

@@ -1,0 +1,11 @@
+#include "app/app_state.h"
+
+#include "app/waveforms_window.h"
+
+namespace kestrovale {
+
+// Out of line: the header only names the waveforms computation the App may own.
+App::App() = default;
+App::~App() = default;
+
+} // namespace kestrovale
