@@ -395,6 +395,7 @@ void Sim::restorePartStart() {
 // `damping` each node is also tied to its settleAnchor voltage: one pseudo-time step of settle().
 Sim::Outcome Sim::solveNewton(int iterations, double damping) {
     for (int k = 0; k < iterations; ++k) {
+        ++newtonIterationCount;
         beginWorkMatrix();
         std::ranges::copy(stepRhs, workRhs.begin());
         rhsTarget = workRhs.data();

@@ -89,6 +89,8 @@ public:
     bool realMeasurement = false;
     // LU factorisations since construction; linear circuits factorise once per static matrix.
     long factorizationCount = 0;
+    // Newton iterations since construction, settling included; the benchmark reads it.
+    long newtonIterationCount = 0;
 
     std::vector<double> staticMatrix;
     std::vector<double> workMatrix;
