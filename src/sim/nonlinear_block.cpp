@@ -54,6 +54,7 @@ bool NonlinearBlock::prepare(const std::vector<double>& matrix, int n, const std
     factors_.resize(m * m);
     blockPivots_.resize(m);
     r_.resize(m);
+    eliminatedRhs_.resize(m);
     return true;
 }
 
@@ -70,15 +71,20 @@ bool NonlinearBlock::factor(double smallestPivot) {
     return denseLuFactor(factors_.data(), blockSize_, blockPivots_.data(), smallestPivot);
 }
 
-void NonlinearBlock::solve(const std::vector<double>& b, std::vector<double>& x) {
+void NonlinearBlock::eliminateLinearRhs(const std::vector<double>& b) {
     const std::size_t l = linearSize_, m = blockSize_;
     for (std::size_t i = 0; i < l; ++i) y_[i] = b[std::size_t(linear_[i])];
     denseLuSolve(linearLu_.data(), l, linearPivots_.data(), y_.data(), scratch_.data());
     for (std::size_t i = 0; i < m; ++i) {
-        double sum = b[std::size_t(block_[i])];
-        for (std::size_t k = 0; k < l; ++k) sum -= lowerLeft_[i * l + k] * y_[k];
-        r_[i] = sum;
+        double sum = 0;
+        for (std::size_t k = 0; k < l; ++k) sum += lowerLeft_[i * l + k] * y_[k];
+        eliminatedRhs_[i] = sum;
     }
+}
+
+void NonlinearBlock::solve(const std::vector<double>& b, std::vector<double>& x) {
+    const std::size_t l = linearSize_, m = blockSize_;
+    for (std::size_t i = 0; i < m; ++i) r_[i] = b[std::size_t(block_[i])] - eliminatedRhs_[i];
     denseLuSolve(factors_.data(), m, blockPivots_.data(), r_.data(), scratch_.data());
     for (std::size_t i = 0; i < m; ++i) x[std::size_t(block_[i])] = r_[i];
     for (std::size_t i = 0; i < l; ++i) {

@@ -32,7 +32,11 @@ public:
     void addStampsTo(std::vector<double>& matrix, int n) const;
     // Factorises S₀ + D; false when a pivot is below `smallestPivot`.
     bool factor(double smallestPivot);
-    // x = the solution for the right-hand side b (both of all n unknowns).
+    // Eliminates the linear rows of the right-hand side b (all n unknowns): y_L = A_LL⁻¹·b_L and
+    // A_NL·y_L. The non-linear elements stamp only into the block's rows, so this holds for every
+    // iteration of a part.
+    void eliminateLinearRhs(const std::vector<double>& b);
+    // x = the solution for the right-hand side b, whose linear rows were eliminated last.
     void solve(const std::vector<double>& b, std::vector<double>& x);
 
 private:
@@ -47,7 +51,7 @@ private:
     std::vector<double> stamps_;        // D
     std::vector<double> factors_;       // S₀ + D factorised
     std::vector<int> blockPivots_;
-    std::vector<double> y_, r_, scratch_;
+    std::vector<double> y_, r_, scratch_, eliminatedRhs_; // eliminatedRhs_: A_NL·y_L
 };
 
 } // namespace kestrovale

@@ -404,6 +404,7 @@ void Sim::restorePartStart() {
 // linearisation is always checked; an iterate that is not finite ends the attempt at once. With
 // `damping` each node is also tied to its settleAnchor voltage: one pseudo-time step of settle().
 Sim::Outcome Sim::solveNewton(int iterations, double damping) {
+    blockRhsEliminated = false;
     for (int k = 0; k < iterations; ++k) {
         ++newtonIterationCount;
         const bool inBlock = damping == 0 && useBlock();
@@ -502,6 +503,7 @@ bool Sim::useBlock() {
     if (sparse) return false;
     if (!blockPrepared) {
         blockPrepared = true;
+        blockRhsEliminated = false;
         blockUsable = nonlinearBlock.prepare(staticMatrix, size, blockUnknowns, smallestPivot);
     }
     return blockUsable;
@@ -516,6 +518,8 @@ bool Sim::solveIteration(bool inBlock) {
     if (outsideStamps.empty()) {
         ++factorizationCount;
         if (nonlinearBlock.factor(smallestPivot)) {
+            if (!blockRhsEliminated) nonlinearBlock.eliminateLinearRhs(workRhs);
+            blockRhsEliminated = true;
             nonlinearBlock.solve(workRhs, xNew);
             return true;
         }

@@ -170,6 +170,7 @@ private:
     bool blockStamping = false;
     bool blockPrepared = false; // for the present static matrix
     bool blockUsable = false;
+    bool blockRhsEliminated = false; // for the part being solved
     std::vector<double> partStart;  // x before the part being computed, for a retry
     std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
     double staticCompanionStep = 0; // companionStep() of the last static assembly
