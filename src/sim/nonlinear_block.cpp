@@ -9,11 +9,20 @@ namespace kestrovale {
 bool NonlinearBlock::prepare(const std::vector<double>& matrix, int n, const std::vector<bool>& inBlock,
                              double smallestPivot) {
     const std::size_t size = std::size_t(n);
+    const auto at = [&](int row, int column) { return matrix[std::size_t(row) * size + std::size_t(column)]; };
+    // An unknown whose row has nothing in the linear part (the branch of a source between two
+    // nodes of the block) would leave the linear part singular: it joins the block.
+    std::vector<bool> joins(inBlock);
+    for (int u = 0; u < n; ++u) {
+        bool linearEntry = false;
+        for (int v = 0; v < n && !linearEntry; ++v) linearEntry = !inBlock[std::size_t(v)] && at(u, v) != 0;
+        if (!linearEntry) joins[std::size_t(u)] = true;
+    }
     position_.assign(size, -1);
     linear_.clear();
     block_.clear();
     for (int u = 0; u < n; ++u) {
-        if (inBlock[std::size_t(u)]) {
+        if (joins[std::size_t(u)]) {
             position_[std::size_t(u)] = int(block_.size());
             block_.push_back(u);
         } else {
@@ -23,7 +32,6 @@ bool NonlinearBlock::prepare(const std::vector<double>& matrix, int n, const std
     blockSize_ = block_.size();
     linearSize_ = linear_.size();
     const std::size_t l = linearSize_, m = blockSize_;
-    const auto at = [&](int row, int column) { return matrix[std::size_t(row) * size + std::size_t(column)]; };
 
     linearLu_.resize(l * l);
     for (std::size_t i = 0; i < l; ++i)

@@ -18,8 +18,9 @@ namespace kestrovale {
 
 class NonlinearBlock {
 public:
-    // Splits the n unknowns of the row-major `matrix` by `inBlock` and eliminates the linear
-    // part; false when the linear part alone is singular (then the whole matrix must be used).
+    // Splits the n unknowns of the row-major `matrix` by `inBlock` (widened by the unknowns whose
+    // row has no entry in the linear part) and eliminates the linear part; false when the linear
+    // part alone is singular (then the whole matrix must be used).
     bool prepare(const std::vector<double>& matrix, int n, const std::vector<bool>& inBlock, double smallestPivot);
     bool contains(int unknown) const { return position_[std::size_t(unknown)] >= 0; }
     // Starts an iteration's stamps D from zero.
