@@ -1,5 +1,9 @@
-// Simulated steps per second for every example circuit and for RC and diode-clamp ladders of
-// growing size.
+// Simulated steps per second for every example circuit, for RC and diode-clamp ladders of
+// growing size and for a large resistor grid.
+//
+// `kestrovale_bench --table` instead prints one line per circuit: unknowns, the time of the first
+// step (build and first factorisation), steps per second after it and Newton iterations per step,
+// so the figures can be read off one run and compared before and after a change.
 
 #include "io/document.h"
 #include "instruments/timebase.h"
@@ -8,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -58,6 +66,27 @@ Sim ladder(int stages, int shunt) {
     return sim;
 }
 
+// A grid of `columns` × `rows` nodes with 1 kΩ between neighbours, fed by a DC source between
+// two opposite corners: a generated circuit with about 2 · columns · rows resistors.
+Sim resistorGrid(int columns, int rows) {
+    Sim sim;
+    constexpr int pitch = 4;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const IntPoint p{pitch * c, pitch * r};
+            if (c + 1 < columns) place(sim.circuit, KindResistor, p, {p.x + pitch, p.y});
+            if (r + 1 < rows) place(sim.circuit, KindResistor, p, {p.x, p.y + pitch});
+        }
+    }
+    const IntPoint far{pitch * (columns - 1), pitch * (rows - 1)};
+    place(sim.circuit, KindDC, {0, -pitch}, {0, 0});
+    place(sim.circuit, KindGround, {0, -pitch}, {0, -pitch - 1});
+    place(sim.circuit, KindWire, far, {far.x, far.y + pitch});
+    place(sim.circuit, KindGround, {far.x, far.y + pitch}, {far.x, far.y + pitch + 1});
+    sim.dt = 1e-5;
+    return sim;
+}
+
 // Each iteration is one simulation step; the first step (build and factorisation) is not timed.
 void stepsPerSecond(benchmark::State& state, Sim& sim) {
     if (!sim.step()) state.SkipWithError(sim.error.c_str());
@@ -71,11 +100,60 @@ void stepsPerSecond(benchmark::State& state, Sim& sim) {
     state.counters["unknowns"] = sim.size;
 }
 
+struct TableRow {
+    std::string name;
+    std::function<Sim()> make;
+};
+
+// Steps the circuit for about `seconds` after the first step and prints one line of the table.
+void printTableRow(const TableRow& row, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    Sim sim = row.make();
+    const Clock::time_point start = Clock::now();
+    bool ok = sim.step();
+    const Clock::time_point stepping = Clock::now();
+    const long iterationsBefore = sim.newtonIterationCount;
+    long steps = 0;
+    double elapsed = 0;
+    while (ok && elapsed < seconds) {
+        for (int k = 0; k < 64 && ok; ++k, ++steps) ok = sim.step();
+        elapsed = std::chrono::duration<double>(Clock::now() - stepping).count();
+    }
+    if (!ok) {
+        std::printf("%-40s failed: %s\n", row.name.c_str(), sim.error.c_str());
+        return;
+    }
+    const double first = std::chrono::duration<double>(stepping - start).count();
+    std::printf("%-40s %8d %12.4f %14.0f %10.2f\n", row.name.c_str(), sim.size, first, double(steps) / elapsed,
+                double(sim.newtonIterationCount - iterationsBefore) / double(steps));
+    std::fflush(stdout);
+}
+
+std::vector<TableRow> tableRows() {
+    std::vector<TableRow> rows;
+    for (const std::string& file : exampleFiles()) rows.push_back({"example/" + file, [file] { return exampleSim(file); }});
+    for (const int stages : {10, 100, 1000}) {
+        rows.push_back({"rc_ladder/" + std::to_string(stages), [stages] { return ladder(stages, KindCapacitor); }});
+        rows.push_back({"diode_clamp_ladder/" + std::to_string(stages), [stages] { return ladder(stages, KindDiode); }});
+    }
+    rows.push_back({"resistor_grid/100k", [] { return resistorGrid(224, 225); }});
+    return rows;
+}
+
+void printTable() {
+    std::printf("%-40s %8s %12s %14s %10s\n", "circuit", "unknowns", "first step s", "steps/s", "Newton/step");
+    for (const TableRow& row : tableRows()) printTableRow(row, row.name.starts_with("resistor_grid") ? 2.0 : 0.5);
+}
+
 } // namespace
 } // namespace kestrovale
 
 int main(int argc, char** argv) {
     using namespace kestrovale;
+    if (argc == 2 && std::strcmp(argv[1], "--table") == 0) {
+        printTable();
+        return 0;
+    }
     for (const std::string& file : exampleFiles()) {
         benchmark::RegisterBenchmark(("example/" + file).c_str(), [file](benchmark::State& state) {
             Sim sim = exampleSim(file);
@@ -87,7 +165,7 @@ int main(int argc, char** argv) {
         int shunt;
         std::vector<int> sizes;
     };
-    for (const Ladder& l : {Ladder{"rc_ladder/", KindCapacitor, {10, 100, 1000}}, Ladder{"diode_clamp_ladder/", KindDiode, {10, 100}}}) {
+    for (const Ladder& l : {Ladder{"rc_ladder/", KindCapacitor, {10, 100, 1000}}, Ladder{"diode_clamp_ladder/", KindDiode, {10, 100, 1000}}}) {
         for (const int stages : l.sizes) {
             benchmark::RegisterBenchmark((l.name + std::to_string(stages)).c_str(), [stages, shunt = l.shunt](benchmark::State& state) {
                 Sim sim = ladder(stages, shunt);

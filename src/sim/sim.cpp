@@ -1,5 +1,6 @@
 #include "sim/sim.h"
 
+#include "sim/dense_lu.h"
 #include "sim/resistive.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void Sim::build() {
     needsRebuild = false;
     error.clear();
     nonlinearElements.clear();
+    workingElements.clear();
     hasNonlinear = false;
 
     const PointTable table = collectPoints(circuit.elements);
@@ -185,6 +187,7 @@ void Sim::build() {
         e.pinVoltages.assign(e.pinCount(), 0.0);
         e.dotPhases.resize(std::max(1, e.pinCount()), 0.0f);
         if (e.isNonlinear()) nonlinearElements.push_back(&e);
+        if (!isWire(e) && !isGround(e)) workingElements.push_back(&e);
     }
     hasNonlinear = !nonlinearElements.empty();
 
@@ -196,8 +199,7 @@ void Sim::build() {
     const std::size_t denseEntries = sparse ? 0 : std::size_t(size) * size;
     staticMatrix.assign(denseEntries, 0.0);
     workMatrix.assign(denseEntries, 0.0);
-    sparseStatic.resize(sparse ? size : 0);
-    sparseWork.resize(sparse ? size : 0);
+    sparseSystem.resize(sparse ? size : 0);
     workRhs.assign(size, 0.0);
     stepRhs.assign(size, 0.0);
     xNew.assign(size, 0.0);
@@ -206,6 +208,14 @@ void Sim::build() {
     settleVelocity.assign(size, 0.0);
     permuted.assign(size, 0.0);
     pivots.assign(size, 0);
+    blockUnknowns.assign(size, false);
+    for (const Element* e : nonlinearElements) {
+        for (const int node : e->nodes)
+            if (node != 0) blockUnknowns[std::size_t(node - 1)] = true;
+        for (int b = 0; b < e->branchCount(); ++b) blockUnknowns[std::size_t(branchUnknown(e->branch + b) - 1)] = true;
+    }
+    blockPrepared = false;
+    collectPinSlots();
     // An unchanged size keeps the previous solution as Newton's starting point.
     if (size != previousSize || int(x.size()) != size) x.assign(size, 0.0);
     needsRestamp = true;
@@ -301,7 +311,7 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
         }
     }
     matrixTarget = nullptr;
-    sparseTarget = nullptr;
+    sparseStamping = false;
     rhsTarget = nullptr;
     return outcome;
 }
@@ -316,7 +326,7 @@ bool Sim::advanceInHalves(double length, int splits) {
 void Sim::stampStepRhs() {
     std::ranges::fill(stepRhs, 0.0);
     rhsTarget = stepRhs.data();
-    for (const ElementPtr& e : circuit.elements) e->stampStep(*this);
+    for (Element* e : workingElements) e->stampStep(*this);
     rhsTarget = nullptr;
 }
 
@@ -327,27 +337,27 @@ bool Sim::acceptPart(bool solutionConverged) {
         std::ranges::fill(x, 0.0);
         return fail(infiniteValueMessage);
     }
-    for (const ElementPtr& e : circuit.elements)
-        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) e->pinVoltages[i] = nodeVoltage(e->nodes[i]);
-    for (const ElementPtr& e : circuit.elements) e->updateState(*this);
+    for (std::size_t i = 0; i < pinNodes.size(); ++i) *pinVoltageSlots[i] = nodeVoltage(pinNodes[i]);
+    for (Element* e : workingElements) e->updateState(*this);
     time += stepLength;
     return true;
 }
 
 void Sim::stampStaticMatrix() {
     if (sparse) {
-        sparseStatic.zero();
-        sparseTarget = &sparseStatic;
+        sparseSystem.beginStatic();
+        sparseStamping = true;
     } else {
         std::ranges::fill(staticMatrix, 0.0);
         matrixTarget = staticMatrix.data();
     }
-    for (const ElementPtr& e : circuit.elements) e->stampStatic(*this);
+    for (Element* e : workingElements) e->stampStatic(*this);
     addFloatingNodeConductance();
     matrixTarget = nullptr;
-    sparseTarget = nullptr;
+    sparseStamping = false;
     needsRestamp = false;
     luValid = false;
+    blockPrepared = false;
     staticCompanionStep = companionStep();
 }
 
@@ -357,8 +367,8 @@ void Sim::addFloatingNodeConductance() {
 
 void Sim::beginWorkMatrix() {
     if (sparse) {
-        sparseWork.assign(sparseStatic);
-        sparseTarget = &sparseWork;
+        sparseSystem.beginWork();
+        sparseStamping = true;
     } else {
         std::ranges::copy(staticMatrix, workMatrix.begin());
         matrixTarget = workMatrix.data();
@@ -370,7 +380,7 @@ bool Sim::solveLinear() {
     if (!luValid) {
         beginWorkMatrix();
         matrixTarget = nullptr;
-        sparseTarget = nullptr;
+        sparseStamping = false;
         if (!luFactor()) return false;
         luValid = true;
     }
@@ -394,19 +404,27 @@ void Sim::restorePartStart() {
 // linearisation is always checked; an iterate that is not finite ends the attempt at once. With
 // `damping` each node is also tied to its settleAnchor voltage: one pseudo-time step of settle().
 Sim::Outcome Sim::solveNewton(int iterations, double damping) {
+    blockRhsEliminated = false;
     for (int k = 0; k < iterations; ++k) {
-        beginWorkMatrix();
+        ++newtonIterationCount;
+        const bool inBlock = damping == 0 && useBlock();
+        if (inBlock) {
+            nonlinearBlock.begin();
+            outsideStamps.clear();
+            blockStamping = true;
+        } else {
+            beginWorkMatrix();
+        }
         std::ranges::copy(stepRhs, workRhs.begin());
         rhsTarget = workRhs.data();
         converged = true;
         for (Element* e : nonlinearElements) e->stampNewton(*this);
         if (damping > 0) addPseudoCapacitance(damping);
         matrixTarget = nullptr;
-        sparseTarget = nullptr;
+        sparseStamping = false;
+        blockStamping = false;
         rhsTarget = nullptr;
-        if (!luFactor()) return Outcome::Singular;
-        std::ranges::copy(workRhs, xNew.begin());
-        luSolve(xNew);
+        if (!solveIteration(inBlock)) return Outcome::Singular;
         std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around
         if (k > 0 && converged && iteratesAgree() && (damping > 0 || elementsAccept())) return Outcome::Converged;
         if (!allFinite(x)) break;
@@ -419,7 +437,7 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
 // conductance over the diagonal, and the history holds the node at settleAnchor.
 void Sim::addPseudoCapacitance(double damping) {
     for (int u = 1; u < nodeCount; ++u) {
-        const double diagonal = sparse ? sparseWork.at(u - 1, u - 1) : workMatrix[std::size_t(u - 1) * (size + 1)];
+        const double diagonal = sparse ? sparseSystem.workAt(u - 1, u - 1) : workMatrix[std::size_t(u - 1) * (size + 1)];
         const double g = damping * std::fabs(diagonal);
         addMatrix(u, u, g);
         addRhs(u, g * settleAnchor[u - 1]);
@@ -479,54 +497,74 @@ bool Sim::elementsAccept() const {
     return std::ranges::all_of(nonlinearElements, [this](const Element* e) { return e->acceptsSolution(*this); });
 }
 
-// In place on workMatrix: unit lower triangle L and upper triangle U, rows permuted by pivots.
-bool Sim::luFactor() {
-    ++factorizationCount;
-    if (sparse) return sparseWork.factor(smallestPivot);
-    const std::size_t n = std::size_t(size);
-    double* a = workMatrix.data();
-    std::iota(pivots.begin(), pivots.end(), 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t best = i;
-        for (std::size_t r = i + 1; r < n; ++r)
-            if (std::fabs(a[r * n + i]) > std::fabs(a[best * n + i])) best = r;
-        const double magnitude = std::fabs(a[best * n + i]);
-        if (!(magnitude >= smallestPivot) || std::isinf(magnitude)) return false;
-        if (best != i) {
-            std::swap_ranges(a + i * n, a + (i + 1) * n, a + best * n);
-            std::swap(pivots[i], pivots[best]);
-        }
-        const double* rowI = a + i * n;
-        for (std::size_t k = i + 1; k < n; ++k) {
-            double* rowK = a + k * n;
-            if (rowK[i] == 0) continue;
-            const double factor = rowK[i] / rowI[i];
-            rowK[i] = factor;
-            for (std::size_t j = i + 1; j < n; ++j) rowK[j] -= factor * rowI[j];
-        }
+// Whether this Newton iteration may factor only the non-linear block: a dense circuit whose linear
+// part alone is solvable. The block is eliminated once per static matrix.
+bool Sim::useBlock() {
+    if (sparse) return false;
+    if (!blockPrepared) {
+        blockPrepared = true;
+        blockRhsEliminated = false;
+        blockUsable = nonlinearBlock.prepare(staticMatrix, size, blockUnknowns, smallestPivot);
     }
+    return blockUsable;
+}
+
+// Solves the iteration just stamped into xNew. A stamp outside the block (an element that touched
+// an unknown not foreseen) or a block pivot too small for the elimination order sends this
+// iteration to the whole matrix, which also decides whether the circuit is singular; a stamp
+// outside widens the block from the next iteration on.
+bool Sim::solveIteration(bool inBlock) {
+    if (!inBlock) return solveIterationWhole();
+    if (outsideStamps.empty()) {
+        ++factorizationCount;
+        if (nonlinearBlock.factor(smallestPivot)) {
+            if (!blockRhsEliminated) nonlinearBlock.eliminateLinearRhs(workRhs);
+            blockRhsEliminated = true;
+            nonlinearBlock.solve(workRhs, xNew);
+            return true;
+        }
+        --factorizationCount; // counted once, by the whole factorisation below
+    }
+    std::ranges::copy(staticMatrix, workMatrix.begin());
+    nonlinearBlock.addStampsTo(workMatrix, size);
+    for (const OutsideStamp& stamp : outsideStamps) {
+        workMatrix[std::size_t(stamp.row) * std::size_t(size) + std::size_t(stamp.column)] += stamp.value;
+        blockUnknowns[std::size_t(stamp.row)] = blockUnknowns[std::size_t(stamp.column)] = true;
+        blockPrepared = false;
+    }
+    return solveIterationWhole();
+}
+
+bool Sim::solveIterationWhole() {
+    if (!luFactor()) return false;
+    std::ranges::copy(workRhs, xNew.begin());
+    luSolve(xNew);
     return true;
 }
 
+void Sim::collectPinSlots() {
+    pinVoltageSlots.clear();
+    pinNodes.clear();
+    for (const ElementPtr& e : circuit.elements) {
+        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) {
+            pinVoltageSlots.push_back(&e->pinVoltages[i]);
+            pinNodes.push_back(e->nodes[i]);
+        }
+    }
+}
+
+// In place on workMatrix: unit lower triangle L and upper triangle U, rows permuted by pivots.
+bool Sim::luFactor() {
+    ++factorizationCount;
+    if (sparse) return sparseSystem.factor(smallestPivot);
+    return denseLuFactor(workMatrix.data(), std::size_t(size), pivots.data(), smallestPivot);
+}
+
 void Sim::luSolve(std::vector<double>& b) {
-    if (sparse) {
-        sparseWork.solve(b, permuted);
-        return;
-    }
-    const std::size_t n = std::size_t(size);
-    const double* a = workMatrix.data();
-    for (std::size_t i = 0; i < n; ++i) permuted[i] = b[pivots[i]];
-    for (std::size_t i = 0; i < n; ++i) {
-        double sum = permuted[i];
-        for (std::size_t j = 0; j < i; ++j) sum -= a[i * n + j] * permuted[j];
-        permuted[i] = sum;
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        double sum = permuted[i];
-        for (std::size_t j = i + 1; j < n; ++j) sum -= a[i * n + j] * permuted[j];
-        permuted[i] = sum / a[i * n + i];
-    }
-    std::ranges::copy(permuted, b.begin());
+    if (sparse)
+        sparseSystem.solve(b);
+    else
+        denseLuSolve(workMatrix.data(), std::size_t(size), pivots.data(), b.data(), permuted.data());
 }
 
 bool Sim::fail(const char* message) {

@@ -30,6 +30,7 @@
 
 #include "model/circuit.h"
 #include "model/geometry.h"
+#include "sim/nonlinear_block.h"
 #include "sim/sparse_lu.h"
 
 #include <algorithm>
@@ -89,6 +90,8 @@ public:
     bool realMeasurement = false;
     // LU factorisations since construction; linear circuits factorise once per static matrix.
     long factorizationCount = 0;
+    // Newton iterations since construction, settling included; the benchmark reads it.
+    long newtonIterationCount = 0;
 
     std::vector<double> staticMatrix;
     std::vector<double> workMatrix;
@@ -105,10 +108,11 @@ public:
     // sparse solver is also the faster one. `build` chooses.
     int denseLimit = 40;
     bool sparse = false;
-    SparseLu sparseStatic;
-    SparseLu sparseWork;
-    SparseLu* sparseTarget = nullptr; // the matrix stage's target while `sparse`
+    SparseLu sparseSystem;
+    bool sparseStamping = false; // addMatrix goes to sparseSystem's current stage
     std::vector<Element*> nonlinearElements;
+    // Every element but wires and grounds, which stamp nothing and keep no state.
+    std::vector<Element*> workingElements;
 
     std::vector<Junction> junctions;
     std::vector<IntPoint> points;
@@ -132,8 +136,10 @@ public:
         if (u == 0 || v == 0) return;
         if (matrixTarget)
             matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
-        else if (sparseTarget)
-            sparseTarget->add(u - 1, v - 1, value);
+        else if (sparseStamping)
+            sparseSystem.add(u - 1, v - 1, value);
+        else if (blockStamping)
+            addBlock(u - 1, v - 1, value);
     }
     void addRhs(int u, double value) {
         if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
@@ -150,6 +156,21 @@ private:
     enum class Outcome { Converged, NotConverged, Singular };
 
     std::vector<double> permuted;   // scratch of luSolve, sized by build
+    // Every pin's voltage slot and its node, so that handing out the solution is one flat loop.
+    std::vector<double*> pinVoltageSlots;
+    std::vector<int> pinNodes;
+    // The dense Newton path through the non-linear block (see nonlinear_block.h).
+    struct OutsideStamp {
+        int row, column;
+        double value;
+    };
+    NonlinearBlock nonlinearBlock;
+    std::vector<bool> blockUnknowns;         // the unknowns the non-linear stamps touch
+    std::vector<OutsideStamp> outsideStamps; // this iteration's stamps that missed the block
+    bool blockStamping = false;
+    bool blockPrepared = false; // for the present static matrix
+    bool blockUsable = false;
+    bool blockRhsEliminated = false; // for the part being solved
     std::vector<double> partStart;  // x before the part being computed, for a retry
     std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
     double staticCompanionStep = 0; // companionStep() of the last static assembly
@@ -177,6 +198,16 @@ private:
     // Checks the solution, hands it to the elements and moves time on; false when it is not finite.
     bool acceptPart(bool solutionConverged);
     bool luFactor();
+    bool useBlock();
+    void addBlock(int row, int column, double value) {
+        if (nonlinearBlock.contains(row) && nonlinearBlock.contains(column))
+            nonlinearBlock.add(row, column, value);
+        else
+            outsideStamps.push_back({row, column, value});
+    }
+    bool solveIteration(bool inBlock);
+    bool solveIterationWhole();
+    void collectPinSlots();
     void luSolve(std::vector<double>& b);
     bool fail(const char* message);
 };

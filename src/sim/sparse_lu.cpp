@@ -1,127 +1,203 @@
 #include "sim/sparse_lu.h"
 
+#include <klu.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace kestrovale {
 
 namespace {
 
-template <typename Row>
-auto findColumn(Row& row, int column) {
-    return std::lower_bound(row.begin(), row.end(), column, [](const auto& e, int c) { return e.column < c; });
-}
+// A solve with factors from a refactorisation is trusted when its normwise backward error is
+// below this; otherwise the pivots are chosen anew. Fresh pivots give a few units of rounding.
+constexpr double residualTolerance = 1e-10;
 
 } // namespace
 
-void SparseLu::resize(int n) {
-    rows_.assign(n, {});
-    rowsInColumn_.assign(n, {});
-    order_.assign(n, 0);
-    position_.assign(n, 0);
-}
+struct SparseLu::Klu {
+    klu_common common{};
+    klu_symbolic* symbolic = nullptr;
+    klu_numeric* numeric = nullptr;
 
-void SparseLu::zero() {
-    for (auto& row : rows_)
-        for (Entry& e : row) e.value = 0;
-}
-
-double& SparseLu::entry(int row, int column) {
-    auto& r = rows_[row];
-    auto it = findColumn(r, column);
-    if (it == r.end() || it->column != column) it = r.insert(it, Entry{column, 0});
-    return it->value;
-}
-
-void SparseLu::add(int row, int column, double value) { entry(row, column) += value; }
-
-double SparseLu::at(int row, int column) const {
-    const auto& r = rows_[row];
-    const auto it = findColumn(r, column);
-    return it != r.end() && it->column == column ? it->value : 0;
-}
-
-void SparseLu::assign(const SparseLu& other) {
-    rows_.resize(other.rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i].assign(other.rows_[i].begin(), other.rows_[i].end());
-    rowsInColumn_.resize(rows_.size());
-    order_.resize(rows_.size());
-    position_.resize(rows_.size());
-}
-
-// row -= factor × pivot row, over the pivot row's entries right of `column`.
-void SparseLu::eliminate(int row, int pivotRow, int column, double factor) {
-    const auto& pivot = rows_[pivotRow];
-    for (auto it = findColumn(pivot, column + 1); it != pivot.end(); ++it) {
-        const std::size_t before = rows_[row].size();
-        const Entry source = *it; // `pivot` may not move, but copy before inserting into `row`
-        entry(row, source.column) -= factor * source.value;
-        if (rows_[row].size() != before) rowsInColumn_[source.column].push_back(row);
+    Klu() {
+        klu_defaults(&common);
+        // Unscaled, so that the pivots keep their meaning in siemens for the singularity test, and
+        // always the largest pivot of the column, as the dense solver takes it: KLU's default
+        // preference for the diagonal lets the entries grow by up to a thousand a step.
+        common.scale = 0;
+        common.tol = 1.0;
     }
+    ~Klu() {
+        freeNumeric();
+        if (symbolic) klu_free_symbolic(&symbolic, &common);
+    }
+    Klu(const Klu&) = delete;
+    Klu& operator=(const Klu&) = delete;
+    void freeNumeric() {
+        if (numeric) klu_free_numeric(&numeric, &common);
+    }
+};
+
+SparseLu::SparseLu() : klu_(std::make_unique<Klu>()) {}
+SparseLu::~SparseLu() = default;
+SparseLu::SparseLu(SparseLu&&) noexcept = default;
+SparseLu& SparseLu::operator=(SparseLu&&) noexcept = default;
+
+void SparseLu::resize(int n) {
+    n_ = n;
+    for (Tape& tape : tapes_) tape = {};
+    slots_.clear();
+    slotRows_.clear();
+    slotColumns_.clear();
+    staticValues_.clear();
+    workValues_.clear();
+    patternChanged_ = true;
+    klu_ = std::make_unique<Klu>();
 }
 
-bool SparseLu::factor(double smallestPivot) {
-    const int n = size();
-    std::iota(order_.begin(), order_.end(), 0);
-    std::iota(position_.begin(), position_.end(), 0);
-    for (auto& rows : rowsInColumn_) rows.clear();
-    for (int r = 0; r < n; ++r)
-        for (const Entry& e : rows_[r]) rowsInColumn_[e.column].push_back(r);
+void SparseLu::beginStatic() {
+    stage_ = Static;
+    tapes_[Static].cursor = 0;
+    std::ranges::fill(staticValues_, 0.0);
+}
 
-    for (int i = 0; i < n; ++i) {
-        int best = -1;
-        double bestMagnitude = -1;
-        for (int r : rowsInColumn_[i]) {
-            if (position_[r] < i) continue;
-            const double magnitude = std::fabs(at(r, i));
-            if (magnitude > bestMagnitude || (magnitude == bestMagnitude && position_[r] < position_[best])) {
-                best = r;
-                bestMagnitude = magnitude;
-            }
-        }
-        if (best < 0 || !(bestMagnitude >= smallestPivot) || std::isinf(bestMagnitude)) return false;
-        const int displaced = order_[i];
-        std::swap(order_[i], order_[position_[best]]);
-        std::swap(position_[best], position_[displaced]);
+void SparseLu::beginWork() {
+    stage_ = Work;
+    tapes_[Work].cursor = 0;
+    std::ranges::copy(staticValues_, workValues_.begin());
+}
 
-        const double pivot = at(best, i);
-        for (int r : rowsInColumn_[i]) {
-            if (position_[r] <= i) continue;
-            double& below = entry(r, i);
-            if (below == 0) continue;
-            const double factor = below / pivot;
-            below = factor;
-            eliminate(r, best, i, factor);
-        }
+int SparseLu::slotOf(int row, int column) {
+    const auto [it, added] = slots_.try_emplace(key(row, column), int(slotRows_.size()));
+    if (added) {
+        slotRows_.push_back(row);
+        slotColumns_.push_back(column);
+        staticValues_.push_back(0);
+        workValues_.push_back(0);
+        patternChanged_ = true;
+    }
+    return it->second;
+}
+
+// The slow path of add(): the tape did not match at its cursor, so the entry is looked up and
+// the tape rewritten from here on.
+int SparseLu::record(int row, int column) {
+    Tape& tape = tapes_[stage_];
+    const int slot = slotOf(row, column);
+    tape.records.resize(tape.cursor);
+    tape.records.push_back({key(row, column), slot});
+    return slot;
+}
+
+double SparseLu::workAt(int row, int column) const {
+    const auto it = slots_.find(key(row, column));
+    return it == slots_.end() ? 0 : workValues_[std::size_t(it->second)];
+}
+
+// Compressed columns of the pattern, and the fill-reducing analysis of it.
+bool SparseLu::analyse() {
+    const std::size_t count = slotRows_.size();
+    std::vector<int> bySlot(count);
+    std::iota(bySlot.begin(), bySlot.end(), 0);
+    std::ranges::sort(bySlot, [this](int a, int b) {
+        return slotColumns_[a] != slotColumns_[b] ? slotColumns_[a] < slotColumns_[b] : slotRows_[a] < slotRows_[b];
+    });
+    columnStart_.assign(std::size_t(n_) + 1, 0);
+    rowIndex_.resize(count);
+    slotPosition_.resize(count);
+    values_.resize(count);
+    for (std::size_t p = 0; p < count; ++p) {
+        const int slot = bySlot[p];
+        rowIndex_[p] = slotRows_[slot];
+        slotPosition_[std::size_t(slot)] = int(p);
+        ++columnStart_[std::size_t(slotColumns_[slot]) + 1];
+    }
+    std::partial_sum(columnStart_.begin(), columnStart_.end(), columnStart_.begin());
+
+    klu_->freeNumeric();
+    if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
+    klu_->symbolic = klu_analyze(n_, columnStart_.data(), rowIndex_.data(), &klu_->common);
+    patternChanged_ = false;
+    return klu_->symbolic != nullptr;
+}
+
+bool SparseLu::pivotsUsable(double smallestPivot) const {
+    const auto* diagonal = static_cast<const double*>(klu_->numeric->Udiag);
+    for (int i = 0; i < n_; ++i) {
+        const double magnitude = std::fabs(diagonal[i]);
+        if (!(magnitude >= smallestPivot) || std::isinf(magnitude)) return false;
     }
     return true;
 }
 
-void SparseLu::solve(std::vector<double>& b, std::vector<double>& scratch) const {
-    const int n = size();
-    scratch.resize(n);
-    for (int i = 0; i < n; ++i) scratch[i] = b[order_[i]];
-    for (int i = 0; i < n; ++i) {
-        double sum = scratch[i];
-        for (const Entry& e : rows_[order_[i]]) {
-            if (e.column >= i) break;
-            sum -= e.value * scratch[e.column];
+bool SparseLu::fullFactor(double smallestPivot) {
+    klu_->freeNumeric();
+    klu_->numeric = klu_factor(columnStart_.data(), rowIndex_.data(), values_.data(), klu_->symbolic, &klu_->common);
+    checkNextSolve_ = false;
+    return klu_->numeric && klu_->common.status == KLU_OK && pivotsUsable(smallestPivot);
+}
+
+// Keeps the pivot order of the last full factorisation; solve() checks the result and chooses
+// pivots anew when the values have moved too far for it.
+bool SparseLu::refactorAndCheck(double smallestPivot) {
+    if (!klu_refactor(columnStart_.data(), rowIndex_.data(), values_.data(), klu_->symbolic, klu_->numeric,
+                      &klu_->common) ||
+        klu_->common.status != KLU_OK || !pivotsUsable(smallestPivot))
+        return fullFactor(smallestPivot);
+    checkNextSolve_ = true;
+    return true;
+}
+
+bool SparseLu::factor(double smallestPivot) {
+    if (patternChanged_ && !analyse()) return false;
+    for (std::size_t slot = 0; slot < workValues_.size(); ++slot) values_[std::size_t(slotPosition_[slot])] = workValues_[slot];
+    smallestPivot_ = smallestPivot;
+    return klu_->numeric ? refactorAndCheck(smallestPivot) : fullFactor(smallestPivot);
+}
+
+// |b − A·x| relative to |A|·|x| + |b|, in the largest row of each (the normwise backward error).
+double SparseLu::residualNorm(const std::vector<double>& x, const std::vector<double>& b) {
+    std::vector<double>& residual = residualScratch_;
+    std::vector<double>& scale = scaleScratch_;
+    residual = b;
+    scale.assign(b.size(), 0.0);
+    for (int column = 0; column < n_; ++column) {
+        const double xc = x[std::size_t(column)];
+        for (int p = columnStart_[column]; p < columnStart_[column + 1]; ++p) {
+            residual[std::size_t(rowIndex_[p])] -= values_[std::size_t(p)] * xc;
+            scale[std::size_t(rowIndex_[p])] += std::fabs(values_[std::size_t(p)]);
         }
-        scratch[i] = sum;
     }
-    for (int i = n - 1; i >= 0; --i) {
-        const auto& row = rows_[order_[i]];
-        double sum = scratch[i], diagonal = 0;
-        for (auto it = findColumn(row, i); it != row.end(); ++it) {
-            if (it->column == i)
-                diagonal = it->value;
-            else
-                sum -= it->value * scratch[it->column];
-        }
-        scratch[i] = sum / diagonal;
+    double worstResidual = 0, normA = 0, normX = 0, normB = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        worstResidual = std::max(worstResidual, std::fabs(residual[i]));
+        normA = std::max(normA, scale[i]);
+        normX = std::max(normX, std::fabs(x[i]));
+        normB = std::max(normB, std::fabs(b[i]));
     }
-    std::copy(scratch.begin(), scratch.end(), b.begin());
+    const double relative = worstResidual / (normA * normX + normB);
+    return std::isfinite(relative) ? relative : 1e300;
+}
+
+void SparseLu::solve(std::vector<double>& b) {
+    if (!checkNextSolve_) {
+        klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+        return;
+    }
+    checkNextSolve_ = false;
+    rhsCopy_ = b;
+    klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+    if (residualNorm(b, rhsCopy_) <= residualTolerance) return;
+    // The old pivots no longer suit these values: factorise with fresh pivoting and solve again.
+    b = rhsCopy_;
+    if (fullFactor(smallestPivot_))
+        klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+    else
+        std::ranges::fill(b, std::numeric_limits<double>::quiet_NaN()); // no usable factors: not finite
+
 }
 
 } // namespace kestrovale
