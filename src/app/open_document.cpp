@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "render/canvas.h"
 
+#include <iostream>
 #include <optional>
 
 namespace kestrovale {
@@ -15,7 +16,13 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path) 
         app.platform->showError(invalidCircuitMessage());
         return false;
     }
+    const bool validUtf8 = loaded->validUtf8;
     applyLoadedDocument(app, std::move(*loaded), path);
+    // Saving would write the replacement characters over the file's own bytes: the user is told.
+    if (!validUtf8) {
+        showStatus(app, invalidUtf8Warning(), true);
+        std::cerr << "kestrovale: " << path << ": " << invalidUtf8Warning() << '\n';
+    }
     return true;
 }
 
@@ -39,8 +46,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
 
 void openDocumentFile(App& app, const std::string& path) {
     std::string text;
-    if (!readDocumentFile(path, text)) {
-        app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
+    if (const FileFailure failure = readDocumentFile(path, text)) {
+        app.platform->showError(fileFailureMessage(unreadableFileMessage(), path, *failure, "\n"));
         return;
     }
     loadDocumentText(app, text, path);
@@ -48,8 +55,9 @@ void openDocumentFile(App& app, const std::string& path) {
 
 bool saveDocumentAs(App& app, const std::string& path) {
     const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
-    if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, settings))) {
-        app.platform->showError(unwritableFileMessage());
+    if (const FileFailure failure =
+            writeFileAtomically(path, documentText(app.sim.circuit.elements, settings))) {
+        app.platform->showError(fileFailureMessage(unwritableFileMessage(), path, *failure, "\n"));
         return false;
     }
     app.document = {path, false};

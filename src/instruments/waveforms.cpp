@@ -48,6 +48,7 @@ double quantityOf(const Element& e, int quantity) {
     }
 }
 
+// `step` as the run will use it: the step-count guard must see the step that is really taken.
 const char* refusal(const std::vector<ScopeRequest>& traces, double span, double step) {
     if (traces.empty())
         return pick("Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a "
@@ -93,7 +94,9 @@ bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
 
     const double interval = run.span / samplesPerSpan * 0.999;
     double nextSampleTime = 0;
-    while (run.span - sim.dt / 2 > sim.time) {
+    // At least one step, also when the step is longer than the span: a run of no steps
+    // would report success without a single sample.
+    do {
         if (!sim.step()) return false;
         if (sim.time + 1e-15 < nextSampleTime) continue;
         waves.waveTimes.push_back(float(sim.time));
@@ -101,7 +104,7 @@ bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
             waves.waveTraces[k].samples.push_back(float(quantityOf(*recorded[k], waves.waveTraces[k].quantity)));
         nextSampleTime = sim.time + interval;
         if (run.progress) run.progress(sim.time / run.span);
-    }
+    } while (run.span - sim.dt / 2 > sim.time);
     return true;
 }
 
@@ -137,14 +140,15 @@ const char* quantityUnit(int quantity) {
 
 bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message) {
     const std::vector<ScopeRequest> list = collectTraces(sim, run.scopeTraces);
-    if (const char* reason = refusal(list, run.span, run.step)) {
+    // The step as the run takes it; one that is no positive number is refused as it stands.
+    const double step = run.step > 0 ? std::clamp(run.step, 1e-9, 0.1) : run.step;
+    if (const char* reason = refusal(list, run.span, step)) {
         message = reason;
         return false;
     }
 
     const std::vector<WaveTrace> previous = std::move(waves.waveTraces);
     const double liveDt = sim.dt;
-    const double step = std::clamp(run.step, 1e-9, 0.1);
     sim.dt = step;
     sim.reset();
     waves.waveTimes.clear();
@@ -198,8 +202,10 @@ std::string waveformsCsv(const Waveforms& waves, int language) {
     return csv;
 }
 
-bool writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language) {
-    return writeDocumentFile(path, waveformsCsv(waves, language));
+FileFailure writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language) {
+    return writeFileAtomically(path, waveformsCsv(waves, language));
 }
+
+const char* csvUnwritableMessage() { return pick("Could not save the file.", "Súbor sa nepodarilo uložiť."); }
 
 } // namespace kestrovale

@@ -101,5 +101,15 @@ TEST_F(SelfCheck, PassesWhenEveryExampleRunsAndEveryPictureIsWritten) {
     EXPECT_EQ(logLines().back(), "0 passed, 1 failed");
 }
 
+TEST_F(SelfCheck, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+    example("rc.kesv", rcCircuit);
+    std::ofstream(root / "file") << "a file, not a folder";
+    const std::string folder = (root / "file" / "out").string();
+    EXPECT_FALSE(runSelfCheck(app, folder, examples.string(), writer));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0], "The self-check cannot write into its folder. " + folder + ": Not a directory");
+    EXPECT_TRUE(writer.written.empty());
+}
+
 } // namespace
 } // namespace kestrovale
