@@ -11,6 +11,7 @@
 #include "editor/view.h"
 #include "instruments/timebase.h"
 #include "model/geometry.h"
+#include "render/labels.h"
 #include "sim/sim.h"
 
 #include <string>
@@ -55,6 +56,8 @@ struct App {
     PaletteState palette;
     StatusMessage status;
     MouseState mouse;
+
+    PaintLayout paintLayout; // the canvas's labels, laid out again only when the circuit or the zoom changes
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

@@ -51,7 +51,7 @@ void paintWindow(App& app, Gfx& gfx) {
     if (sim.needsRebuild) sim.build();
     sim.computeWireCurrents();
     refreshTraces(app);
-    layoutLabels(sim.circuit.elements, app.settings.showValues);
+    app.paintLayout.update(sim.circuit.elements, app.settings.showValues, app.view.scale);
     gfx.resetLocal();
     gfx.opacity = 1;
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);

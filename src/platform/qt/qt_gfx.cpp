@@ -120,12 +120,17 @@ std::optional<FloatPoint> QtGfx::textExtent(std::string_view text, float size, b
 }
 
 // Hard pixel edges: the clip is snapped to whole pixels.
-void QtGfx::pushClip(FloatRect rect) {
+void QtGfx::beginClip(FloatRect rect) {
     painter->save();
     painter->setClipRect(toQRect(rect).toRect(), Qt::IntersectClip);
 }
 
-void QtGfx::popClip() { painter->restore(); }
+void QtGfx::endClip() { painter->restore(); }
+
+std::optional<FloatRect> QtGfx::surface() const {
+    if (!painter || !painter->device()) return std::nullopt;
+    return FloatRect{0, 0, float(painter->device()->width()), float(painter->device()->height())};
+}
 
 // There is no icon font here: toolbar glyphs are drawn, so an icon request takes the UI font.
 const QFont& QtGfx::font(float size, bool bold, bool icon) {

@@ -23,9 +23,6 @@ public:
     // drops the fonts made for the previous one.
     void setPainter(QPainter* painter);
 
-    void pushClip(FloatRect rect) override;
-    void popClip() override;
-
     // The cached font for a text request; requests that share a key share the font.
     const QFont& font(float size, bool bold, bool icon);
     std::size_t cachedFontCount() const { return fonts.size(); }
@@ -38,6 +35,9 @@ protected:
     void paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) override;
     void paintText(FloatPoint pos, std::string_view text, const TextStyle& style) override;
     std::optional<FloatPoint> textExtent(std::string_view text, float size, bool bold) override;
+    void beginClip(FloatRect rect) override;
+    void endClip() override;
+    std::optional<FloatRect> surface() const override;
 
 private:
     QPainter* painter = nullptr;
