@@ -14,6 +14,7 @@
 #include "render/labels.h"
 #include "sim/sim.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct App {
     MouseState mouse;
 
     PaintLayout paintLayout; // the canvas's labels, laid out again only when the circuit or the zoom changes
+    std::uint64_t circuitEdits = 0; // counts loads and edits (markModified)
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

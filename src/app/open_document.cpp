@@ -33,6 +33,7 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     app.speed = loaded.settings.speed;
     app.timeBaseIndex = loaded.settings.timeBaseIndex;
     app.scopeTraces = std::move(loaded.settings.scopeTraces);
+    ++app.circuitEdits;
     sim.build();
     sim.reset();
     app.displayVoltageRange = 5;
@@ -92,6 +93,7 @@ std::string windowTitle(const App& app) {
 
 void markModified(App& app) {
     app.document.modified = true;
+    ++app.circuitEdits;
     requestRedraw(app);
 }
 

@@ -35,8 +35,9 @@ struct Extents {
 void drawElements(Gfx& gfx, const ElementList& elements, const DrawContext& context, bool wires,
                   const Extents& extents) {
     for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!extents.seen(i)) continue; // before the element itself is touched: most are out of sight
         const Element& e = *elements[i];
-        if ((e.kind == KindWire) != wires || !extents.seen(i)) continue;
+        if ((e.kind == KindWire) != wires) continue;
         gfx.resetLocal();
         e.draw(gfx, context);
     }

@@ -4,10 +4,9 @@
 #include "model/translation.h"
 #include "render/draw_context.h"
 #include "render/gfx.h"
+#include "render/grid_index.h"
 #include "render/symbols/symbol_parts.h"
 #include "render/theme.h"
-
-#include "render/grid_index.h"
 
 #include <algorithm>
 #include <array>
@@ -233,12 +232,13 @@ void layOut(const ElementList& elements, const std::vector<LabelTexts>& texts) {
     }
 }
 
-// What a layout depends on, folded into one number: geometry, designators, parameters, the
-// texts that change while the circuit runs, whether values show, the language and the scale.
+// What a layout depends on, folded into one number: the circuit's edit count (parameters change
+// only through edits), the elements and their places, designators and the texts that change while
+// the circuit runs, whether values show, the language and the scale. A parameter is not read here:
+// that would touch every property of every element on every frame.
 class Fingerprint {
 public:
     void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
-    void add(double number) { add(std::bit_cast<std::uint64_t>(number)); }
     void add(std::string_view text) { add(std::uint64_t(std::hash<std::string_view>{}(text))); }
     std::uint64_t result() const { return value; }
 
@@ -253,18 +253,21 @@ bool textFollowsTheRun(const Element& e) {
            e.kind == KindProbe;
 }
 
-std::uint64_t fingerprintOf(const ElementList& elements, bool showValues, float scale) {
+std::uint64_t fingerprintOf(const ElementList& elements, const PaintLayout::Inputs& inputs) {
     Fingerprint f;
-    f.add(std::uint64_t(showValues) << 8 | std::uint64_t(currentLanguage));
-    f.add(double(scale));
+    f.add(inputs.circuitEdits);
+    f.add(std::uint64_t(inputs.showValues) << 8 | std::uint64_t(currentLanguage));
+    f.add(std::uint64_t(std::bit_cast<std::uint32_t>(inputs.scale)));
     f.add(std::uint64_t(elements.size()));
-    for (const ElementPtr& e : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        // Elements lie scattered on the heap: asking for one a little ahead hides the wait for it.
+        if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8].get());
+        const ElementPtr& e = elements[i];
         f.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(e.get())));
         f.add(std::uint64_t(std::uint32_t(e->x1)) << 32 | std::uint32_t(e->y1));
         f.add(std::uint64_t(std::uint32_t(e->x2)) << 32 | std::uint32_t(e->y2));
         f.add(std::uint64_t(e->kind) << 8 | std::uint64_t(e->rotation & 3) << 1 | std::uint64_t(e->mirrored));
         f.add(e->label);
-        for (const Property& p : e->props) p.type == PropertyType::Text ? f.add(p.text) : f.add(p.value);
         if (textFollowsTheRun(*e)) f.add(e->valueText());
     }
     return f.result();
@@ -361,9 +364,10 @@ void layoutLabels(const ElementList& elements, bool showValues) {
     if (showValues) layOut(elements, textsOf(elements));
 }
 
-bool PaintLayout::update(const ElementList& elements, bool showValues, float scale) {
-    const std::uint64_t now = fingerprintOf(elements, showValues, scale);
+bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
+    const std::uint64_t now = fingerprintOf(elements, inputs);
     if (valid && now == fingerprint) return false;
+    const bool showValues = inputs.showValues;
     const std::vector<LabelTexts> texts = textsOf(elements);
     if (showValues) layOut(elements, texts);
     DrawContext context;

@@ -30,13 +30,19 @@ std::optional<FloatRect> labelBox(const Element& element, int side);
 void layoutLabels(const ElementList& elements, bool showValues);
 
 // The labels' layout and the area each element paints into, worked out again only when something
-// they depend on changed: the elements, their designators and parameters, the texts that follow
-// the running circuit (readings, a blown fuse), whether values show, the language or the scale.
-// A window keeps one, so that an idle repaint of a large circuit costs next to nothing.
+// they depend on changed: an edit, the elements and their places, their designators, the texts
+// that follow the running circuit (readings, a blown fuse), whether values show, the language or
+// the scale. A window keeps one, so that an idle repaint of a large circuit costs little.
 class PaintLayout {
 public:
+    struct Inputs {
+        bool showValues = false;
+        float scale = 0; // the view's pixels per grid unit
+        // Counts the edits of the circuit: the parameters are taken to have changed only when it did.
+        std::uint64_t circuitEdits = 0;
+    };
     // Lays the labels out when needed; true when it did.
-    bool update(const ElementList& elements, bool showValues, float scale);
+    bool update(const ElementList& elements, const Inputs& inputs);
     // Per element, in list order: the grid rectangle its symbol, glow, labels and end text stay in.
     const std::vector<FloatRect>& paintExtents() const { return extents; }
 

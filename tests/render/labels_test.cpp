@@ -182,20 +182,23 @@ protected:
         elements.push_back(elementAt(KindResistor, {0, 0}, {4, 0}, "R1"));
         elements.push_back(elementAt(KindVoltmeter, {0, 4}, {4, 4}, "V1"));
         elements.push_back(elementAt(KindWire, {-2, -2}, {6, -2}));
-        ASSERT_TRUE(layout.update(elements, true, 20));
+        ASSERT_TRUE(layout.update(elements, {.showValues = true, .scale = 20}));
     }
 };
 
 TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
-    EXPECT_FALSE(layout.update(elements, true, 20)); // an idle repaint
+    PaintLayout::Inputs inputs{.showValues = true, .scale = 20};
+    EXPECT_FALSE(layout.update(elements, inputs)); // an idle repaint
     EXPECT_EQ(elements[0]->labelSide, 1);
-    EXPECT_TRUE(layout.update(elements, true, 23)); // a zoom
+    inputs.scale = 23;
+    EXPECT_TRUE(layout.update(elements, inputs)); // a zoom
     const struct {
         const char* what;
         std::function<void()> change;
     } changes[] = {
         {"move", [&] { elements[2]->y1 = elements[2]->y2 = 8; }},
-        {"parameter", [&] { elements[0]->props[0].value = 4700; }},
+        // A parameter changes through an edit, which is counted.
+        {"parameter", [&] { elements[0]->props[0].value = 4700, ++inputs.circuitEdits; }},
         {"designator", [&] { elements[0]->label = "R22"; }},
         {"reading", [&] { static_cast<Meter&>(*elements[1]).instant = 12.5; }},
         {"language", [] { currentLanguage = Slovak; }},
@@ -203,10 +206,11 @@ TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
     };
     for (const auto& c : changes) {
         c.change();
-        EXPECT_TRUE(layout.update(elements, true, 23)) << c.what;
-        EXPECT_FALSE(layout.update(elements, true, 23)) << c.what;
+        EXPECT_TRUE(layout.update(elements, inputs)) << c.what;
+        EXPECT_FALSE(layout.update(elements, inputs)) << c.what;
     }
-    EXPECT_TRUE(layout.update(elements, false, 23));
+    inputs.showValues = false;
+    EXPECT_TRUE(layout.update(elements, inputs));
 }
 
 TEST_F(PaintLayoutTest, ExtentsHoldEverythingAnElementPaints) {

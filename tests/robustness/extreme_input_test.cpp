@@ -10,6 +10,7 @@
 #include "render/labels.h"
 #include "render/recording_gfx.h"
 #include "sim/sim.h"
+#include "support/ladder_circuit.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(ExtremeInput, EveryKindDrawsAtTheGridLimits) {
     DrawContext context;
     context.showValues = context.currentDots = context.voltageColours = true;
     PaintLayout layout;
-    layout.update(sim.circuit.elements, true, 20);
+    layout.update(sim.circuit.elements, {.showValues = true, .scale = 20});
     for (const std::optional<FloatRect> surface : {std::optional<FloatRect>(), std::optional<FloatRect>({0, 0, 1000, 800})}) {
         RecordingGfx gfx;
         gfx.surfaceArea = surface;
@@ -116,28 +117,8 @@ TEST(ExtremeInput, TheWindowPaintsACircuitSpanningTheGrid) {
 }
 
 // 100,000 elements: a 20,000-stage ladder of resistor, capacitor, diode clamp, wire and ground.
-std::string hugeLadder() {
-    std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
-    int id = 3;
-    const auto line = [&](const char* tag, int xa, int ya, int xb, int yb, const char* parameters) {
-        text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
-                std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
-    };
-    const int stages = (100000 - 2) / 5;
-    for (int stage = 0; stage < stages; ++stage) {
-        const int x = 3 * stage + 3;
-        line("R", x - 3, 0, x, 0, "r=1000");
-        line("C", x, 0, x, 2, "c=1e-06");
-        line("D", x, 0, x + 1, 1, "");
-        line("W", x + 1, 1, x, 2, "");
-        line("GND", x, 2, x, 3, "");
-    }
-    while (id <= 100000) line("TEXT", -5, -id, 0, 0, "text=note");
-    return text;
-}
-
 TEST(ExtremeInput, HundredThousandElementsOpenStepAndSave) {
-    const std::string text = hugeLadder();
+    const std::string text = test::ladderCircuit(100000, 100000);
     auto document = parseDocument(text, defaultTimeBaseIndex);
     ASSERT_TRUE(document.has_value());
     ASSERT_EQ(document->circuit.elements.size(), 100000u);

@@ -40,10 +40,24 @@ protected:
     std::optional<FloatRect> surface() const override;
 
 private:
+    // A pen as this class uses them; one that equals the painter's current pen is not set again,
+    // which saves a frame of thousands of strokes making and dropping as many QPens.
+    enum class Stroke { None, Round, Square };
+    struct PenKey {
+        Color color;
+        float width = 0;
+        Stroke stroke = Stroke::None;
+        friend bool operator==(const PenKey&, const PenKey&) = default;
+    };
+
     QPainter* painter = nullptr;
     qreal fontDpi = 96; // the density the cached fonts are sized for
     std::map<int, QFont> fonts;
+    std::optional<PenKey> currentPen; // nothing when unknown: a restore may have changed it
+    std::optional<std::optional<Color>> currentBrush;
 
+    void usePen(const PenKey& key);
+    void useBrush(std::optional<Color> fill);
     void useRoundPen(Color color, float width);
 };
 
