@@ -57,7 +57,7 @@ void runAndDraw(LoadedDocument& document) {
     sim.computeWireCurrents();
     for (const ElementPtr& e : sim.circuit.elements) e->animateDots(0.016f, 1000);
     PaintLayout layout;
-    layout.update(sim.circuit.elements, {.showValues = true, .scale = 20});
+    layout.update(sim.circuit.elements, {.showValues = true});
     draw(sim, layout, false);
     draw(sim, layout, true);
     circuitBounds(sim.circuit.elements, true);

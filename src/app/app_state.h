@@ -58,7 +58,7 @@ struct App {
     StatusMessage status;
     MouseState mouse;
 
-    PaintLayout paintLayout; // the canvas's labels, laid out again only when the circuit or the zoom changes
+    PaintLayout paintLayout; // the canvas's labels, laid out again only when the circuit changes
     std::uint64_t circuitEdits = 0; // counts loads and edits (markModified)
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned

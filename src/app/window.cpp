@@ -54,7 +54,7 @@ void paintWindow(App& app, Gfx& gfx) {
         sim.computeWireCurrents();
     }
     refreshTraces(app);
-    app.paintLayout.update(sim.circuit.elements, {app.settings.showValues, app.view.scale, app.circuitEdits});
+    app.paintLayout.update(sim.circuit.elements, {app.settings.showValues, app.circuitEdits});
     gfx.resetLocal();
     gfx.opacity = 1;
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -234,8 +233,9 @@ void layOut(const ElementList& elements, const std::vector<LabelTexts>& texts) {
 
 // What a layout depends on, folded into one number: the circuit's edit count (parameters change
 // only through edits), the elements and their places, designators and the texts that change while
-// the circuit runs, whether values show, the language and the scale. A parameter is not read here:
-// that would touch every property of every element on every frame.
+// the circuit runs, whether values show and the language. Not the zoom: boxes are in grid units,
+// and laying 100,000 labels out again would hold up every notch of the wheel. Parameters are not
+// read: that would touch every property of every element on every frame.
 class Fingerprint {
 public:
     void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
@@ -257,7 +257,6 @@ std::uint64_t fingerprintOf(const ElementList& elements, const PaintLayout::Inpu
     Fingerprint f;
     f.add(inputs.circuitEdits);
     f.add(std::uint64_t(inputs.showValues) << 8 | std::uint64_t(currentLanguage));
-    f.add(std::uint64_t(std::bit_cast<std::uint32_t>(inputs.scale)));
     f.add(std::uint64_t(elements.size()));
     for (std::size_t i = 0; i < elements.size(); ++i) {
         // Elements lie scattered on the heap: asking for one a little ahead hides the wait for it.

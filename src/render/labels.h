@@ -31,13 +31,12 @@ void layoutLabels(const ElementList& elements, bool showValues);
 
 // The labels' layout and the area each element paints into, worked out again only when something
 // they depend on changed: an edit, the elements and their places, their designators, the texts
-// that follow the running circuit (readings, a blown fuse), whether values show, the language or
-// the scale. A window keeps one, so that an idle repaint of a large circuit costs little.
+// that follow the running circuit (readings, a blown fuse), whether values show or the language.
+// A window keeps one, so that an idle repaint or a zoom of a large circuit costs little.
 class PaintLayout {
 public:
     struct Inputs {
         bool showValues = false;
-        float scale = 0; // the view's pixels per grid unit
         // Counts the edits of the circuit: the parameters are taken to have changed only when it did.
         std::uint64_t circuitEdits = 0;
     };

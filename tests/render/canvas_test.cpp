@@ -67,7 +67,7 @@ TEST_F(CanvasTest, ElementsAndJunctionsOutOfSightAreSkipped) {
     DrawContext context;
     context.showValues = true;
     PaintLayout layout;
-    layout.update(sim.circuit.elements, {.showValues = true, .scale = gfx.scale});
+    layout.update(sim.circuit.elements, {.showValues = true});
     gfx.scale = 10;
     gfx.originX = gfx.originY = 50;
     gfx.surfaceArea = FloatRect{0, 0, 200, 200}; // grid −5 … 15 both ways

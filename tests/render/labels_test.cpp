@@ -182,16 +182,14 @@ protected:
         elements.push_back(elementAt(KindResistor, {0, 0}, {4, 0}, "R1"));
         elements.push_back(elementAt(KindVoltmeter, {0, 4}, {4, 4}, "V1"));
         elements.push_back(elementAt(KindWire, {-2, -2}, {6, -2}));
-        ASSERT_TRUE(layout.update(elements, {.showValues = true, .scale = 20}));
+        ASSERT_TRUE(layout.update(elements, {.showValues = true}));
     }
 };
 
 TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
-    PaintLayout::Inputs inputs{.showValues = true, .scale = 20};
-    EXPECT_FALSE(layout.update(elements, inputs)); // an idle repaint
+    PaintLayout::Inputs inputs{.showValues = true};
+    EXPECT_FALSE(layout.update(elements, inputs)); // an idle repaint, or a zoom
     EXPECT_EQ(elements[0]->labelSide, 1);
-    inputs.scale = 23;
-    EXPECT_TRUE(layout.update(elements, inputs)); // a zoom
     const struct {
         const char* what;
         std::function<void()> change;

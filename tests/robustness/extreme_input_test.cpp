@@ -81,7 +81,7 @@ TEST(ExtremeInput, EveryKindDrawsAtTheGridLimits) {
     DrawContext context;
     context.showValues = context.currentDots = context.voltageColours = true;
     PaintLayout layout;
-    layout.update(sim.circuit.elements, {.showValues = true, .scale = 20});
+    layout.update(sim.circuit.elements, {.showValues = true});
     for (const std::optional<FloatRect> surface : {std::optional<FloatRect>(), std::optional<FloatRect>({0, 0, 1000, 800})}) {
         RecordingGfx gfx;
         gfx.surfaceArea = surface;

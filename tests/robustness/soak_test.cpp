@@ -64,7 +64,7 @@ void paint(const Sim& sim, bool ansi, test::RandomCircuits& random) {
     context.voltageColours = true;
     context.ansiSymbols = ansi;
     PaintLayout layout;
-    layout.update(sim.circuit.elements, {.showValues = true, .scale = 20});
+    layout.update(sim.circuit.elements, {.showValues = true});
     RecordingGfx gfx;
     if (!random.chance(0.1) && !sim.circuit.elements.empty()) {
         const Element& seen = *sim.circuit.elements[random.pick(0, int(sim.circuit.elements.size()) - 1)];
