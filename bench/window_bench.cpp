@@ -49,8 +49,9 @@ public:
 
 // The file on disk, written once per run.
 std::string circuitFile(const std::string& name, const std::string& text) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("kestrovale-bench-" + std::to_string(::getpid()) + "-" + name)).string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kestrovale-bench-" + std::to_string(::getpid()) + "-" + name))
+                                 .string();
     if (!std::filesystem::exists(path))
         if (const FileFailure failure = writeFileAtomically(path, text)) throw std::runtime_error(*failure);
     return path;
@@ -59,7 +60,8 @@ std::string circuitFile(const std::string& name, const std::string& text) {
 // 100,000 elements in rows of `stagesPerRow` ladder stages: one row shows a few hundred
 // elements when fitted into the window, a block of 141 rows of 141 some thousands.
 std::string hugeCircuit(int stagesPerRow) {
-    return circuitFile("huge-" + std::to_string(stagesPerRow) + ".kesv", test::ladderCircuit(100000, stagesPerRow));
+    return circuitFile("huge-" + std::to_string(stagesPerRow) + ".kesv",
+                       test::ladderCircuit(100000, stagesPerRow));
 }
 
 void hugeCircuitShapes(benchmark::internal::Benchmark* benchmark) {
@@ -97,7 +99,10 @@ void BM_OpenHugeCircuitToFirstFrame(benchmark::State& state) {
     }
     state.SetLabel("100,000 elements, goal under 3 s");
 }
-BENCHMARK(BM_OpenHugeCircuitToFirstFrame)->Apply(hugeCircuitShapes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenHugeCircuitToFirstFrame)
+    ->Apply(hugeCircuitShapes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_IdleRepaintOfHugeCircuit(benchmark::State& state) {
     Window window;
@@ -112,9 +117,10 @@ BENCHMARK(BM_IdleRepaintOfHugeCircuit)->Apply(hugeCircuitShapes)->Unit(benchmark
 void BM_RunningFrameOfLongWire(benchmark::State& state) {
     Window window;
     openDocumentFile(window.app,
-                     circuitFile("long-wire.kesv", "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\" v=5\nR 0 0 4 0 0 0 2 \"R1\" r=100\n"
-                                                   "W 4 0 20000000 0 0 0 3 \"\"\nW 20000000 0 20000000 4 0 0 4 \"\"\n"
-                                                   "W 20000000 4 0 4 0 0 5 \"\"\n"));
+                     circuitFile("long-wire.kesv",
+                                 "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\" v=5\nR 0 0 4 0 0 0 2 \"R1\" r=100\n"
+                                 "W 4 0 20000000 0 0 0 3 \"\"\nW 20000000 0 20000000 4 0 0 4 \"\"\n"
+                                 "W 20000000 4 0 4 0 0 5 \"\"\n"));
     window.app.simRunning = true;
     for (int notch = 0; notch < 6; ++notch) zoomAt(window.app.view, 800, 450, 1.15f, 1);
     for (auto _ : state) window.frame();

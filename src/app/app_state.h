@@ -3,13 +3,13 @@
 // document, the preferences, the view, the editor, the window areas and the panels. Operations
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
-#include "io/document.h"
 #include "app/palette.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
 #include "instruments/timebase.h"
+#include "io/document.h"
 #include "model/geometry.h"
 #include "render/labels.h"
 #include "sim/sim.h"
@@ -58,7 +58,7 @@ struct App {
     StatusMessage status;
     MouseState mouse;
 
-    PaintLayout paintLayout; // the canvas's labels, laid out again only when the circuit changes
+    PaintLayout paintLayout;        // the canvas's labels, laid out again only when the circuit changes
     std::uint64_t circuitEdits = 0; // counts loads and edits (markModified)
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned

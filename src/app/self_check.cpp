@@ -70,9 +70,9 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
     if (!log) {
         // Without its log and pictures the check proves nothing; the folder is named with the reason.
         const std::string reason = error ? error.message() : std::generic_category().message(errno);
-        app.platform->showError(fileFailureMessage(
-            pick("The self-check cannot write into its folder.", "Samokontrola nemôže zapisovať do svojho priečinka."),
-            outputFolder, reason));
+        app.platform->showError(fileFailureMessage(pick("The self-check cannot write into its folder.",
+                                                        "Samokontrola nemôže zapisovať do svojho priečinka."),
+                                                   outputFolder, reason));
         return false;
     }
     int passed = 0, failed = 0;

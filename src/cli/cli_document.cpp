@@ -12,8 +12,10 @@ std::optional<LoadedDocument> loadDocumentOrReport(const std::string& path) {
         return std::nullopt;
     }
     std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
-    if (!document) reportFailure(ExitUsage, invalidCircuitMessage());
-    else if (!document->validUtf8) reportWarning(path + ": " + invalidUtf8Warning());
+    if (!document)
+        reportFailure(ExitUsage, invalidCircuitMessage());
+    else if (!document->validUtf8)
+        reportWarning(path + ": " + invalidUtf8Warning());
     return document;
 }
 

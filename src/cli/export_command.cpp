@@ -63,7 +63,8 @@ int imageSupportMissing(const char* command) {
     (void)command;
     return ExitOk;
 #else
-    return reportFailure(ExitFailed, std::string(command) + " needs the Qt backend, which this build leaves out");
+    return reportFailure(ExitFailed,
+                         std::string(command) + " needs the Qt backend, which this build leaves out");
 #endif
 }
 
@@ -73,8 +74,9 @@ int writePicture(const Picture& picture, const std::string& path) {
     OffscreenApplication application;
     const FileFailure failure = writePng(renderPicture(picture), path);
     if (!failure) return ExitOk;
-    return reportFailure(ExitFailed,
-                         fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."), path, *failure));
+    return reportFailure(
+        ExitFailed,
+        fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."), path, *failure));
 #else
     (void)picture, (void)path;
     return ExitFailed;
@@ -94,7 +96,8 @@ int runExportPng(const Arguments& args) {
     if (const std::string problem = parseExportOptions(args, true, options); !problem.empty())
         return usageError("export-png: " + problem);
     if (options.files.size() != 2) return usageError("export-png needs FILE and OUT.png");
-    if (const std::string problem = overwritesInput(options.files[0], options.files[1], "OUT.png"); !problem.empty())
+    if (const std::string problem = overwritesInput(options.files[0], options.files[1], "OUT.png");
+        !problem.empty())
         return usageError("export-png: " + problem);
     if (const int missing = imageSupportMissing("export-png")) return missing;
     App app;
@@ -105,7 +108,9 @@ int runExportPng(const Arguments& args) {
     if (options.after) simulateFor(app, *options.after);
     if (!app.sim.error.empty()) return reportFailure(ExitFailed, tr(app.sim.error));
     const std::optional<ExportFrame> frame = circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
-    if (!frame) return reportFailure(ExitFailed, std::string("export-png: ") + pick("the circuit is empty", "obvod je prázdny"));
+    if (!frame)
+        return reportFailure(ExitFailed,
+                             std::string("export-png: ") + pick("the circuit is empty", "obvod je prázdny"));
     DrawContext context = canvasContext(app);
     context.currentDots = false;
     return writePicture(framePicture(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }), options.files[1]);

@@ -30,10 +30,11 @@ int runFormat(const Arguments& args) {
     const bool toStandardOutput = output.empty() || output == "-";
     // The replacement characters would take the place of the file's own bytes for good.
     if (!document->validUtf8 && !toStandardOutput && !force && sameFile(input, output))
-        return reportFailure(ExitUsage, pick("format: not writing over the file it read, which is not valid UTF-8; "
-                                             "--force writes it anyway",
-                                             "format: súbor, ktorý nie je platný text UTF-8, sa neprepíše; "
-                                             "--force ho prepíše aj tak"));
+        return reportFailure(ExitUsage,
+                             pick("format: not writing over the file it read, which is not valid UTF-8; "
+                                  "--force writes it anyway",
+                                  "format: súbor, ktorý nie je platný text UTF-8, sa neprepíše; "
+                                  "--force ho prepíše aj tak"));
     const std::string text = documentText(document->circuit.elements, document->settings);
     if (toStandardOutput) {
         std::cout << text << std::flush;

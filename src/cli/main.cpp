@@ -18,9 +18,14 @@ struct Command {
 
 const Command commands[] = {
     {"format", runFormat, "format FILE [-o OUT] [--force]  read a circuit and write it back normalised"},
-    {"simulate", runSimulate, "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
-    {"export-png", runExportPng, "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the schematic, after S simulated seconds"},
-    {"export-catalogue", runExportCatalogue, "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every component kind"},
+    {"simulate", runSimulate,
+     "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
+    {"export-png", runExportPng,
+     "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the "
+     "schematic, after S simulated seconds"},
+    {"export-catalogue", runExportCatalogue,
+     "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every "
+     "component kind"},
 };
 
 void printHelp(std::ostream& out) {
@@ -34,14 +39,18 @@ void printHelp(std::ostream& out) {
 
 } // namespace
 
-int usageError(const std::string& message) { return reportFailure(ExitUsage, message + " (see --help)"); }
+int usageError(const std::string& message) {
+    return reportFailure(ExitUsage, message + " (see --help)");
+}
 
 int reportFailure(int exitCode, const std::string& message) {
     reportWarning(message);
     return exitCode;
 }
 
-void reportWarning(const std::string& message) { std::cerr << "kestrovale-cli: " << message << '\n'; }
+void reportWarning(const std::string& message) {
+    std::cerr << "kestrovale-cli: " << message << '\n';
+}
 
 int runMain(int argc, char** argv) {
     currentLanguage = English;

@@ -120,7 +120,8 @@ int runSimulate(const Arguments& args) {
     std::cout << message << '\n' << std::flush;
     if (!options.csv.empty())
         if (const FileFailure failure = writeWaveformsCsv(options.csv, waves, currentLanguage))
-            return reportFailure(ExitFailed, fileFailureMessage(csvUnwritableMessage(), options.csv, *failure));
+            return reportFailure(ExitFailed,
+                                 fileFailureMessage(csvUnwritableMessage(), options.csv, *failure));
     // A run that failed part-way still has its samples, but it did fail.
     if (!sim.error.empty()) return reportFailure(ExitFailed, tr(sim.error));
     return ExitOk;

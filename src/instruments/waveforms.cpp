@@ -206,6 +206,8 @@ FileFailure writeWaveformsCsv(const std::string& path, const Waveforms& waves, i
     return writeFileAtomically(path, waveformsCsv(waves, language));
 }
 
-const char* csvUnwritableMessage() { return pick("Could not save the file.", "Súbor sa nepodarilo uložiť."); }
+const char* csvUnwritableMessage() {
+    return pick("Could not save the file.", "Súbor sa nepodarilo uložiť.");
+}
 
 } // namespace kestrovale

@@ -17,9 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string reasonOf(int error) { return std::generic_category().message(error); }
+std::string reasonOf(int error) {
+    return std::generic_category().message(error);
+}
 
-std::string tooLarge() { return pick("larger than 64 MB", "väčší ako 64 MB"); }
+std::string tooLarge() {
+    return pick("larger than 64 MB", "väčší ako 64 MB");
+}
 
 FileFailure readAll(int fd, std::string& out) {
     struct stat info {};

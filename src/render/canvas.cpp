@@ -21,8 +21,8 @@ std::optional<FloatRect> visibleGrid(const Gfx& gfx) {
     const std::optional<FloatRect> area = gfx.visibleArea();
     if (!area) return std::nullopt;
     const auto grid = [&](float pixel, float origin) { return float((double(pixel) - origin) / gfx.scale); };
-    return FloatRect{grid(area->left, gfx.originX), grid(area->top, gfx.originY), grid(area->right, gfx.originX),
-                     grid(area->bottom, gfx.originY)};
+    return FloatRect{grid(area->left, gfx.originX), grid(area->top, gfx.originY),
+                     grid(area->right, gfx.originX), grid(area->bottom, gfx.originY)};
 }
 
 // Where an element paints, as the layout found it; nothing when there is no layout for this list.
@@ -50,7 +50,8 @@ Color junctionColor(const Sim& sim, const Junction& junction, const DrawContext&
 }
 
 // A dot where three or more pins meet; a ring on a pin nothing else touches.
-void drawJunctionMarks(Gfx& gfx, const Sim& sim, const DrawContext& context, const std::optional<FloatRect>& visible) {
+void drawJunctionMarks(Gfx& gfx, const Sim& sim, const DrawContext& context,
+                       const std::optional<FloatRect>& visible) {
     for (const Junction& junction : sim.junctions) {
         const FloatPoint at{float(junction.point.x), float(junction.point.y)};
         if (visible && !meets({at.x - 0.5f, at.y - 0.5f, at.x + 0.5f, at.y + 0.5f}, *visible)) continue;

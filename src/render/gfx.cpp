@@ -77,7 +77,8 @@ FloatPoint Gfx::measureText(std::string_view text, float size, bool bold) {
 namespace {
 
 FloatRect intersection(const FloatRect& a, const FloatRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
 }
 
 } // namespace

@@ -22,8 +22,10 @@ std::uint64_t cellKey(std::int64_t x, std::int64_t y) {
 GridIndex::Cells GridIndex::cellsOf(const FloatRect& box) {
     // Grid coordinates stay within ±2^31, so every cell number fits; anything else (NaN) is kept aside.
     const auto cell = [](float v) { return std::floor(double(v) / cellSize); };
-    const double left = cell(box.left), top = cell(box.top), right = cell(box.right), bottom = cell(box.bottom);
-    const bool finite = std::abs(left) < 1e15 && std::abs(top) < 1e15 && std::abs(right) < 1e15 && std::abs(bottom) < 1e15;
+    const double left = cell(box.left), top = cell(box.top), right = cell(box.right),
+                 bottom = cell(box.bottom);
+    const bool finite =
+        std::abs(left) < 1e15 && std::abs(top) < 1e15 && std::abs(right) < 1e15 && std::abs(bottom) < 1e15;
     if (!finite || right < left || bottom < top) return {0, 0, 0, 0, true};
     const double count = (right - left + 1) * (bottom - top + 1);
     return {std::int64_t(left), std::int64_t(top), std::int64_t(right), std::int64_t(bottom),

@@ -56,8 +56,12 @@ void drawStack(Gfx& gfx, const LabelTexts& texts, const LabelStack& stack) {
 }
 
 // The part's extent along x and y, in 64 bits: ends at opposite edges of the grid are 2^32 apart.
-std::int64_t spanX(const Element& e) { return std::int64_t(e.x2) - e.x1; }
-std::int64_t spanY(const Element& e) { return std::int64_t(e.y2) - e.y1; }
+std::int64_t spanX(const Element& e) {
+    return std::int64_t(e.x2) - e.x1;
+}
+std::int64_t spanY(const Element& e) {
+    return std::int64_t(e.y2) - e.y1;
+}
 
 bool isHorizontalish(const Element& element) {
     return std::llabs(spanX(element)) >= std::llabs(spanY(element));
@@ -73,7 +77,9 @@ double overlapArea(const FloatRect& a, const FloatRect& b) {
     return width > 0 && height > 0 ? width * height : 0;
 }
 
-FloatRect inflated(const FloatRect& r, float by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+FloatRect inflated(const FloatRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
 
 // Length of a wire inside a box as n evenly spread samples estimate it (each inside, edges
 // included, counts length / n), counted without visiting the samples: a wire may be billions of
@@ -100,11 +106,13 @@ double wireLengthInside(const Element& wire, const FloatRect& box) {
 }
 
 FloatRect segmentBox(const Element& wire) {
-    return {float(std::min(wire.x1, wire.x2)), float(std::min(wire.y1, wire.y2)), float(std::max(wire.x1, wire.x2)),
-            float(std::max(wire.y1, wire.y2))};
+    return {float(std::min(wire.x1, wire.x2)), float(std::min(wire.y1, wire.y2)),
+            float(std::max(wire.x1, wire.x2)), float(std::max(wire.y1, wire.y2))};
 }
 
-int sideCount(const Element& element) { return element.isTwoPoint() ? 2 : 4; }
+int sideCount(const Element& element) {
+    return element.isTwoPoint() ? 2 : 4;
+}
 
 // The anchor of an end text: right of a part that points right, below one that points down.
 int beyondEndAlign(const Element& element) {
@@ -130,10 +138,14 @@ FloatRect boxOnSide(const Element& element, const LabelTexts& texts, int side) {
         const FloatRect r = element.bounds();
         const float cx = (r.left + r.right) / 2;
         switch (side) {
-        case 0: return {r.right + 0.3f, r.top + 0.05f, r.right + 0.3f + w, r.top + 0.05f + e};
-        case 1: return {r.left - 0.3f - w, r.top + 0.05f, r.left - 0.3f, r.top + 0.05f + e};
-        case 2: return {cx - w / 2, r.top - 0.2f - e, cx + w / 2, r.top - 0.2f};
-        default: return {cx - w / 2, r.bottom + 0.2f, cx + w / 2, r.bottom + 0.2f + e};
+        case 0:
+            return {r.right + 0.3f, r.top + 0.05f, r.right + 0.3f + w, r.top + 0.05f + e};
+        case 1:
+            return {r.left - 0.3f - w, r.top + 0.05f, r.left - 0.3f, r.top + 0.05f + e};
+        case 2:
+            return {cx - w / 2, r.top - 0.2f - e, cx + w / 2, r.top - 0.2f};
+        default:
+            return {cx - w / 2, r.bottom + 0.2f, cx + w / 2, r.bottom + 0.2f + e};
         }
     }
     const FloatPoint m = midpoint(element);
@@ -377,7 +389,8 @@ bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
         const Element& e = *elements[i];
         FloatRect box = e.bounds();
         if (labelsShown(e, showValues))
-            if (const std::optional<FloatRect> label = shownBox(e, texts[i], e.labelSide)) box = unite(box, *label);
+            if (const std::optional<FloatRect> label = shownBox(e, texts[i], e.labelSide))
+                box = unite(box, *label);
         if (const std::optional<EndText> text = endText(e, context)) box = unite(box, endTextBox(*text));
         extents.push_back(inflated(box, paintMargin));
     }

@@ -73,8 +73,8 @@ TEST_F(OpenDocument, AnInvalidTextShowsTheErrorAndKeepsTheDocument) {
 TEST_F(OpenDocument, AnUnreadableFileIsNamedInTheErrorWithTheReason) {
     openDocumentFile(app, (folder / "missing.kesv").string());
     ASSERT_EQ(platform.errors.size(), 1u);
-    EXPECT_EQ(platform.errors[0],
-              "The file could not be opened:\n" + (folder / "missing.kesv").string() + ": No such file or directory");
+    EXPECT_EQ(platform.errors[0], "The file could not be opened:\n" + (folder / "missing.kesv").string() +
+                                      ": No such file or directory");
 }
 
 TEST_F(OpenDocument, AFileThatIsNotUtf8OpensWithAWarning) {
@@ -83,7 +83,8 @@ TEST_F(OpenDocument, AFileThatIsNotUtf8OpensWithAWarning) {
     ASSERT_EQ(app.sim.circuit.elements.size(), 1u);
     EXPECT_EQ(app.sim.circuit.elements[0]->label, "R\uFFFD");
     const StatusLine status = statusBarMessage(app, platform.clock);
-    EXPECT_EQ(status.text, "The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.");
+    EXPECT_EQ(status.text,
+              "The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.");
     EXPECT_EQ(status.tone, StatusTone::Danger);
 }
 

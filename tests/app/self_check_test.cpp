@@ -107,7 +107,8 @@ TEST_F(SelfCheck, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
     const std::string folder = (root / "file" / "out").string();
     EXPECT_FALSE(runSelfCheck(app, folder, examples.string(), writer));
     ASSERT_EQ(platform.errors.size(), 1u);
-    EXPECT_EQ(platform.errors[0], "The self-check cannot write into its folder. " + folder + ": Not a directory");
+    EXPECT_EQ(platform.errors[0],
+              "The self-check cannot write into its folder. " + folder + ": Not a directory");
     EXPECT_TRUE(writer.written.empty());
 }
 

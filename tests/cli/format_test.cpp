@@ -68,15 +68,19 @@ TEST_F(FormatCommand, Failures) {
     scratch.write("huge.kesv", "");
     std::filesystem::resize_file(scratch.path("huge.kesv"), 65 * 1024 * 1024);
     const FailureCase cases[] = {
-        {{"format", missing}, 2, "The file could not be opened: " + missing + ": No such file or directory\n"},
-        {{"format", scratch.path("huge.kesv")}, 2,
+        {{"format", missing},
+         2,
+         "The file could not be opened: " + missing + ": No such file or directory\n"},
+        {{"format", scratch.path("huge.kesv")},
+         2,
          "The file could not be opened: " + scratch.path("huge.kesv") + ": larger than 64 MB\n"},
         {{"format", "/dev/zero"}, 2, "The file could not be opened: /dev/zero: larger than 64 MB\n"},
         {{"format", invalid}, 2, "The file is not a valid Kestrovale circuit.\n"},
         {{"format"}, 2, "no input file"},
         {{"format", invalid, "-o"}, 2, "needs a file name"},
         {{"frobnicate"}, 2, "unknown command"},
-        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", scratch.path("no/dir/x.kesv")}, 1,
+        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", scratch.path("no/dir/x.kesv")},
+         1,
          "The file could not be saved. " + scratch.path("no/dir/x.kesv") + ": No such file or directory\n"},
     };
     for (const FailureCase& c : cases) {
@@ -109,7 +113,8 @@ TEST_F(FormatCommand, AFileThatIsNotUtf8IsNotWrittenOverItselfUnlessForced) {
     const std::string original = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\xE9\" r=1\n";
     const std::string file = scratch.write("latin1.kesv", original);
     const std::string warning =
-        "kestrovale-cli: " + file + ": The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.\n";
+        "kestrovale-cli: " + file +
+        ": The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.\n";
 
     const auto refused = runCli({"format", file, "-o", file});
     EXPECT_EQ(refused.exitCode, 2);

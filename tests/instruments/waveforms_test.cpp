@@ -252,7 +252,8 @@ TEST_F(WaveformsCsv, FileHoldsTheTable) {
     ASSERT_FALSE(writeWaveformsCsv(path.string(), waves, Slovak));
     EXPECT_EQ(test::readFile(path), waveformsCsv(waves, Slovak));
     std::filesystem::remove(path);
-    EXPECT_EQ(writeWaveformsCsv((path / "missing" / "x.csv").string(), waves, Slovak), "No such file or directory");
+    EXPECT_EQ(writeWaveformsCsv((path / "missing" / "x.csv").string(), waves, Slovak),
+              "No such file or directory");
 }
 
 } // namespace

@@ -57,8 +57,8 @@ TEST(Reader, ClassifiesLines) {
 
 TEST(Reader, LinesEndAtLfCrLfOrALoneCr) {
     for (const char* end : {"\n", "\r\n", "\r"}) {
-        const std::string text = std::string("Kestrovale 1") + end + "$ dt 1e-05" + end + "R 0 0 4 0 0 0 1 \"R1\" r=220" +
-                                 end + "C 4 0 4 4 0 0 2 \"C1\"" + end;
+        const std::string text = std::string("Kestrovale 1") + end + "$ dt 1e-05" + end +
+                                 "R 0 0 4 0 0 0 1 \"R1\" r=220" + end + "C 4 0 4 4 0 0 2 \"C1\"" + end;
         const Parsed p = parse(text);
         EXPECT_TRUE(p.accepted);
         EXPECT_EQ(p.directives, std::vector<std::string>{"dt 1e-05"});

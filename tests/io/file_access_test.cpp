@@ -24,7 +24,8 @@ protected:
 
     std::vector<std::string> filesInFolder() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(scratch.dir())) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(scratch.dir()))
+            names.push_back(entry.path().filename().string());
         std::ranges::sort(names);
         return names;
     }
@@ -86,11 +87,14 @@ TEST_F(FileAccess, AUsersOwnFilesBesideTheTargetAreLeftAlone) {
     const std::string path = scratch.write("c.kesv", "old");
     for (const char* name : {"c.kesv.saving", "c.kesv.tmp", ".c.kesv"}) scratch.write(name, "mine");
     ASSERT_FALSE(writeFileAtomically(path, "new"));
-    for (const char* name : {"c.kesv.saving", "c.kesv.tmp", ".c.kesv"}) EXPECT_EQ(readFile(scratch.path(name)), "mine");
+    for (const char* name : {"c.kesv.saving", "c.kesv.tmp", ".c.kesv"})
+        EXPECT_EQ(readFile(scratch.path(name)), "mine");
     EXPECT_EQ(filesInFolder().size(), 4u);
 }
 
-fs::perms permissionsOf(const std::string& path) { return fs::status(path).permissions(); }
+fs::perms permissionsOf(const std::string& path) {
+    return fs::status(path).permissions();
+}
 
 TEST_F(FileAccess, PermissionsAreKept) {
     const std::string path = scratch.write("c.kesv", "old");

@@ -126,8 +126,9 @@ TEST_F(ExportCommandTest, TheInputIsNeverTheOutput) {
 TEST_F(ExportCommandTest, AFailedExportKeepsThePictureThatWasThere) {
     const std::string out = output("rc.png");
     std::ofstream(out) << "the old picture";
-    const auto result = test::runCli({"export-png", KESTROVALE_EXAMPLES "/rc_charging.kesv", out, "--lang", "sk"}, "",
-                                     "trap '' XFSZ; ulimit -f 1; ");
+    const auto result =
+        test::runCli({"export-png", KESTROVALE_EXAMPLES "/rc_charging.kesv", out, "--lang", "sk"}, "",
+                     "trap '' XFSZ; ulimit -f 1; ");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "kestrovale-cli: Export obrázka zlyhal. " + out + ": File too large\n");
     EXPECT_EQ(test::readFile(out), "the old picture");

@@ -200,7 +200,10 @@ TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
         {"designator", [&] { elements[0]->label = "R22"; }},
         {"reading", [&] { static_cast<Meter&>(*elements[1]).instant = 12.5; }},
         {"language", [] { currentLanguage = Slovak; }},
-        {"added", [&] { elements.push_back(elementAt(KindResistor, {0, 8}, {4, 8}, "R2")); }},
+        {"added",
+         [&] {
+             elements.push_back(elementAt(KindResistor, {0, 8}, {4, 8}, "R2"));
+         }},
     };
     for (const auto& c : changes) {
         c.change();

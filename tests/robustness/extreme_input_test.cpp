@@ -3,8 +3,8 @@
 #include "app/app_fixture.h"
 #include "app/open_document.h"
 #include "app/window.h"
-#include "io/document.h"
 #include "instruments/timebase.h"
+#include "io/document.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/labels.h"
@@ -64,7 +64,8 @@ TEST(ExtremeInput, CircuitSpanningTheWholeGridSimulates) {
 // opposite one, is laid out and drawn with its labels and current dots: no arithmetic of the
 // drawing may overflow (the sanitizer build checks) and every stroke stays a finite number.
 TEST(ExtremeInput, EveryKindDrawsAtTheGridLimits) {
-    const IntPoint corners[] = {{gridMin, gridMin}, {gridMax, gridMax}, {gridMin, gridMax}, {gridMax, gridMin}};
+    const IntPoint corners[] = {
+        {gridMin, gridMin}, {gridMax, gridMax}, {gridMin, gridMax}, {gridMax, gridMin}};
     Sim sim;
     for (int kind = 0; kind < kindCount; ++kind) {
         for (const IntPoint a : corners) {
@@ -82,12 +83,14 @@ TEST(ExtremeInput, EveryKindDrawsAtTheGridLimits) {
     context.showValues = context.currentDots = context.voltageColours = true;
     PaintLayout layout;
     layout.update(sim.circuit.elements, {.showValues = true});
-    for (const std::optional<FloatRect> surface : {std::optional<FloatRect>(), std::optional<FloatRect>({0, 0, 1000, 800})}) {
+    for (const std::optional<FloatRect> surface :
+         {std::optional<FloatRect>(), std::optional<FloatRect>({0, 0, 1000, 800})}) {
         RecordingGfx gfx;
         gfx.surfaceArea = surface;
         drawCircuit(gfx, sim, context, &layout);
         for (const Call& call : gfx.calls)
-            for (const FloatPoint& p : call.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << int(call.op);
+            for (const FloatPoint& p : call.points)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << int(call.op);
     }
     const FloatRect bounds = circuitBounds(sim.circuit.elements, true);
     EXPECT_LE(bounds.left, float(gridMin));

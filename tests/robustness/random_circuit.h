@@ -50,10 +50,14 @@ private:
 
     long long patchOrigin() {
         switch (pick(0, 3)) {
-        case 0: return 0;
-        case 1: return anywhere();
-        case 2: return INT_MAX - 5; // the patch touches the grid's far edge
-        default: return INT_MIN;
+        case 0:
+            return 0;
+        case 1:
+            return anywhere();
+        case 2:
+            return INT_MAX - 5; // the patch touches the grid's far edge
+        default:
+            return INT_MIN;
         }
     }
 

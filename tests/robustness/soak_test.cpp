@@ -30,7 +30,8 @@ int soakCircuitCount() {
 }
 
 unsigned soakSeed() {
-    if (const char* text = std::getenv("KESTROVALE_SOAK_SEED")) return unsigned(std::strtoul(text, nullptr, 10));
+    if (const char* text = std::getenv("KESTROVALE_SOAK_SEED"))
+        return unsigned(std::strtoul(text, nullptr, 10));
     return std::random_device{}();
 }
 
@@ -118,7 +119,8 @@ int soakOneCircuit(unsigned seed) {
 TEST(Soak, RandomCircuitsNeverCrashAndAlwaysReport) {
     const unsigned seed = soakSeed();
     const int circuits = soakCircuitCount();
-    std::cout << "Soak seed " << seed << ": KESTROVALE_SOAK_SEED=" << seed << " repeats this run\n" << std::flush;
+    std::cout << "Soak seed " << seed << ": KESTROVALE_SOAK_SEED=" << seed << " repeats this run\n"
+              << std::flush;
     int failures = 0;
     for (int c = 0; c < circuits && !::testing::Test::HasFailure(); ++c) {
         const unsigned circuitSeed = seed + unsigned(c);

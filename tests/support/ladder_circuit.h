@@ -12,8 +12,9 @@ inline std::string ladderCircuit(int elementCount, int stagesPerRow) {
     std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
     int id = 3;
     const auto line = [&](const char* tag, int xa, int ya, int xb, int yb, const char* parameters) {
-        text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
-                std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
+        text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " +
+                std::to_string(xb) + " " + std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " +
+                parameters + "\n";
     };
     const int stages = (elementCount - 2) / 5;
     const int rows = (stages + stagesPerRow - 1) / stagesPerRow;

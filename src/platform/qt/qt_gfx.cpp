@@ -66,7 +66,9 @@ void QtGfx::usePen(const PenKey& key) {
     if (currentPen == key) return;
     currentPen = key;
     switch (key.stroke) {
-    case Stroke::None: painter->setPen(Qt::NoPen); break;
+    case Stroke::None:
+        painter->setPen(Qt::NoPen);
+        break;
     case Stroke::Round:
         painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         break;
@@ -82,8 +84,10 @@ void QtGfx::usePen(const PenKey& key) {
 void QtGfx::useBrush(std::optional<Color> fill) {
     if (currentBrush == fill) return;
     currentBrush = fill;
-    if (fill) painter->setBrush(toQColor(*fill));
-    else painter->setBrush(Qt::NoBrush);
+    if (fill)
+        painter->setBrush(toQColor(*fill));
+    else
+        painter->setBrush(Qt::NoBrush);
 }
 
 void QtGfx::useRoundPen(Color color, float width) {

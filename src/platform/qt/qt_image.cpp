@@ -62,7 +62,8 @@ FileFailure writePng(const QImage& image, const std::string& path) {
     QByteArray encoded;
     QBuffer buffer(&encoded);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return std::string(pick("the image could not be encoded as PNG", "obrázok sa nedal zakódovať do PNG"));
+        return std::string(
+            pick("the image could not be encoded as PNG", "obrázok sa nedal zakódovať do PNG"));
     return writeFileAtomically(path, std::string_view(encoded.constData(), std::size_t(encoded.size())));
 }
 

@@ -81,7 +81,8 @@ std::optional<std::pair<double, double>> insideArea(PixelPoint from, PixelPoint 
         hi = std::min(hi, t1);
         return lo <= hi;
     };
-    if (!clip(from.x, to.x - from.x, area.left, area.right) || !clip(from.y, to.y - from.y, area.top, area.bottom))
+    if (!clip(from.x, to.x - from.x, area.left, area.right) ||
+        !clip(from.y, to.y - from.y, area.top, area.bottom))
         return std::nullopt;
     return std::pair{lo, hi};
 }
@@ -92,7 +93,8 @@ void drawDotsOnPath(Gfx& gfx, std::span<const FloatPoint> path, float phase) {
     std::vector<double> lengths;
     double total = 0;
     for (std::size_t i = 1; i < path.size(); ++i)
-        total += lengths.emplace_back(std::hypot(double(path[i].x) - path[i - 1].x, double(path[i].y) - path[i - 1].y));
+        total += lengths.emplace_back(
+            std::hypot(double(path[i].x) - path[i - 1].x, double(path[i].y) - path[i - 1].y));
     if (total < 0.01) return;
     const double radius = dotRadius * gfx.scale;
     const std::optional<FloatRect> visible = gfx.visibleArea();
@@ -111,15 +113,16 @@ void drawDotsOnPath(Gfx& gfx, std::span<const FloatPoint> path, float phase) {
                                float(visible->right + radius), float(visible->bottom + radius)});
         if (length > 0 && seen) {
             // A dot on a corner belongs to the segment it ends; the path's far end has none.
-            long long first = std::max(0LL, (long long)std::ceil(segmentStart + seen->first * length - phase));
+            long long first =
+                std::max(0LL, (long long)std::ceil(segmentStart + seen->first * length - phase));
             if (i > 1 && phase + double(first) <= segmentStart) ++first;
             long long last = (long long)std::floor(segmentStart + seen->second * length - phase);
             if (i + 1 == path.size() && phase + double(last) >= total) --last;
             last = std::min(last, first + remaining - 1);
             for (long long k = first; k <= last; ++k) {
                 const double t = (phase + double(k) - segmentStart) / length;
-                gfx.drawCircle({float(from.x + (to.x - from.x) * t), float(from.y + (to.y - from.y) * t)}, float(radius),
-                               color, 0, true);
+                gfx.drawCircle({float(from.x + (to.x - from.x) * t), float(from.y + (to.y - from.y) * t)},
+                               float(radius), color, 0, true);
             }
             remaining -= std::max(0LL, last - first + 1);
         }
