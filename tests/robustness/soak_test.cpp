@@ -88,21 +88,26 @@ void checkStep(Sim& sim, bool ok, int step) {
     }
 }
 
-// One circuit, made and run from its own seed; the number of failed steps.
-int soakOneCircuit(unsigned seed) {
+struct SoakCount {
+    long long steps = 0;
+    long long failedSteps = 0;
+};
+
+// One circuit, made and run from its own seed.
+void soakOneCircuit(unsigned seed, SoakCount& count) {
     test::RandomCircuits random(seed, true, true);
     Sim sim;
     sim.circuit = random.make(int(seed % unsigned(kindCount)));
     sim.dt = random.chance(0.2) ? random.strangeValue(1e-5) : 1e-5;
     if (!(sim.dt > 0) || !std::isfinite(sim.dt)) sim.dt = 1e-5; // files clamp the step
     sim.realMeasurement = random.chance(0.5);
-    int failures = 0;
     for (int step = 0; step < 200; ++step) {
         if (step % 50 == 25) pokeAnElement(sim, random);
         const bool ok = sim.step();
+        ++count.steps;
         checkStep(sim, ok, step);
         if (!ok) {
-            ++failures;
+            ++count.failedSteps;
             EXPECT_FALSE(sim.step()) << "a failed simulation runs on without an edit";
             editAfterFailure(sim, random);
             sim.build();
@@ -113,7 +118,6 @@ int soakOneCircuit(unsigned seed) {
         for (const ElementPtr& e : sim.circuit.elements) e->animateDots(0.016f, 1);
         if (step % 100 == 0) paint(sim, seed % 2 == 1, random);
     }
-    return failures;
 }
 
 TEST(Soak, RandomCircuitsNeverCrashAndAlwaysReport) {
@@ -121,16 +125,19 @@ TEST(Soak, RandomCircuitsNeverCrashAndAlwaysReport) {
     const int circuits = soakCircuitCount();
     std::cout << "Soak seed " << seed << ": KESTROVALE_SOAK_SEED=" << seed << " repeats this run\n"
               << std::flush;
-    int failures = 0;
-    for (int c = 0; c < circuits && !::testing::Test::HasFailure(); ++c) {
+    SoakCount count;
+    int c = 0;
+    for (; c < circuits && !::testing::Test::HasFailure(); ++c) {
         const unsigned circuitSeed = seed + unsigned(c);
         SCOPED_TRACE("circuit " + std::to_string(c) + ", made again by KESTROVALE_SOAK_SEED=" +
                      std::to_string(circuitSeed) + " KESTROVALE_SOAK_CIRCUITS=1");
-        failures += soakOneCircuit(circuitSeed);
+        soakOneCircuit(circuitSeed, count);
     }
+    std::cout << "Soak: " << c << " circuits, " << count.steps << " steps, " << count.failedSteps
+              << " of them failed with the simulator's message\n";
     // The extremes are meant to break some runs; a soak that never fails tests too little.
     if (circuits >= 500) {
-        EXPECT_GT(failures, circuits / 50);
+        EXPECT_GT(count.failedSteps, circuits / 50);
     }
 }
 
