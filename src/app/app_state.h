@@ -4,6 +4,7 @@
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
 #include "app/palette.h"
+#include "app/properties.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
 #include "editor/editor_state.h"
@@ -15,6 +16,7 @@
 #include "sim/sim.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct MouseState {
     int pressY = 0;
     int lastX = 0; // previous mouse message, for panning
     int lastY = 0;
+    bool leftHeld = false; // a left press in the canvas awaits its release
 };
 
 struct App {
@@ -81,8 +84,20 @@ struct App {
     // The oscilloscope's settings as the document carries them.
     int timeBaseIndex = defaultTimeBaseIndex;
     std::vector<ScopeRequest> scopeTraces;
+    // The Waveforms view's span while positive, else ten divisions of the time base; kept only
+    // while the program runs.
+    double waveformTime = 0;
+
+    // The owned windows; the main window takes no input while one is open.
+    std::optional<PropertiesForm> properties; // while the properties window is open
+    bool settingsWindowOpen = false;
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }
+
+// What the editor's operations reach inside the App.
+inline Workspace workspace(App& app) {
+    return {app.sim, app.editor, app.view, app.uiScale, app.document.modified};
+}
 
 } // namespace kestrovale

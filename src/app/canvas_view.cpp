@@ -1,16 +1,23 @@
 #include "app/canvas_view.h"
 
 #include "app/app_state.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 #include "render/canvas.h"
 #include "render/gfx.h"
 #include "render/theme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrovale {
 
 namespace {
+
+FloatPoint gridPoint(IntPoint p) {
+    return {float(p.x), float(p.y)};
+}
 
 void paintGrid(const App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
@@ -85,7 +92,7 @@ void paintConnectionMarks(App& app, Gfx& gfx) {
     gfx.resetLocal();
     if (pointerIdleOverCanvas(app)) {
         if (const auto point = connectionPointAt(app.sim, pointerGrid(app), app.view, s)) {
-            const FloatPoint at{float(point->x), float(point->y)};
+            const FloatPoint at = gridPoint(*point);
             gfx.disc(at, 0.34f, withAlpha(p.accent, 0.25f));
             gfx.circle(at, 0.34f, p.accent, 0.07f);
         }
@@ -94,12 +101,50 @@ void paintConnectionMarks(App& app, Gfx& gfx) {
     for (const ElementPtr& e : app.sim.circuit.elements) {
         if (!e->selected || !e->isTwoPoint()) continue;
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
-            const FloatPoint c = gridToPixel(app.view, {float(end.x), float(end.y)});
+            const FloatPoint c = gridToPixel(app.view, gridPoint(end));
             const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
             gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
             gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
         }
     }
+}
+
+// What the active placing tool would do: the translucent component where a press would put it,
+// or the wire being drawn with its corner and a ring on the grid point under the mouse.
+void paintPlacement(App& app, Gfx& gfx) {
+    EditorState& editor = app.editor;
+    if (!app.mouse.inCanvas || editor.currentTool == SelectTool) return;
+    gfx.resetLocal();
+    const Color accent = palette().accent;
+    if (editor.currentTool == KindWire) {
+        if (editor.dragState == DragState::Drawing) {
+            std::vector<FloatPoint> path;
+            for (IntPoint p : wirePath(editor.drawStart, editor.drawEnd))
+                path.push_back(gridPoint(p));
+            gfx.polyline(path, withAlpha(accent, 0.9f), 0.11f);
+        }
+        gfx.circle(gridPoint(editor.lastSnappedPoint), 0.25f, accent, 0.08f);
+        return;
+    }
+    const Element* preview = positionPreview(editor);
+    if (!preview) return;
+    DrawContext context;
+    context.range = 5;
+    context.ansiSymbols = !app.settings.iecSymbols;
+    gfx.opacity = 0.6f;
+    preview->draw(gfx, context);
+    gfx.opacity = 1;
+    gfx.resetLocal();
+}
+
+void paintSelectionBox(const App& app, Gfx& gfx) {
+    const EditorState& editor = app.editor;
+    if (editor.dragState != DragState::BoxSelecting) return;
+    const FloatPoint a = gridToPixel(app.view, editor.boxStart), b = gridToPixel(app.view, editor.boxEnd);
+    const FloatRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const Color accent = palette().accent;
+    gfx.drawRoundRect(box, 2 * app.uiScale, withAlpha(accent, 0.08f), 0, true);
+    gfx.drawRoundRect(box, 2 * app.uiScale, accent, 1, false);
 }
 
 void paintEmptyHint(const App& app, Gfx& gfx) {
@@ -140,6 +185,8 @@ void paintCanvas(App& app, Gfx& gfx) {
     paintHover(app, gfx);
     drawCircuit(gfx, app.sim, canvasContext(app), &app.paintLayout);
     paintConnectionMarks(app, gfx);
+    paintPlacement(app, gfx);
+    paintSelectionBox(app, gfx);
     if (app.sim.circuit.elements.empty()) paintEmptyHint(app, gfx);
     gfx.popClip();
 }

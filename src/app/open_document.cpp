@@ -1,6 +1,9 @@
 #include "app/open_document.h"
 
 #include "app/app_state.h"
+#include "editor/gestures.h"
+#include "editor/history.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/canvas.h"
@@ -39,6 +42,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
     app.document = {path, false};
+    forgetGesture(app.editor);
+    clearHistory(app.editor.history);
     selectTool(app.editor, SelectTool);
     fitCircuit(app);
     app.simRunning = false;
@@ -69,9 +74,16 @@ bool saveDocumentAs(App& app, const std::string& path) {
 bool saveDocument(App& app, bool askForName) {
     const std::string& path = app.document.path;
     if (!askForName && !path.empty()) return saveDocumentAs(app, path);
-    const std::optional<std::string> chosen =
-        app.platform->chooseCircuitSavePath(path.empty() ? pick("circuit.kesv", "obvod.kesv") : path);
+    const std::optional<std::string> chosen = app.platform->chooseFile(
+        circuitFileDialog(true, path.empty() ? pick("circuit.kesv", "obvod.kesv") : path));
     return chosen && saveDocumentAs(app, *chosen);
+}
+
+FileDialogRequest circuitFileDialog(bool save, const std::string& proposedName) {
+    return {save,
+            proposedName,
+            {{pick("Kestrovale circuits", "Obvody Kestrovale"), "*.kesv"}, {pick("All files", "Všetky súbory"), "*"}},
+            "kesv"};
 }
 
 bool promptSaveChanges(App& app) {

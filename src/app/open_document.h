@@ -7,6 +7,7 @@
 namespace kestrovale {
 
 struct App;
+struct FileDialogRequest;
 struct LoadedDocument;
 
 // Replaces the document with a circuit text: settings from its directives, the simulator
@@ -21,6 +22,8 @@ void openDocumentFile(App& app, const std::string& path);
 bool saveDocumentAs(App& app, const std::string& path);
 // Save, or Save as when asked or when the circuit has never been saved. False when cancelled or failed.
 bool saveDocument(App& app, bool askForName);
+// The open or save dialog for circuit files, with their filter and extension.
+FileDialogRequest circuitFileDialog(bool save, const std::string& proposedName);
 // Before the document is replaced or the window closed: true when it may go ahead.
 bool promptSaveChanges(App& app);
 

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/preferences.h"
 #include "app/tooltip.h"
+#include "editor/placement.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/draw_context.h"

@@ -3,6 +3,8 @@
 #include "app/app_state.h"
 #include "app/frame.h"
 #include "app/open_document.h"
+#include "app/scripted_user.h"
+#include "editor/history.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "platform/platform.h"
@@ -28,7 +30,99 @@ std::vector<fs::path> exampleFiles(const std::string& folder) {
     return files;
 }
 
+// What the scenario's gestures should have made: kinds and ends, in list order.
+struct ExpectedElement {
+    int kind;
+    IntPoint a, b;
+};
+
+std::string describeBuilt(const ElementList& elements) {
+    std::string designators;
+    int grounds = 0, wires = 0;
+    for (const ElementPtr& e : elements) {
+        if (e->kind == KindWire)
+            ++wires;
+        else if (e->kind == KindGround)
+            ++grounds;
+        else
+            designators += (designators.empty() ? "" : " ") + e->label;
+    }
+    return designators + ", " + std::to_string(grounds) + " ground and " + std::to_string(wires) + " wires";
+}
+
+std::string differenceFrom(const ElementList& elements, const std::vector<ExpectedElement>& expected) {
+    if (elements.size() != expected.size())
+        return std::to_string(elements.size()) + " elements instead of " + std::to_string(expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Element& e = *elements[i];
+        const ExpectedElement& x = expected[i];
+        if (e.kind != x.kind || !(IntPoint{e.x1, e.y1} == x.a) || !(IntPoint{e.x2, e.y2} == x.b))
+            return "element " + std::to_string(i + 1) + " is not where the gestures put it";
+    }
+    return {};
+}
+
 } // namespace
+
+EditingRun runEditingScenario(App& app) {
+    EditingRun run;
+    loadDocumentText(app, emptyCircuitText, "");
+    ScriptedUser user(app);
+    const auto place = [&](int kind, IntPoint at) {
+        const bool offered = user.pick(kind);
+        if (offered) user.click(at);
+        return offered;
+    };
+    bool offered = place(KindDC, {0, 4}) && place(KindResistor, {0, 0});
+    user.key(Key::Escape);     // a selected resistor's pin is a handle that would stretch it
+    user.drag({4, 0}, {8, 2}); // a wire from the resistor's pin, with its corner
+    offered = offered && place(KindLED, {8, 2});
+    if (!offered) {
+        run.error = "a component is missing from the palette";
+        return run;
+    }
+    user.key(Key::W);
+    user.drag({8, 6}, {0, 4});
+    user.key(Key::G);
+    user.click({0, 6});
+    const ElementList& elements = app.sim.circuit.elements;
+    run.built = describeBuilt(elements);
+    run.error = differenceFrom(elements, {{KindDC, {0, 4}, {0, 0}},
+                                          {KindResistor, {0, 0}, {4, 0}},
+                                          {KindWire, {4, 0}, {8, 0}},
+                                          {KindWire, {8, 0}, {8, 2}},
+                                          {KindLED, {8, 2}, {8, 6}},
+                                          {KindWire, {8, 6}, {0, 6}},
+                                          {KindWire, {0, 6}, {0, 4}},
+                                          {KindGround, {0, 6}, {0, 7}}});
+    if (!run.error.empty()) return run;
+
+    user.key(Key::Space);
+    simulateFor(app, 0.05);
+    run.ledCurrent = elements[4]->current();
+
+    // Undone and redone while it runs; it then runs on for the picture.
+    const std::string built = circuitSnapshot(app.sim);
+    user.key(Key::Z, {.ctrl = true});
+    const bool undone = elements.size() == 7;
+    user.key(Key::Y, {.ctrl = true});
+    simulateFor(app, app.sim.time + 0.02);
+    if (!undone || circuitSnapshot(app.sim) != built)
+        run.error = "undo and redo did not restore the circuit";
+    else if (!app.sim.error.empty())
+        run.error = tr(app.sim.error);
+    else if (run.ledCurrent < 1e-3)
+        run.error = "the LED does not light";
+    user.key(Key::Home);
+    windowLeave(app);
+    return run;
+}
+
+std::string editingLogLine(const EditingRun& run) {
+    std::string line = "editing: " + run.built + " built by gestures";
+    if (run.ledCurrent > 0) line += "; the LED carries " + formatQuantity(run.ledCurrent, "A", 3);
+    return line + "; " + (run.error.empty() ? "undo and redo ok" : run.error);
+}
 
 double selfCheckDuration(const App& app) {
     const double waveformTime = 10 * timePerDivisionSteps[std::clamp(app.timeBaseIndex, 0, 20)];
@@ -84,6 +178,11 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
         (run.error.empty() ? passed : failed) += 1;
         log << selfCheckLogLine(run) << '\n';
     }
+    EditingRun editing = runEditingScenario(app);
+    if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())
+        editing.error = "the screenshot could not be written";
+    (editing.error.empty() ? passed : failed) += 1;
+    log << editingLogLine(editing) << '\n';
     loadDocumentText(app, emptyCircuitText, "");
     const bool picturesWritten = writer.writeWindow(app, (out / "window.png").string()) &&
                                  writer.writeCatalogue((out / "catalogue.png").string());

@@ -26,6 +26,18 @@ struct ExampleRun {
     int nonConvergedSteps = 0;
 };
 
+struct EditingRun {
+    std::string built;     // what the gestures made, for the log
+    double ledCurrent = 0; // through the LED once the circuit has run
+    std::string error;     // empty when every step did what it should
+};
+
+// From an empty window, builds a source, a resistor, an LED, wires and ground by palette
+// choices, clicks, drags and keys; runs the circuit, undoes and redoes the last step.
+EditingRun runEditingScenario(App& app);
+// "editing: U1 R1 D1, 1 ground and 4 wires built by gestures; D1 carries 7.1 mA; undo and redo ok"
+std::string editingLogLine(const EditingRun& run);
+
 // 0.5 s of simulated time, or the circuit's waveform time when that is shorter.
 double selfCheckDuration(const App& app);
 
@@ -35,8 +47,8 @@ ExampleRun runExample(App& app, const std::string& path);
 // "name: 1234 steps, t = 500 ms, ok, 0 non-converged steps"
 std::string selfCheckLogLine(const ExampleRun& run);
 
-// Runs every .kesv file of `examplesFolder` in name order and writes the pictures and
-// selfcheck.log into `outputFolder`. True when every example ran without an error.
+// Runs every .kesv file of `examplesFolder` in name order, then the editing scenario, and writes
+// the pictures and selfcheck.log into `outputFolder`. True when everything ran without an error.
 bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& examplesFolder,
                   ScreenshotWriter& writer);
 

@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include "model/translation.h"
+
 namespace kestrovale {
 
 namespace {
@@ -58,6 +60,14 @@ Settings selfCheckSettings() {
     s.theme = 1;
     s.accent = 1;
     return s;
+}
+
+const char* sameAsSystemLabel() {
+#ifdef _WIN32
+    return pick("Same as Windows", "Podľa systému Windows");
+#else
+    return pick("Same as system", "Podľa systému");
+#endif
 }
 
 } // namespace kestrovale

@@ -45,4 +45,8 @@ void saveSettings(const Settings& settings, SettingsStore& store);
 // What the self-check runs with, whatever the user chose.
 Settings selfCheckSettings();
 
+// The theme and accent choice that follows the desktop: "Same as Windows" on Windows, "Same as
+// system" elsewhere, in the interface language.
+const char* sameAsSystemLabel();
+
 } // namespace kestrovale

@@ -4,6 +4,7 @@
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "model/translation.h"
+#include "platform/platform.h"
 #include "render/theme.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
 
 void followSystemTheme(App& app, const SystemTheme& systemTheme) {
     applyTheme(app.settings.theme, app.settings.accent, systemTheme);
+    app.platform->themeChanged();
     requestRedraw(app);
 }
 

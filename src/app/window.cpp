@@ -5,8 +5,11 @@
 #include "app/frame.h"
 #include "app/open_document.h"
 #include "app/palette.h"
+#include "app/properties.h"
 #include "app/status_bar.h"
 #include "app/toolbar.h"
+#include "editor/gestures.h"
+#include "editor/placement.h"
 #include "platform/platform.h"
 #include "render/gfx.h"
 #include "render/labels.h"
@@ -30,6 +33,20 @@ void startPanningOnceMoved(App& app, int x, int y) {
     const float threshold = 4 * app.uiScale;
     if (float(std::abs(x - m.pressX)) > threshold || float(std::abs(y - m.pressY)) > threshold)
         app.editor.dragState = DragState::Panning;
+}
+
+void canvasPress(App& app, int x, int y, PressKind kind) {
+    if (app.editor.dragState == DragState::Panning) return; // one gesture at a time
+    app.mouse.leftHeld = true;
+    Workspace ws = workspace(app);
+    const CanvasPress press{float(x), float(y), kind.ctrl, kind.shift, kind.doubleClick};
+    if (Element* edited = editorPress(ws, press)) {
+        // A double click edits the element's properties; no release follows. One with nothing
+        // to edit only selects it.
+        app.mouse.leftHeld = false;
+        if (!openPropertiesWindow(app, *edited)) selectOnly(app.sim.circuit.elements, *edited);
+    }
+    requestRedraw(app);
 }
 
 void canvasWheel(App& app, int x, int y, int notch) {
@@ -67,16 +84,14 @@ void paintWindow(App& app, Gfx& gfx) {
     paintPaletteTooltips(app, gfx);
 }
 
-void windowPress(App& app, int x, int y, bool /*doubleClick*/) {
+void windowPress(App& app, int x, int y, PressKind kind) {
     app.mouse.pressX = x;
     app.mouse.pressY = y;
     if (inArea(app.areas.toolbar, x, y) || app.waveformsOpen) return;
-    if (inArea(app.areas.palette, x, y)) {
+    if (inArea(app.areas.palette, x, y))
         palettePress(app, float(x), float(y));
-    } else if (inArea(app.areas.canvas, x, y)) {
-        app.editor.lastSnappedPoint = snapToGrid(pixelToGrid(app.view, float(x), float(y)));
-        requestRedraw(app);
-    }
+    else if (inArea(app.areas.canvas, x, y))
+        canvasPress(app, x, y, kind);
 }
 
 void windowMove(App& app, int x, int y) {
@@ -98,9 +113,22 @@ void windowMove(App& app, int x, int y) {
         m.lastY = y;
         requestRedraw(app);
     }
-    const IntPoint snapped = snapToGrid(pixelToGrid(app.view, float(x), float(y)));
-    if (editor.currentTool != SelectTool || !(snapped == editor.lastSnappedPoint)) requestRedraw(app);
-    editor.lastSnappedPoint = snapped;
+    const IntPoint snappedBefore = editor.lastSnappedPoint;
+    Workspace ws = workspace(app);
+    editorMove(ws, float(x), float(y));
+    if (editor.currentTool != SelectTool || editor.dragState != DragState::Idle ||
+        !(editor.lastSnappedPoint == snappedBefore))
+        requestRedraw(app);
+}
+
+void windowRelease(App& app) {
+    // Only a press in the canvas, or a gesture of the left button, has a release to finish.
+    const DragState drag = app.editor.dragState;
+    if (!app.mouse.leftHeld && (drag == DragState::Idle || drag == DragState::Panning)) return;
+    app.mouse.leftHeld = false;
+    Workspace ws = workspace(app);
+    editorRelease(ws);
+    requestRedraw(app);
 }
 
 void windowButtonDown(App& app, MouseButton button, int x, int y) {
@@ -110,7 +138,7 @@ void windowButtonDown(App& app, MouseButton button, int x, int y) {
     (button == MouseButton::Right ? m.rightDown : m.middleDown) = true;
 }
 
-void windowButtonUp(App& app, MouseButton button) {
+void windowButtonUp(App& app, MouseButton button, int x, int y) {
     MouseState& m = app.mouse;
     (button == MouseButton::Right ? m.rightDown : m.middleDown) = false;
     requestRedraw(app);
@@ -119,7 +147,7 @@ void windowButtonUp(App& app, MouseButton button) {
         return;
     }
     const bool placing = app.editor.currentTool != SelectTool;
-    if (button == MouseButton::Right && placing && inArea(app.areas.canvas, m.pressX, m.pressY))
+    if (button == MouseButton::Right && placing && inArea(app.areas.canvas, x, y))
         selectTool(app.editor, SelectTool);
 }
 
@@ -140,7 +168,8 @@ void windowLeave(App& app) {
 
 CursorShape cursorAt(App& app, int x, int y) {
     const EditorState& editor = app.editor;
-    if (editor.dragState == DragState::Panning) return CursorShape::Move;
+    const bool moved = editor.dragState == DragState::MovingSelection && editor.selectionMoved;
+    if (editor.dragState == DragState::Panning || moved) return CursorShape::Move;
     if (app.waveformsOpen) return CursorShape::Arrow;
     if (inArea(app.areas.canvas, x, y)) {
         if (editor.currentTool != SelectTool) return CursorShape::Cross;
@@ -152,31 +181,6 @@ CursorShape cursorAt(App& app, int x, int y) {
         return CursorShape::Arrow;
     }
     return inArea(app.areas.palette, x, y) ? CursorShape::Hand : CursorShape::Arrow;
-}
-
-void toggleRun(App& app) {
-    app.simRunning = !app.simRunning;
-    if (app.simRunning) app.sim.error.clear();
-    app.lastFrameTime = app.platform->now();
-    requestRedraw(app);
-}
-
-void windowKey(App& app, WindowKey key, bool ctrl) {
-    EditorState& editor = app.editor;
-    switch (key) {
-    case WindowKey::Space:
-        if (!ctrl) toggleRun(app);
-        break;
-    case WindowKey::F5: toggleRun(app); break;
-    case WindowKey::Home: fitCircuit(app); break;
-    case WindowKey::Escape:
-        if (editor.dragState != DragState::Idle) editor.dragState = DragState::Idle;
-        else if (editor.currentTool == SelectTool)
-            for (const ElementPtr& e : app.sim.circuit.elements) e->selected = false;
-        else selectTool(editor, SelectTool);
-        requestRedraw(app);
-        break;
-    }
 }
 
 } // namespace kestrovale

@@ -1,7 +1,7 @@
 #pragma once
 // The main window without the platform: painting the whole client area in order, and routing
-// the mouse and the keys to the areas they land in. The backend translates its events into
-// these calls.
+// the mouse to the areas it lands in (keys go to onKeyDown). The backend translates its events
+// into these calls.
 
 namespace kestrovale {
 
@@ -10,22 +10,26 @@ class Gfx;
 
 enum class MouseButton { Right, Middle };
 enum class CursorShape { Arrow, Cross, Hand, Move };
-enum class WindowKey { Space, F5, Home, Escape };
+
+// How the left button went down: the keys held and whether it was the second click of two.
+struct PressKind {
+    bool doubleClick = false;
+    bool ctrl = false;
+    bool shift = false;
+};
 
 void paintWindow(App& app, Gfx& gfx);
 
-// Left button, single or double click.
-void windowPress(App& app, int x, int y, bool doubleClick);
+void windowPress(App& app, int x, int y, PressKind kind = {});
 void windowMove(App& app, int x, int y);
+// The left button released.
+void windowRelease(App& app);
 void windowButtonDown(App& app, MouseButton button, int x, int y);
-void windowButtonUp(App& app, MouseButton button);
+// A right click is judged where the button comes up.
+void windowButtonUp(App& app, MouseButton button, int x, int y);
 // `delta` in wheel units, 120 per notch; each call counts as one notch.
 void windowWheel(App& app, int x, int y, int delta);
 void windowLeave(App& app);
 CursorShape cursorAt(App& app, int x, int y);
-void windowKey(App& app, WindowKey key, bool ctrl);
-
-// Starts or pauses the simulation; starting clears a previous error.
-void toggleRun(App& app);
 
 } // namespace kestrovale

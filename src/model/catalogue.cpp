@@ -4,8 +4,10 @@
 #include "model/element.h"
 #include "model/translation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace kestrovale {
 
@@ -97,6 +99,18 @@ bool hasDigitsOnly(std::string_view text) {
     return true;
 }
 
+// The number a designator carries after `prefix`, or nothing when it is not the prefix followed
+// by digits. Absurdly long digit tails saturate instead of overflowing.
+std::optional<long long> designatorNumber(std::string_view label, std::string_view prefix) {
+    if (label.size() <= prefix.size() || label.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const std::string_view tail = label.substr(prefix.size());
+    if (!hasDigitsOnly(tail)) return std::nullopt;
+    long long n = 0;
+    for (char c : tail)
+        n = n > 100000000000LL ? n : n * 10 + (c - '0');
+    return n;
+}
+
 } // namespace
 
 const ComponentInfo& componentInfo(ComponentKind kind) {
@@ -131,25 +145,29 @@ std::vector<PaletteCategory> paletteListing(bool basicMode) {
     return listing;
 }
 
-void assignDesignator(Element& element, const Circuit& circuit) {
+DesignatorCounter::DesignatorCounter(const Circuit& circuit) : circuit(circuit) {}
+
+void DesignatorCounter::assign(Element& element) {
     const std::string prefix = componentInfo(element.kind).designatorPrefix;
     if (prefix.empty()) {
         element.label.clear();
         return;
     }
-    long long highest = 0;
-    for (const auto& other : circuit.elements) {
-        if (other.get() == &element) continue;
-        const std::string& label = other->label;
-        if (label.size() <= prefix.size() || label.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string_view tail = std::string_view(label).substr(prefix.size());
-        if (!hasDigitsOnly(tail)) continue;
-        // Absurdly long digit tails saturate instead of overflowing.
-        long long n = 0;
-        for (char c : tail) n = n > 100000000000LL ? n : n * 10 + (c - '0');
-        highest = std::max(highest, n);
-    }
-    element.label = prefix + std::to_string(highest + 1);
+    auto [it, fresh] = highest.try_emplace(prefix, 0);
+    if (fresh)
+        for (const auto& other : circuit.elements)
+            if (other.get() != &element)
+                it->second = std::max(it->second, designatorNumber(other->label, prefix).value_or(0));
+    element.label = prefix + std::to_string(++it->second);
+}
+
+void DesignatorCounter::count(const Element& element) {
+    for (auto& [prefix, number] : highest)
+        number = std::max(number, designatorNumber(element.label, prefix).value_or(0));
+}
+
+void assignDesignator(Element& element, const Circuit& circuit) {
+    DesignatorCounter(circuit).assign(element);
 }
 
 } // namespace kestrovale

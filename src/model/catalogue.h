@@ -3,6 +3,7 @@
 // offsets and designator prefixes. Texts are stored in Slovak; componentInfo() gives the row in
 // the current language.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,21 @@ struct PaletteCategory {
 // Categories with their kinds in palette order; in Basic mode only Basic kinds, and categories
 // left without a kind are omitted.
 std::vector<PaletteCategory> paletteListing(bool basicMode);
+
+// Designators for many elements added one after another, from one scan of the circuit per
+// prefix: each gets the number assignDesignator would give it at the moment it is added.
+class DesignatorCounter {
+  public:
+    explicit DesignatorCounter(const Circuit& circuit);
+    // Before the element is added (the element itself is never counted).
+    void assign(Element& element);
+    // For an added element that keeps the designator it had.
+    void count(const Element& element);
+
+  private:
+    const Circuit& circuit;
+    std::map<std::string, long long> highest; // per prefix looked at so far
+};
 
 // Gives a newly added element the next free designator of its kind's prefix ("R11" after
 // "R10"), or clears its label when the kind has none.

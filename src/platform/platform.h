@@ -2,15 +2,35 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include "render/theme.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovale {
+
+struct App;
 
 // One-shot timers whose expiry only asks for a frame.
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
+
+// One entry of a file dialog's type list: "Kestrovale circuits (*.kesv)" with "*.kesv".
+struct FileFilter {
+    std::string description;
+    std::string pattern;
+};
+
+// What a file dialog asks for. A save dialog asks before overwriting and needs an existing
+// folder; an open dialog needs an existing file.
+struct FileDialogRequest {
+    bool save = false;
+    std::string proposedName; // may be a whole path
+    std::vector<FileFilter> filters;
+    std::string defaultExtension; // without the dot, added when the chosen name has none
+};
 
 class Platform {
 public:
@@ -20,10 +40,41 @@ public:
     virtual void startTimer(TimerId id, int milliseconds) = 0;
     // An error box captioned "Kestrovale".
     virtual void showError(const std::string& text) = 0;
+    // An information box with its own caption (help, About).
+    virtual void showInformation(const std::string& caption, const std::string& text) = 0;
     // A Yes/No/Cancel question captioned "Kestrovale".
     virtual SaveAnswer askSaveChanges(const std::string& question) = 0;
-    // The save dialog for circuit files, proposing a name; nothing when cancelled.
-    virtual std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) = 0;
+    // The open or save dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
+    // The system clipboard: a circuit text goes there under the program's own type and as plain
+    // text, so that it pastes into another window and into a message alike.
+    virtual void putCircuitOnClipboard(const std::string& text) = 0;
+    // The program's own circuit text when the clipboard holds one, else its plain text.
+    virtual std::string clipboardText() = 0;
+    // Asks the window to close, as its close box does.
+    virtual void requestClose() = 0;
+
+    // The warning sound of a refused entry.
+    virtual void beep() = 0;
+    // The desktop's light or dark preference and accent colour, read afresh.
+    virtual SystemTheme systemTheme() = 0;
+    // Whether the user's interface language is Slovak or Czech.
+    virtual bool userSpeaksSlovakOrCzech() = 0;
+
+    // The two owned windows. Each is shown from the App's description of it (app.properties,
+    // buildSettingsForm) and reports back through the functions of app/properties.h and
+    // app/settings_window.h; the main window takes no input while one is open.
+    // False when this platform shows no windows.
+    virtual bool showPropertiesWindow(App& app) = 0;
+    virtual void closePropertiesWindow() = 0;
+    // Shows the settings window, or brings it to the front when it is open.
+    virtual bool showSettingsWindow(App& app) = 0;
+    // Rewrites its controls from the App; `rebuild` creates them anew (another language).
+    virtual void updateSettingsWindow(bool rebuild) = 0;
+    // Closes it the way its Close button does, applying its edit fields first.
+    virtual void closeSettingsWindow() = 0;
+    // The palette changed: the open windows take its colours.
+    virtual void themeChanged() = 0;
 };
 
 } // namespace kestrovale

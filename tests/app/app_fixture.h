@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/layout.h"
+#include "editor/placement.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,20 @@ public:
     std::vector<std::pair<TimerId, int>> timers;
     std::vector<std::string> errors;
     SaveAnswer answer = SaveAnswer::Cancel;
-    std::optional<std::string> savePath; // what the save dialog returns
-    std::vector<std::string> proposedNames;
+    std::optional<std::string> chosenPath; // what the file dialog returns
+    std::vector<FileDialogRequest> fileDialogs; // every dialog shown, in order
+    std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
+    std::string clipboard; // the system clipboard's text
+    int closeRequests = 0;
+    int beeps = 0;
+    SystemTheme theme; // what the desktop reports
+    bool slovakOrCzech = false; // the user's interface language
+    int propertiesWindowsShown = 0;
+    int propertiesWindowsClosed = 0;
+    int settingsWindowsShown = 0; // also counts bringing it to the front
+    int settingsWindowsClosed = 0;
+    std::vector<bool> settingsUpdates; // every update of the settings window; true for a rebuild
+    int themeChanges = 0;
 
     double now() override {
         const double t = clock;
@@ -32,10 +45,31 @@ public:
     void startTimer(TimerId id, int milliseconds) override { timers.emplace_back(id, milliseconds); }
     void showError(const std::string& text) override { errors.push_back(text); }
     SaveAnswer askSaveChanges(const std::string&) override { return answer; }
-    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override {
-        proposedNames.push_back(proposed);
-        return savePath;
+    void showInformation(const std::string& caption, const std::string& text) override {
+        informations.emplace_back(caption, text);
     }
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override {
+        fileDialogs.push_back(request);
+        return chosenPath;
+    }
+    void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
+    std::string clipboardText() override { return clipboard; }
+    void requestClose() override { ++closeRequests; }
+    void beep() override { ++beeps; }
+    SystemTheme systemTheme() override { return theme; }
+    bool userSpeaksSlovakOrCzech() override { return slovakOrCzech; }
+    bool showPropertiesWindow(App&) override {
+        ++propertiesWindowsShown;
+        return true;
+    }
+    void closePropertiesWindow() override { ++propertiesWindowsClosed; }
+    bool showSettingsWindow(App&) override {
+        ++settingsWindowsShown;
+        return true;
+    }
+    void updateSettingsWindow(bool rebuild) override { settingsUpdates.push_back(rebuild); }
+    void closeSettingsWindow() override { ++settingsWindowsClosed; }
+    void themeChanged() override { ++themeChanges; }
 };
 
 class MemoryStore : public SettingsStore {
@@ -66,12 +100,7 @@ protected:
     }
 
     Element& place(int kind, IntPoint a, IntPoint b = {}) {
-        ElementPtr e = createElement(kind);
-        e->x1 = a.x;
-        e->y1 = a.y;
-        e->x2 = b.x;
-        e->y2 = b.y;
-        Element& added = app.sim.circuit.add(std::move(e));
+        Element& added = app.sim.circuit.add(elementBetween(kind, a, b));
         app.sim.needsRebuild = true;
         return added;
     }

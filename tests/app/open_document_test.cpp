@@ -117,12 +117,15 @@ TEST_F(OpenDocument, SaveChangesPromptDecidesWhetherToGoAhead) {
         fs::remove(target);
         app.document.modified = c.modified;
         platform.answer = c.answer;
-        platform.savePath = c.dialog;
-        platform.proposedNames.clear();
+        platform.chosenPath = c.dialog;
+        platform.fileDialogs.clear();
         EXPECT_EQ(promptSaveChanges(app), c.goesAhead);
         EXPECT_EQ(fs::exists(target), c.written);
         if (c.answer == SaveAnswer::Save && c.modified) {
-            EXPECT_EQ(platform.proposedNames, std::vector<std::string>{"circuit.kesv"});
+            ASSERT_EQ(platform.fileDialogs.size(), 1u);
+            EXPECT_EQ(platform.fileDialogs[0].proposedName, "circuit.kesv");
+            EXPECT_TRUE(platform.fileDialogs[0].save);
+            EXPECT_EQ(platform.fileDialogs[0].defaultExtension, "kesv");
         }
     }
     EXPECT_EQ(app.document.path, target);
@@ -135,10 +138,10 @@ TEST_F(OpenDocument, SavedFilesLoadBackWithTheirSettings) {
     const std::string path = (folder / "again.kesv").string();
     ASSERT_TRUE(saveDocumentAs(app, path));
     // A known path saves without asking.
-    platform.savePath.reset();
+    platform.chosenPath.reset();
     app.document.modified = true;
     EXPECT_TRUE(saveDocument(app, false));
-    EXPECT_TRUE(platform.proposedNames.empty());
+    EXPECT_TRUE(platform.fileDialogs.empty());
     App reloaded;
     reloaded.platform = &platform;
     openDocumentFile(reloaded, path);

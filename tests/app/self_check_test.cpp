@@ -80,25 +80,39 @@ TEST_F(SelfCheck, LogsEveryExampleAndFailsOnAnyError) {
     example("notes.txt", "not an example");
     EXPECT_FALSE(runSelfCheck(app, out.string(), examples.string(), writer));
     const std::vector<std::string> lines = logLines();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("a_rc: 100 steps", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("b_conflict: 0 steps, t = 0 s, ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[1].find(", ok,"), std::string::npos);
     EXPECT_EQ(lines[2].rfind("c_garbage: 0 steps", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[3], "1 passed, 2 failed");
+    EXPECT_EQ(lines[3].rfind("editing: ", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "2 passed, 2 failed");
     // The failed run is photographed with its error; the unreadable one cannot be.
-    EXPECT_EQ(writer.written,
-              (std::vector<std::string>{"a_rc.png", "b_conflict.png", "window.png", "catalogue.png"}));
+    EXPECT_EQ(writer.written, (std::vector<std::string>{"a_rc.png", "b_conflict.png", "editing.png",
+                                                        "window.png", "catalogue.png"}));
 }
 
 TEST_F(SelfCheck, PassesWhenEveryExampleRunsAndEveryPictureIsWritten) {
     example("rc.kesv", rcCircuit);
     EXPECT_TRUE(runSelfCheck(app, out.string(), examples.string(), writer));
-    EXPECT_EQ(logLines().back(), "1 passed, 0 failed");
+    EXPECT_EQ(logLines().back(), "2 passed, 0 failed");
     EXPECT_TRUE(app.sim.circuit.elements.empty()); // the empty window is the last picture
     writer.succeed = false;
     EXPECT_FALSE(runSelfCheck(app, out.string(), examples.string(), writer));
-    EXPECT_EQ(logLines().back(), "0 passed, 1 failed");
+    EXPECT_EQ(logLines().back(), "0 passed, 2 failed");
+}
+
+TEST_F(SelfCheck, TheEditingScenarioBuildsALitLedCircuitByGestures) {
+    const EditingRun run = runEditingScenario(app);
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    // 9 V less the LED's forward voltage across 1 kΩ.
+    EXPECT_GT(run.ledCurrent, 6.5e-3);
+    EXPECT_LT(run.ledCurrent, 7.5e-3);
+    EXPECT_EQ(editingLogLine(run).rfind(
+                  "editing: U1 R1 D1, 1 ground and 4 wires built by gestures; the LED carries 7", 0),
+              0u)
+        << editingLogLine(run);
+    EXPECT_TRUE(app.simRunning);
 }
 
 TEST_F(SelfCheck, AFolderThatCannotBeWrittenIsNamedWithTheReason) {

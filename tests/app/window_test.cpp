@@ -3,6 +3,7 @@
 #include "app/app_fixture.h"
 #include "app/canvas_view.h"
 #include "app/open_document.h"
+#include "app/scripted_user.h"
 #include "render/recording_gfx.h"
 #include "render/theme.h"
 #include "support/language_scope.h"
@@ -33,7 +34,7 @@ TEST_F(Window, RightDragPansOnceBeyondFourPixelsAndOpensNothing) {
     windowMove(app, 715, 520);
     EXPECT_EQ(app.view.originX, 615);
     EXPECT_EQ(app.view.originY, 420);
-    windowButtonUp(app, MouseButton::Right);
+    windowButtonUp(app, MouseButton::Right, 715, 520);
     EXPECT_EQ(app.editor.dragState, DragState::Idle);
     EXPECT_EQ(app.editor.currentTool, KindResistor);
 }
@@ -47,11 +48,17 @@ TEST_F(Window, PanThresholdScalesWithTheInterface) {
     EXPECT_EQ(app.editor.dragState, DragState::Panning);
 }
 
-TEST_F(Window, RightClickWithAPlacingToolReturnsToSelection) {
-    app.editor.currentTool = KindResistor;
-    windowButtonDown(app, MouseButton::Right, 700, 500);
-    windowButtonUp(app, MouseButton::Right);
-    EXPECT_EQ(app.editor.currentTool, SelectTool);
+TEST_F(Window, RightClickWithAPlacingToolReturnsToSelectionWhereTheButtonComesUp) {
+    const struct {
+        int pressX, releaseX;
+        bool backToSelection;
+    } cases[] = {{700, 700, true}, {100, 700, true}, {700, 100, false}}; // x 100 is the palette
+    for (const auto& c : cases) {
+        app.editor.currentTool = KindResistor;
+        windowButtonDown(app, MouseButton::Right, c.pressX, 500);
+        windowButtonUp(app, MouseButton::Right, c.releaseX, 500);
+        EXPECT_EQ(app.editor.currentTool == SelectTool, c.backToSelection) << c.pressX << " → " << c.releaseX;
+    }
 }
 
 TEST_F(Window, WheelZoomsTheCanvasAboutTheMouseAndScrollsThePalette) {
@@ -99,31 +106,6 @@ TEST_F(Window, CursorShowsWhatAPressWouldDo) {
     EXPECT_EQ(cursorAtGrid({5, 10}), CursorShape::Move);
 }
 
-TEST_F(Window, KeysRunFitAndPutToolsDown) {
-    platform.clock = 7;
-    app.sim.error = "old";
-    windowKey(app, WindowKey::Space, true);
-    EXPECT_FALSE(app.simRunning);
-    windowKey(app, WindowKey::Space, false);
-    EXPECT_TRUE(app.simRunning);
-    EXPECT_TRUE(app.sim.error.empty());
-    EXPECT_EQ(app.lastFrameTime, 7);
-    windowKey(app, WindowKey::F5, false);
-    EXPECT_FALSE(app.simRunning);
-
-    windowKey(app, WindowKey::Home, false);
-    EXPECT_FLOAT_EQ(app.view.scale, 34); // the empty box fits well within the cap
-
-    Element& r = place(KindResistor, {0, 0}, {4, 0});
-    r.selected = true;
-    app.editor.currentTool = KindCapacitor;
-    windowKey(app, WindowKey::Escape, false);
-    EXPECT_EQ(app.editor.currentTool, SelectTool);
-    EXPECT_TRUE(r.selected);
-    windowKey(app, WindowKey::Escape, false);
-    EXPECT_FALSE(r.selected);
-}
-
 TEST_F(Window, LeavingForgetsTheHover) {
     windowMove(app, 800, 400);
     EXPECT_TRUE(app.mouse.inCanvas);
@@ -135,12 +117,12 @@ TEST_F(Window, LeavingForgetsTheHover) {
 }
 
 TEST_F(Window, PressesInTheCanvasSnapAndInThePaletteChooseTools) {
-    windowPress(app, 651, 389, false);
+    windowPress(app, 651, 389);
     EXPECT_EQ(app.editor.lastSnappedPoint, (IntPoint{3, -1}));
     RecordingGfx gfx;
     paintWindow(app, gfx);
     const PaletteEntry& wire = app.palette.entries[1];
-    windowPress(app, int(wire.itemRect.left + 20), int(wire.itemRect.top + 10), false);
+    windowPress(app, int(wire.itemRect.left + 20), int(wire.itemRect.top + 10));
     EXPECT_EQ(app.editor.currentTool, wire.kind);
 }
 
@@ -186,6 +168,55 @@ TEST_F(Window, SelectedTwoPointElementsShowBothEndHandles) {
     for (const Call& c : gfx.callsOf(Op::RoundRect))
         if (c.rect.right - c.rect.left == 9 && c.filled) ++handles;
     EXPECT_EQ(handles, 2);
+}
+
+TEST_F(Window, ADrawnWireShowsItsPathWithTheCornerHorizontalFirst) {
+    const struct {
+        IntPoint end;
+        std::vector<FloatPoint> path; // grid points
+    } cases[] = {{{3, 2}, {{0, 0}, {3, 0}, {3, 2}}}, {{0, 5}, {{0, 0}, {0, 5}}}};
+    for (const auto& c : cases) {
+        ScriptedUser user(app);
+        user.key(Key::W);
+        user.press({0, 0});
+        user.moveTo(c.end);
+        RecordingGfx gfx;
+        paintCanvas(app, gfx);
+        std::vector<FloatPoint> expected;
+        for (const FloatPoint p : c.path)
+            expected.push_back(gridToPixel(app.view, p));
+        // A straight path reaches the backend as a line.
+        const auto drawn = gfx.callsOf(expected.size() == 2 ? Op::Line : Op::Path);
+        EXPECT_TRUE(std::ranges::any_of(drawn, [&](const Call& call) { return call.points == expected; }))
+            << c.end.x << ", " << c.end.y;
+        user.release();
+    }
+}
+
+TEST_F(Window, ThePlacementPreviewShowsOnlyOverTheCanvas) {
+    ScriptedUser user(app);
+    ASSERT_TRUE(user.pick(KindResistor));
+    const auto callsWithPointerAt = [&](int x, int y) {
+        windowMove(app, x, y);
+        RecordingGfx gfx;
+        paintCanvas(app, gfx);
+        return gfx.calls.size();
+    };
+    EXPECT_GT(callsWithPointerAt(700, 450), callsWithPointerAt(100, 450));
+}
+
+TEST_F(Window, ASelectionBoxIsDrawnWhileDragging) {
+    ScriptedUser user(app);
+    user.press({1, 1});
+    user.moveTo({4, 3});
+    RecordingGfx gfx;
+    paintCanvas(app, gfx);
+    const FloatPoint a = user.pixel({1, 1}), b = user.pixel({4, 3});
+    const auto boxes = gfx.callsOf(Op::RoundRect);
+    EXPECT_TRUE(std::ranges::any_of(boxes, [&](const Call& call) {
+        return call.filled && call.rect == FloatRect{a.x, a.y, b.x, b.y};
+    }));
+    EXPECT_EQ(cursorAt(app, int(b.x), int(b.y)), CursorShape::Arrow);
 }
 
 TEST_F(Window, CanvasContextFollowsThePreferences) {

@@ -23,9 +23,13 @@ TEST(ViewTransform, SnapRoundsHalvesAwayFromZero) {
     const struct {
         FloatPoint in;
         IntPoint out;
-    } cases[] = {{{2.5f, -2.5f}, {3, -3}},  {{0.5f, -0.5f}, {1, -1}}, {{2.49f, -2.49f}, {2, -2}},
-                 {{-0.49f, 0.49f}, {0, 0}}, {{7.51f, -7.51f}, {8, -8}}};
-    for (const auto& c : cases) EXPECT_EQ(snapToGrid(c.in), c.out) << c.in.x << ", " << c.in.y;
+    } cases[] = {{{2.5f, -2.5f}, {3, -3}},
+                 {{0.5f, -0.5f}, {1, -1}},
+                 {{2.49f, -2.49f}, {2, -2}},
+                 {{-0.49f, 0.49f}, {0, 0}},
+                 {{7.51f, -7.51f}, {8, -8}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(snapToGrid(c.in), c.out) << c.in.x << ", " << c.in.y;
 }
 
 struct ZoomCase {
@@ -40,7 +44,8 @@ TEST_P(ZoomLimits, StopAtTheClampAndKeepThePointUnderTheMouse) {
     const ZoomCase c = GetParam();
     View view{22 * c.uiScale, 300, 200};
     const FloatPoint before = pixelToGrid(view, 517, 333);
-    for (int i = 0; i < 40; ++i) zoomAt(view, 517, 333, c.factor, c.uiScale);
+    for (int i = 0; i < 40; ++i)
+        zoomAt(view, 517, 333, c.factor, c.uiScale);
     EXPECT_FLOAT_EQ(view.scale, c.expectedScale);
     const FloatPoint after = pixelToGrid(view, 517, 333);
     EXPECT_NEAR(after.x, before.x, 1e-3);
@@ -69,7 +74,8 @@ TEST_P(FitView, CentresTheBoundsWithinTheScaleLimits) {
     // The centre of the bounds lands on the centre of the (at least 50 px) canvas.
     const float w = std::max(50.0f, c.canvas.right - c.canvas.left);
     const float h = std::max(50.0f, c.canvas.bottom - c.canvas.top);
-    const FloatPoint centre = gridToPixel(view, {(c.bounds.left + c.bounds.right) / 2, (c.bounds.top + c.bounds.bottom) / 2});
+    const FloatPoint centre =
+        gridToPixel(view, {(c.bounds.left + c.bounds.right) / 2, (c.bounds.top + c.bounds.bottom) / 2});
     EXPECT_NEAR(centre.x, c.canvas.left + w / 2, 1e-3) << c.what;
     EXPECT_NEAR(centre.y, c.canvas.top + h / 2, 1e-3) << c.what;
 }
@@ -119,8 +125,10 @@ TEST_F(HitTest, ToleranceIsSevenPixelsButAtLeastFortyFiveHundredths) {
         float distance;
         bool hit;
     } cases[] = {
-        {120, 0.44f, true}, {120, 0.46f, false}, // high zoom: 0.45 units
-        {5, 1.35f, true},   {5, 1.45f, false}, // low zoom: 7 px = 1.4 units
+        {120, 0.44f, true},
+        {120, 0.46f, false}, // high zoom: 0.45 units
+        {5, 1.35f, true},
+        {5, 1.45f, false}, // low zoom: 7 px = 1.4 units
     };
     for (const auto& c : cases) {
         app.view.scale = c.scale;
@@ -138,10 +146,9 @@ TEST_F(HitTest, ConnectionPointsWithinAClampedRadius) {
         std::optional<IntPoint> expected;
     } cases[] = {
         {22, {0.5f, 0}, std::nullopt}, // halfway between neighbours: neither
-        {5, {0.5f, 0}, std::nullopt}, // even at the largest radius, 0.45
-        {5, {1.44f, 0}, IntPoint{1, 0}},
-        {22, {0.27f, 0}, IntPoint{0, 0}}, // 6 px at 22 px per unit
-        {120, {0.27f, 0}, std::nullopt}, // at least 0.25 units
+        {5, {0.5f, 0}, std::nullopt},  // even at the largest radius, 0.45
+        {5, {1.44f, 0}, IntPoint{1, 0}},   {22, {0.27f, 0}, IntPoint{0, 0}}, // 6 px at 22 px per unit
+        {120, {0.27f, 0}, std::nullopt},                                     // at least 0.25 units
         {120, {0.24f, 0}, IntPoint{0, 0}},
     };
     for (const auto& c : cases) {

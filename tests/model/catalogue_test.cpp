@@ -151,6 +151,41 @@ TEST_F(Designators, HugeDigitTailDoesNotOverflow) {
     EXPECT_GT(next.size(), 10u);
 }
 
+// Many elements added in a row get the numbers that one assignDesignator each would give them.
+TEST_F(Designators, ACounterGivesTheSameNumbersAsAssigningOneByOne) {
+    LanguageScope english(English);
+    const struct {
+        int kind;
+        const char* label; // what the element carries before it is added
+        bool assigned;
+    } added[] = {{KindResistor, "R2", true},   {KindCapacitor, "C1", true}, {KindResistor, "R2", true},
+                 {KindWire, "R9", false},      {KindResistor, "", false},   {KindResistor, "R1", true},
+                 {KindPushButton, "PB1", true}};
+    const auto fill = [](Circuit& c) {
+        for (const char* label : {"R1", "R3", "C2", "R10x"})
+            c.add(createElement(KindResistor)).label = label;
+    };
+    Circuit oneByOne, counted;
+    fill(oneByOne);
+    fill(counted);
+    DesignatorCounter counter(counted);
+    for (const auto& a : added) {
+        ElementPtr single = createElement(a.kind), bulk = createElement(a.kind);
+        single->label = bulk->label = a.label;
+        if (a.assigned) {
+            assignDesignator(*single, oneByOne);
+            counter.assign(*bulk);
+        } else {
+            counter.count(*bulk);
+        }
+        EXPECT_EQ(bulk->label, single->label) << a.label;
+        oneByOne.add(std::move(single));
+        counted.add(std::move(bulk));
+    }
+    EXPECT_EQ(counted.elements[4]->label, "R4");
+    EXPECT_EQ(counted.elements[9]->label, "R10"); // after the wire's R9
+}
+
 TEST(Circuit, AddHandsOutIncreasingIds) {
     Circuit circuit;
     EXPECT_EQ(circuit.add(createElement(KindResistor)).id, 1);

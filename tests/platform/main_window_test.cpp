@@ -2,13 +2,16 @@
 
 #include "app/app_state.h"
 #include "app/open_document.h"
+#include "editor/view.h"
 #include "platform/qt/qt_platform.h"
 #include "render/theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
@@ -98,10 +101,94 @@ TEST_F(MainWindowTest, SpaceAndF5RunAndPauseWithoutCtrl) {
     key(Qt::Key_F5);
     EXPECT_FALSE(app.simRunning);
     key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_F5, Qt::ControlModifier);
     EXPECT_FALSE(app.simRunning);
     app.editor.currentTool = KindResistor;
     key(Qt::Key_Escape);
     EXPECT_EQ(app.editor.currentTool, SelectTool);
+}
+
+TEST_F(MainWindowTest, BothPlusAndBothMinusKeysZoomButAltLeavesKeysToTheSystem) {
+    const struct {
+        int code;
+        Qt::KeyboardModifiers modifiers;
+        float factor;
+    } keys[] = {{Qt::Key_Plus, Qt::KeypadModifier, 1.25f}, {Qt::Key_Equal, Qt::NoModifier, 1.25f},
+                {Qt::Key_Plus, Qt::ShiftModifier, 1.25f},  {Qt::Key_Minus, Qt::KeypadModifier, 0.8f},
+                {Qt::Key_Minus, Qt::NoModifier, 0.8f},     {Qt::Key_Underscore, Qt::ShiftModifier, 0.8f},
+                {Qt::Key_Plus, Qt::AltModifier, 1},        {Qt::Key_Plus, Qt::ControlModifier, 1}};
+    for (const auto& k : keys) {
+        app.view.scale = 20;
+        key(k.code, k.modifiers);
+        EXPECT_FLOAT_EQ(app.view.scale, 20 * k.factor) << k.code << " " << k.modifiers;
+    }
+}
+
+TEST_F(MainWindowTest, LettersWithShiftAndCtrlReachTheirCommands) {
+    loadDocumentText(app, "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\n", "");
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_R, Qt::ShiftModifier);
+    const Element& r = *app.sim.circuit.elements[0];
+    EXPECT_EQ((IntPoint{r.x1, r.y1}), (IntPoint{2, 2}));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app.sim.circuit.elements[0]->x2, 4);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(app.sim.circuit.elements[0]->x2, 2);
+    key(Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(app.editor.history.undoStack.size(), 1u);
+}
+
+TEST_F(MainWindowTest, ThePeriodKeyStepsButTheKeypadsDoesNot) {
+    loadDocumentText(app, "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\nGND 0 0 0 1 0 0 2 \"\"\n", "");
+    key(Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(app.sim.time, 0);
+    key(Qt::Key_Period);
+    EXPECT_GT(app.sim.time, 0);
+}
+
+TEST_F(MainWindowTest, CtrlClickAddsToTheSelectionAndARightClickIsJudgedWhereItEnds) {
+    loadDocumentText(app, "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\nR 0 6 4 6 0 0 2 \"R2\"\n", "");
+    const auto at = [&](float gx, float gy) {
+        return QPointF(gridToPixel(app.view, {gx, gy}).x, gridToPixel(app.view, {gx, gy}).y);
+    };
+    const auto mouse = [&](QEvent::Type type, QPointF p, Qt::MouseButton button,
+                           Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, p, window->mapToGlobal(p), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : button, modifiers);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, at(2, 0), Qt::LeftButton, Qt::NoModifier);
+    mouse(QEvent::MouseButtonRelease, at(2, 0), Qt::LeftButton, Qt::NoModifier);
+    mouse(QEvent::MouseButtonPress, at(2, 6), Qt::LeftButton, Qt::ControlModifier);
+    mouse(QEvent::MouseButtonRelease, at(2, 6), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(app.sim.circuit.elements[0]->selected);
+    EXPECT_TRUE(app.sim.circuit.elements[1]->selected);
+
+    // A release lost to another window: the next move without the button ends the drag.
+    mouse(QEvent::MouseButtonPress, at(2, 0), Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent moved(QEvent::MouseMove, at(2, 3), window->mapToGlobal(at(2, 3)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &moved);
+    EXPECT_EQ(app.editor.dragState, DragState::Idle);
+    EXPECT_EQ(app.sim.circuit.elements[0]->y1, 0);
+
+    app.editor.currentTool = KindResistor;
+    const QPointF palette(app.areas.palette.left + 20, app.areas.palette.top + 200);
+    mouse(QEvent::MouseButtonPress, at(2, 3), Qt::RightButton, Qt::NoModifier);
+    mouse(QEvent::MouseButtonRelease, palette, Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(app.editor.currentTool, KindResistor);
+}
+
+TEST_F(MainWindowTest, CircuitsTravelOnTheSystemClipboardUnderTheirOwnType) {
+    const std::string circuit = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\n";
+    platform.putCircuitOnClipboard(circuit);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(circuitMimeType).toStdString(), circuit);
+    EXPECT_EQ(data->text().toStdString(), circuit);
+    EXPECT_EQ(platform.clipboardText(), circuit);
+    QGuiApplication::clipboard()->setText("plain words");
+    EXPECT_EQ(platform.clipboardText(), "plain words");
 }
 
 TEST_F(MainWindowTest, WheelOverTheCanvasZoomsByOneNotch) {

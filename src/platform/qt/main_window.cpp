@@ -1,16 +1,21 @@
 #include "platform/qt/main_window.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/frame.h"
 #include "app/layout.h"
 #include "app/open_document.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_theme.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -34,17 +39,56 @@ Qt::CursorShape qtCursor(CursorShape shape) {
     }
 }
 
-std::optional<WindowKey> windowKeyOf(int key) {
-    switch (key) {
-    case Qt::Key_Space: return WindowKey::Space;
-    case Qt::Key_F5: return WindowKey::F5;
-    case Qt::Key_Home: return WindowKey::Home;
-    case Qt::Key_Escape: return WindowKey::Escape;
-    default: return std::nullopt;
+// The program's key for a key event; keys of the numeric keypad count only where the main
+// keyboard's key and the keypad's do the same.
+Key programKey(const QKeyEvent* event) {
+    const int k = event->key();
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return Key(int(Key::A) + (k - Qt::Key_A));
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    switch (k) {
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Space:
+        return Key::Space;
+    case Qt::Key_F1:
+        return Key::F1;
+    case Qt::Key_F5:
+        return Key::F5;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_Delete:
+        return Key::Delete;
+    case Qt::Key_Backspace:
+        return Key::Backspace;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Down:
+        return Key::Down;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return Key::Plus;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return Key::Minus;
+    case Qt::Key_Period:
+        return keypad ? Key::Other : Key::Period;
+    case Qt::Key_Comma:
+        return keypad ? Key::Other : Key::Comma;
+    default:
+        return Key::Other;
     }
 }
 
 QPoint position(const QMouseEvent* event) { return event->position().toPoint(); }
+
+PressKind pressKind(const QMouseEvent* event, bool doubleClick) {
+    const Qt::KeyboardModifiers held = event->modifiers();
+    return {doubleClick, held.testFlag(Qt::ControlModifier), held.testFlag(Qt::ShiftModifier)};
+}
 
 } // namespace
 
@@ -104,6 +148,14 @@ void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x
 // A change of the desktop's theme or palette shows at once where the settings follow the system.
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::WindowActivate:
+        // While an owned window is open this one is disabled: activating it, by a click say,
+        // hands the keyboard back to the owned window.
+        if (QWidget* owned = QApplication::activeModalWidget(); owned && owned != this) {
+            owned->raise();
+            owned->activateWindow();
+        }
+        break;
     case QEvent::ThemeChange:
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
@@ -133,7 +185,8 @@ void MainWindow::resizeEvent(QResizeEvent*) {
 void MainWindow::mousePressEvent(QMouseEvent* event) {
     setFocus();
     const QPoint p = position(event);
-    if (event->button() == Qt::LeftButton) windowPress(app, p.x(), p.y(), false);
+    if (event->button() == Qt::LeftButton)
+        windowPress(app, p.x(), p.y(), pressKind(event, false));
     else if (event->button() == Qt::RightButton) windowButtonDown(app, MouseButton::Right, p.x(), p.y());
     else if (event->button() == Qt::MiddleButton) windowButtonDown(app, MouseButton::Middle, p.x(), p.y());
     scheduleFrame();
@@ -142,21 +195,28 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return mousePressEvent(event);
     setFocus();
-    windowPress(app, position(event).x(), position(event).y(), true);
+    windowPress(app, position(event).x(), position(event).y(), pressKind(event, true));
     scheduleFrame();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = position(event);
+    // A release that went elsewhere, say to a dialog opened during the drag, still ends it.
+    if (!event->buttons().testFlag(Qt::LeftButton)) windowRelease(app);
     windowMove(app, p.x(), p.y());
     updateCursor(p.x(), p.y());
     scheduleFrame();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) windowButtonUp(app, MouseButton::Right);
-    else if (event->button() == Qt::MiddleButton) windowButtonUp(app, MouseButton::Middle);
-    updateCursor(position(event).x(), position(event).y());
+    const QPoint p = position(event);
+    if (event->button() == Qt::LeftButton)
+        windowRelease(app);
+    else if (event->button() == Qt::RightButton)
+        windowButtonUp(app, MouseButton::Right, p.x(), p.y());
+    else if (event->button() == Qt::MiddleButton)
+        windowButtonUp(app, MouseButton::Middle, p.x(), p.y());
+    updateCursor(p.x(), p.y());
     scheduleFrame();
 }
 
@@ -174,9 +234,13 @@ void MainWindow::leaveEvent(QEvent*) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    const std::optional<WindowKey> key = windowKeyOf(event->key());
-    if (!key) return QWidget::keyPressEvent(event);
-    windowKey(app, *key, event->modifiers().testFlag(Qt::ControlModifier));
+    const Qt::KeyboardModifiers held = event->modifiers();
+    const Key key = programKey(event);
+    // Alt combinations belong to the window system.
+    if (key == Key::Other || held.testFlag(Qt::AltModifier)) return QWidget::keyPressEvent(event);
+    onKeyDown(app, key, {held.testFlag(Qt::ControlModifier), held.testFlag(Qt::ShiftModifier)});
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    updateCursor(p.x(), p.y());
     scheduleFrame();
 }
 
@@ -193,6 +257,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The owned windows go first, the settings window applying its edit fields.
+    closeSettingsWindow(app);
+    closePropertiesWindow(app);
     if (promptSaveChanges(app)) event->accept();
     else event->ignore();
     scheduleFrame();

@@ -1,10 +1,11 @@
 #pragma once
 // The program's requests to the system on Qt: clock, one-shot timers, message boxes, the save
-// dialog, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
+// dialog, the clipboard, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
 
 #include "app/settings.h"
 #include "platform/platform.h"
 
+#include <QPointer>
 #include <QSettings>
 
 #include <chrono>
@@ -12,12 +13,19 @@
 
 class QWidget;
 
+// The clipboard type under which circuits travel between windows of the program.
+constexpr const char* circuitMimeType = "application/x-kestrovale-circuit";
+
 namespace kestrovale {
+
+class PropertiesDialog;
+class SettingsDialog;
 
 class QtPlatform : public Platform {
 public:
-    // `onTimer` runs when a timer expires; it only asks for a frame.
-    explicit QtPlatform(std::function<void()> onTimer);
+    // `requestFrame` runs when a timer expires or an owned window applied something; it only
+    // asks for a frame.
+    explicit QtPlatform(std::function<void()> requestFrame);
 
     QWidget* dialogParent = nullptr;
     bool headless = false; // no boxes: errors go to stderr and questions are declined
@@ -26,11 +34,32 @@ public:
     void startTimer(TimerId id, int milliseconds) override;
     void showError(const std::string& text) override;
     SaveAnswer askSaveChanges(const std::string& question) override;
-    std::optional<std::string> chooseCircuitSavePath(const std::string& proposed) override;
+    void showInformation(const std::string& caption, const std::string& text) override;
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+    void putCircuitOnClipboard(const std::string& text) override;
+    std::string clipboardText() override;
+    void requestClose() override;
+    void beep() override;
+    SystemTheme systemTheme() override;
+    bool userSpeaksSlovakOrCzech() override;
+    bool showPropertiesWindow(App& app) override;
+    void closePropertiesWindow() override;
+    bool showSettingsWindow(App& app) override;
+    void updateSettingsWindow(bool rebuild) override;
+    void closeSettingsWindow() override;
+    void themeChanged() override;
 
-private:
+    // The open owned windows, or null.
+    PropertiesDialog* propertiesWindow() const;
+    SettingsDialog* settingsWindow() const;
+
+  private:
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    std::function<void()> onTimer;
+    std::function<void()> requestFrame;
+    QPointer<PropertiesDialog> properties;
+    QPointer<SettingsDialog> settings;
+
+    bool showsWindows() const { return !headless && dialogParent; }
 };
 
 class QtSettingsStore : public SettingsStore {

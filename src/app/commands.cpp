@@ -1,0 +1,373 @@
+#include "app/commands.h"
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "app/layout.h"
+#include "app/open_document.h"
+#include "app/preferences.h"
+#include "app/properties.h"
+#include "app/settings_window.h"
+#include "editor/clipboard.h"
+#include "editor/gestures.h"
+#include "editor/history.h"
+#include "editor/placement.h"
+#include "model/translation.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+namespace kestrovale {
+
+namespace {
+
+// An edit from the keyboard or a menu while the mouse moves the selection or drags a handle
+// first stops that drag where it is, so that no gesture keeps hold of elements the edit may
+// remove or move away.
+Workspace editing(App& app) {
+    if (holdsElements(app.editor)) stopDrag(app.editor);
+    return workspace(app);
+}
+
+ElementList& elements(App& app) {
+    return app.sim.circuit.elements;
+}
+
+void showCopied(App& app, int count) {
+    showStatus(app, pick("Copied items: ", "Skopírované prvky: ") + std::to_string(count));
+}
+
+void copy(App& app, Workspace& ws) {
+    const int count = copySelection(ws);
+    if (count == 0) return;
+    app.platform->putCircuitOnClipboard(app.editor.clipboardText);
+    showCopied(app, count);
+}
+
+// A circuit on the system clipboard wins, so that one copied in another window or sent in a
+// message pastes too; otherwise the program's own clipboard. Text that is no circuit pastes
+// nothing.
+ElementList clipboardElements(App& app) {
+    ElementList fromSystem = readClipboardElements(app.platform->clipboardText());
+    return fromSystem.empty() ? readClipboardElements(app.editor.clipboardText) : std::move(fromSystem);
+}
+
+void pasteAtCursor(App& app, Workspace& ws) {
+    PastePlacement placement;
+    if (app.mouse.inCanvas) placement.topLeftAt = app.editor.lastSnappedPoint;
+    paste(ws, clipboardElements(app), placement);
+}
+
+void zoomAboutCanvasCentre(App& app, float factor) {
+    const FloatRect& r = app.areas.canvas;
+    zoomAt(app.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, factor, app.uiScale);
+}
+
+// A quarter of a frame's steps, and the simulation left paused.
+void singleStep(App& app) {
+    app.simRunning = false;
+    Sim& sim = app.sim;
+    sim.error.clear();
+    refreshTraces(app);
+    const int steps = std::max(1, stepsPerFrame(app.speed) / 4);
+    for (int i = 0; i < steps && sim.step(); ++i) {
+    }
+}
+
+void resetSimulation(App& app) {
+    app.sim.reset();
+    showStatus(app, pick("Simulation reset (t = 0).", "Simulácia bola resetovaná (t = 0)."));
+}
+
+void newCircuit(App& app) {
+    if (!promptSaveChanges(app) || !loadDocumentText(app, emptyCircuitText, "")) return;
+    resetView(app.view, app.areas.canvas, app.uiScale);
+}
+
+// A momentary press for a push button, a toggle for everything else that reacts to clicks.
+void togglePress(App& app) {
+    Element* e = singleSelectedElement(elements(app));
+    if (!e || !e->isClickable()) return;
+    e->onClick(app.sim);
+    if (e->kind == KindPushButton) e->onRelease(app.sim);
+}
+
+void setWireColour(App& app, int colour) {
+    const auto isSelectedWire = [](const ElementPtr& e) { return e->selected && e->kind == KindWire; };
+    if (std::ranges::none_of(elements(app), isSelectedWire)) return;
+    Workspace ws = editing(app);
+    markChange(ws);
+    for (const ElementPtr& e : elements(app)) {
+        if (!isSelectedWire(e) || e->props.empty()) continue;
+        e->props[0].value = colour;
+        e->applyProperties();
+    }
+}
+
+void runEditCommand(App& app, int id) {
+    Workspace ws = editing(app);
+    switch (id) {
+    case CommandUndo:
+        if (!undo(ws)) showStatus(app, pick("Nothing to undo.", "Nie je čo vrátiť."));
+        break;
+    case CommandRedo:
+        if (!redo(ws)) showStatus(app, pick("Nothing to redo.", "Nie je čo zopakovať."));
+        break;
+    case CommandCut:
+        copy(app, ws);
+        deleteSelection(ws);
+        break;
+    case CommandCopy:
+        copy(app, ws);
+        break;
+    case CommandPaste:
+        pasteAtCursor(app, ws);
+        break;
+    case CommandDuplicate:
+        if (const int count = duplicateSelection(ws)) showCopied(app, count);
+        break;
+    case CommandDelete:
+        deleteSelection(ws);
+        break;
+    case CommandSelectAll:
+        selectAll(elements(app));
+        break;
+    case CommandRotateRight:
+        rotateSelection(ws, false);
+        break;
+    case CommandMirror:
+        mirrorSelection(ws);
+        break;
+    case CommandRotateLeft:
+        rotateSelection(ws, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void runViewCommand(App& app, int id) {
+    Settings& settings = app.settings;
+    switch (id) {
+    case CommandFitView:
+        fitCircuit(app);
+        break;
+    case CommandZoomIn:
+        zoomAboutCanvasCentre(app, 1.25f);
+        break;
+    case CommandZoomOut:
+        zoomAboutCanvasCentre(app, 0.8f);
+        break;
+    case CommandScopeStrip:
+        app.scopeVisible = !app.scopeVisible;
+        layoutWindow(app);
+        break;
+    case CommandShowValues:
+        setDisplaySwitch(app, DisplaySwitch::Values, !settings.showValues);
+        break;
+    case CommandCurrentDots:
+        setDisplaySwitch(app, DisplaySwitch::CurrentDots, !settings.currentDots);
+        break;
+    case CommandMeterPanel:
+        setDisplaySwitch(app, DisplaySwitch::MeterPanel, !settings.meterPanel);
+        break;
+    case CommandAnsiSymbols:
+        setSymbols(app, settings.iecSymbols ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void runFileCommand(App& app, int id) {
+    switch (id) {
+    case CommandNew:
+        newCircuit(app);
+        break;
+    case CommandSave:
+        saveDocument(app, false);
+        break;
+    case CommandSaveAs:
+        saveDocument(app, true);
+        break;
+    case CommandExit:
+        app.platform->requestClose();
+        break;
+    default:
+        break;
+    }
+}
+
+void runSimulationCommand(App& app, int id) {
+    switch (id) {
+    case CommandRun:
+        if (!app.waveformsOpen) toggleRun(app);
+        break;
+    case CommandSingleStep:
+        singleStep(app);
+        break;
+    case CommandReset:
+        resetSimulation(app);
+        break;
+    default:
+        break;
+    }
+}
+
+// Settings… and the preferences of the View and Simulation menus.
+void runSettingsCommand(App& app, int id) {
+    if (id == CommandSettings) openSettingsWindow(app);
+    else if (id <= CommandModeExtended) setMode(app, id - CommandModeBasic);
+    else if (id <= CommandEnglish) setLanguage(app, id - CommandSlovak);
+    else if (id <= CommandThemeLight) setTheme(app, id - CommandThemeSystem);
+    else if (id <= CommandRealMeasurement) setRealMeasure(app, id - CommandIdealMeasurement);
+    else setWireColours(app, id - CommandWiresByVoltage);
+}
+
+void runSelectionCommand(App& app, int id) {
+    if (id == CommandProperties) {
+        if (Element* e = singleSelectedElement(elements(app))) openPropertiesWindow(app, *e);
+    } else if (id == CommandTogglePress)
+        togglePress(app);
+    else if (id >= CommandWireColour0 && id <= CommandWireColour9)
+        setWireColour(app, id - CommandWireColour0);
+}
+
+void escape(App& app) {
+    EditorState& editor = app.editor;
+    if (cancelGesture(editor)) return;
+    if (editor.currentTool == SelectTool)
+        clearSelection(elements(app));
+    else
+        selectTool(editor, SelectTool);
+}
+
+// A key that runs a command; `shifted`, when set, is the command with Shift held.
+struct KeyBinding {
+    Key key;
+    int command;
+    int shifted = 0;
+};
+
+constexpr KeyBinding waveformsBindings[] = {{Key::F5, CommandRecalculate},
+                                            {Key::Space, CommandRecalculate},
+                                            {Key::Home, CommandFullRange},
+                                            {Key::Escape, CommandSchematic}};
+constexpr KeyBinding waveformsCtrlBindings[] = {
+    {Key::O, CommandOpen}, {Key::S, CommandSave}, {Key::T, CommandSchematic}, {Key::Comma, CommandSettings}};
+constexpr KeyBinding plainBindings[] = {{Key::Delete, CommandDelete},
+                                        {Key::Backspace, CommandDelete},
+                                        {Key::Space, CommandRun},
+                                        {Key::F5, CommandRun},
+                                        {Key::Home, CommandFitView},
+                                        {Key::F, CommandMirror},
+                                        {Key::R, CommandRotateRight, CommandRotateLeft},
+                                        {Key::Plus, CommandZoomIn},
+                                        {Key::Minus, CommandZoomOut},
+                                        {Key::F1, CommandHelp},
+                                        {Key::Period, CommandSingleStep}};
+constexpr KeyBinding ctrlBindings[] = {{Key::A, CommandSelectAll},
+                                       {Key::C, CommandCopy},
+                                       {Key::D, CommandDuplicate},
+                                       {Key::E, CommandExportPng},
+                                       {Key::N, CommandNew},
+                                       {Key::O, CommandOpen},
+                                       {Key::R, CommandReset},
+                                       {Key::S, CommandSave, CommandSaveAs},
+                                       {Key::T, CommandWaveforms},
+                                       {Key::V, CommandPaste},
+                                       {Key::X, CommandCut},
+                                       {Key::Y, CommandRedo},
+                                       {Key::Z, CommandUndo, CommandRedo},
+                                       {Key::Comma, CommandSettings}};
+
+// Runs the command bound to the key; false when the key has none here.
+bool runBinding(App& app, std::span<const KeyBinding> bindings, Key key, bool shift) {
+    const auto binding = std::ranges::find(bindings, key, &KeyBinding::key);
+    if (binding == bindings.end()) return false;
+    runCommand(app, shift && binding->shifted ? binding->shifted : binding->command);
+    return true;
+}
+
+void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
+    if (modifiers.ctrl && runBinding(app, waveformsCtrlBindings, key, false)) return;
+    if (key == Key::Space && modifiers.ctrl) return;
+    runBinding(app, waveformsBindings, key, false);
+}
+
+void moveSelectionByKey(App& app, int dx, int dy) {
+    Workspace ws = editing(app);
+    moveSelectionBy(ws, dx, dy);
+}
+
+void chooseTool(App& app, int kind) {
+    switchTool(app.editor, kind);
+    if (kind == KindGround) app.editor.placementRotation = 0;
+}
+
+void plainKey(App& app, Key key, bool shift) {
+    if (runBinding(app, plainBindings, key, shift)) return;
+    switch (key) {
+    case Key::Escape:
+        escape(app);
+        break;
+    case Key::Left:
+        moveSelectionByKey(app, -1, 0);
+        break;
+    case Key::Up:
+        moveSelectionByKey(app, 0, -1);
+        break;
+    case Key::Right:
+        moveSelectionByKey(app, 1, 0);
+        break;
+    case Key::Down:
+        moveSelectionByKey(app, 0, 1);
+        break;
+    case Key::G:
+        chooseTool(app, KindGround);
+        break;
+    case Key::W:
+        chooseTool(app, KindWire);
+        break;
+    default:
+        break;
+    }
+    requestRedraw(app);
+}
+
+} // namespace
+
+void toggleRun(App& app) {
+    app.simRunning = !app.simRunning;
+    if (app.simRunning) app.sim.error.clear();
+    app.lastFrameTime = app.platform->now();
+    requestRedraw(app);
+}
+
+void runCommand(App& app, int id) {
+    if (id >= CommandNew && id <= CommandExit)
+        runFileCommand(app, id);
+    else if (id >= CommandUndo && id <= CommandRotateLeft)
+        runEditCommand(app, id);
+    else if (id >= CommandFitView && id <= CommandAnsiSymbols)
+        runViewCommand(app, id);
+    else if (id >= CommandRun && id <= CommandReset)
+        runSimulationCommand(app, id);
+    else if (id >= CommandSettings && id <= CommandWiresSingleColour)
+        runSettingsCommand(app, id);
+    else
+        runSelectionCommand(app, id);
+    requestRedraw(app);
+}
+
+void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
+    if (app.waveformsOpen)
+        waveformsKey(app, key, modifiers);
+    else if (modifiers.ctrl)
+        runBinding(app, ctrlBindings, key, modifiers.shift);
+    else
+        plainKey(app, key, modifiers.shift);
+}
+
+} // namespace kestrovale

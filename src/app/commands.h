@@ -1,0 +1,126 @@
+#pragma once
+// Every action that is not a gesture on the canvas is a numbered command run by one dispatcher;
+// the menus, the toolbar and the keyboard all end up here.
+
+namespace kestrovale {
+
+struct App;
+
+enum Command : int {
+    CommandNew = 100,
+    CommandOpen = 101,
+    CommandSave = 102,
+    CommandSaveAs = 103,
+    CommandExportPng = 104,
+    CommandExit = 105,
+    CommandUndo = 200,
+    CommandRedo = 201,
+    CommandCut = 202,
+    CommandCopy = 203,
+    CommandPaste = 204,
+    CommandDuplicate = 205,
+    CommandDelete = 206,
+    CommandSelectAll = 207,
+    CommandRotateRight = 208,
+    CommandMirror = 209,
+    CommandRotateLeft = 210,
+    CommandFitView = 300,
+    CommandZoomIn = 301,
+    CommandZoomOut = 302,
+    CommandScopeStrip = 303,
+    CommandShowValues = 304,
+    CommandCurrentDots = 305,
+    CommandMeterPanel = 307,
+    CommandAnsiSymbols = 309,
+    CommandRun = 400,
+    CommandSingleStep = 401,
+    CommandReset = 402,
+    CommandSettings = 600,
+    CommandModeBasic = 601,
+    CommandModeExtended = 602,
+    CommandSlovak = 603,
+    CommandEnglish = 604,
+    CommandThemeSystem = 605,
+    CommandThemeDark = 606,
+    CommandThemeLight = 607,
+    CommandIdealMeasurement = 608,
+    CommandRealMeasurement = 609,
+    CommandWiresByVoltage = 610,
+    CommandWiresByNode = 611,
+    CommandWiresSingleColour = 612,
+    CommandWaveforms = 613,
+    CommandSchematic = 614,
+    CommandRecalculate = 615,
+    CommandFullRange = 616,
+    CommandExportCsv = 617,
+    CommandHelp = 700,
+    CommandAbout = 701,
+    CommandProperties = 800,
+    CommandTogglePress = 801,
+    CommandScopeVoltage = 802,
+    CommandScopeCurrent = 803,
+    CommandScopePower = 804,
+    CommandWireColour0 = 850, // 850 + j sets colour j of the ten
+    CommandWireColour9 = 859,
+};
+
+// Runs a command; every command ends by asking for a redraw. An unknown number only does that.
+void runCommand(App& app, int id);
+
+// The keys the program answers; the backend maps its key events onto these.
+enum class Key {
+    Other,
+    Escape,
+    Space,
+    F1,
+    F5,
+    Home,
+    Delete,
+    Backspace,
+    Left,
+    Up,
+    Right,
+    Down,
+    Plus,  // the keypad's plus and the main keyboard's plus/equals key
+    Minus, // the keypad's minus and the main keyboard's minus/underscore key
+    Period,
+    Comma,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z
+};
+
+struct KeyModifiers {
+    bool ctrl = false;
+    bool shift = false;
+};
+
+void onKeyDown(App& app, Key key, KeyModifiers modifiers);
+
+// Starts or pauses the simulation; starting clears a previous error.
+void toggleRun(App& app);
+
+} // namespace kestrovale

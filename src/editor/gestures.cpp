@@ -1,0 +1,55 @@
+#include "editor/gestures.h"
+
+#include "editor/placement.h"
+
+namespace kestrovale {
+
+Element* editorPress(Workspace& ws, const CanvasPress& press) {
+    EditorState& editor = ws.editor;
+    editor.lastSnappedPoint = snapToGrid(pixelToGrid(ws.view, press.px, press.py));
+    if (editor.currentTool == SelectTool) return selectionPress(ws, press);
+    placementPress(ws, editor.lastSnappedPoint);
+    return nullptr;
+}
+
+void editorMove(Workspace& ws, float px, float py) {
+    EditorState& editor = ws.editor;
+    const FloatPoint u = pixelToGrid(ws.view, px, py);
+    editor.lastSnappedPoint = snapToGrid(u);
+    if (editor.dragState == DragState::Drawing)
+        editor.drawEnd = editor.lastSnappedPoint;
+    else
+        selectionDrag(ws, u);
+}
+
+void editorRelease(Workspace& ws) {
+    if (ws.editor.dragState == DragState::Drawing)
+        finishDrawing(ws);
+    else
+        selectionRelease(ws);
+}
+
+bool cancelGesture(EditorState& editor) {
+    switch (editor.dragState) {
+    case DragState::Idle:
+        return false;
+    case DragState::Drawing:
+        abandonDrawing(editor);
+        return true;
+    default:
+        stopDrag(editor);
+        return true;
+    }
+}
+
+void forgetGesture(EditorState& editor) {
+    if (editor.dragState == DragState::Drawing) abandonDrawing(editor);
+    stopDrag(editor);
+    editor.pressedElement = nullptr;
+}
+
+bool holdsElements(const EditorState& editor) {
+    return editor.dragState == DragState::MovingSelection || editor.dragState == DragState::DraggingHandle;
+}
+
+} // namespace kestrovale

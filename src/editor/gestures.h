@@ -1,0 +1,23 @@
+#pragma once
+// The canvas editor's mouse handlers: each event goes to placement or to the selection tool by
+// the active tool and the gesture in progress.
+
+#include "editor/selection.h"
+
+namespace kestrovale {
+
+// The left button pressed on the canvas (the caller holds the mouse until the release). Returns
+// the element a double click asks to edit, or null.
+Element* editorPress(Workspace& ws, const CanvasPress& press);
+// The mouse at a client pixel: follows the grid point under it and carries a gesture along.
+void editorMove(Workspace& ws, float px, float py);
+// The left button released.
+void editorRelease(Workspace& ws);
+// Esc: a gesture in progress stops where it is. False when none was in progress.
+bool cancelGesture(EditorState& editor);
+// When the circuit is replaced: any gesture ends and no element is remembered.
+void forgetGesture(EditorState& editor);
+// Whether a mouse gesture holds references to elements that an edit could invalidate.
+bool holdsElements(const EditorState& editor);
+
+} // namespace kestrovale

@@ -1,0 +1,92 @@
+#include "editor/history.h"
+
+#include "editor/gestures.h"
+#include "io/circuit_text.h"
+#include "io/document.h"
+#include "sim/sim.h"
+
+#include <algorithm>
+
+namespace kestrovale {
+
+namespace {
+
+void push(History& history, auto& stack, std::string text) {
+    history.bytes += text.size();
+    stack.push_back(std::move(text));
+}
+
+std::string pop(History& history, auto& stack) {
+    std::string text = std::move(stack.back());
+    stack.pop_back();
+    history.bytes -= text.size();
+    return text;
+}
+
+void dropRedo(History& history) {
+    for (const std::string& text : history.redoStack)
+        history.bytes -= text.size();
+    history.redoStack.clear();
+}
+
+// The oldest texts go first while the history holds too many or too many bytes.
+void trim(History& history) {
+    auto& undo = history.undoStack;
+    while (undo.size() > undoDepth || (history.bytes > history.byteBudget && undo.size() > 1)) {
+        history.bytes -= undo.front().size();
+        undo.pop_front();
+    }
+}
+
+// The circuit goes onto `to` and the last state of `from` takes its place.
+bool travel(Workspace& ws, auto& from, auto& to) {
+    History& history = ws.editor.history;
+    if (from.empty()) return false;
+    push(history, to, circuitSnapshot(ws.sim));
+    restoreSnapshot(ws, pop(history, from));
+    return true;
+}
+
+} // namespace
+
+std::string circuitSnapshot(const Sim& sim) {
+    return circuitToText(sim.circuit.elements, sim.dt, false, {});
+}
+
+void markChange(Workspace& ws) {
+    History& history = ws.editor.history;
+    push(history, history.undoStack, circuitSnapshot(ws.sim));
+    dropRedo(history);
+    trim(history);
+    ws.modified = true;
+}
+
+bool undo(Workspace& ws) {
+    return travel(ws, ws.editor.history.undoStack, ws.editor.history.redoStack);
+}
+
+// No limit applies here: the states only move between the stacks.
+bool redo(Workspace& ws) {
+    return travel(ws, ws.editor.history.redoStack, ws.editor.history.undoStack);
+}
+
+void restoreSnapshot(Workspace& ws, std::string_view text) {
+    std::optional<LoadedDocument> restored = parseDocument(text, 0);
+    if (!restored) return;
+    Circuit& circuit = ws.sim.circuit;
+    // Ids never go backwards, so an element made after an undo gets an id never used before.
+    const int nextId = std::max(circuit.nextElementId, restored->circuit.nextElementId);
+    circuit.elements = std::move(restored->circuit.elements);
+    circuit.nextElementId = nextId;
+    ws.sim.needsRebuild = true;
+    forgetGesture(ws.editor);
+    ws.modified = true;
+}
+
+void clearHistory(History& history) {
+    history.undoStack.clear();
+    history.redoStack.clear();
+    history.bytes = 0;
+}
+
+} // namespace kestrovale

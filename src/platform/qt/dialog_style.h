@@ -1,0 +1,45 @@
+#pragma once
+// What the two owned windows share: places from the window models, the interface font and the
+// colours of the theme palette.
+
+#include "app/dialog_rect.h"
+#include "render/color.h"
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QLabel;
+class QWidget;
+
+namespace kestrovale {
+
+inline QRect qtRect(const DialogRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+inline QString qtText(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Makes the dialog a window of the owner that takes no input while the dialog is open. However
+// the dialog closes, `closed` runs, the owner is active again and the dialog is deleted.
+void makeOwnedWindow(QDialog* dialog, QWidget* owner, std::function<void()> closed);
+
+// The system's interface font at a pixel height; semibold for titles.
+QFont dialogFont(int pixels, bool semibold = false);
+
+// The window in the palette's colours: panel background, text in the primary colour, fields on
+// the field background, selections in the accent.
+void applyDialogColours(QWidget* window);
+// A static text in another colour of the palette (hints, error lines).
+void setTextColour(QLabel* label, Color colour);
+
+// A static text at its place; never reads "&" as a mnemonic or the text as markup.
+QLabel* staticText(QWidget* parent, const std::string& text, const DialogRect& place,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+} // namespace kestrovale

@@ -1,0 +1,481 @@
+// The editor driven as a user would drive it: palette choices, clicks, drags and keys on a fresh
+// App, and the circuit they leave behind.
+
+#include "app/editing_fixture.h"
+
+#include "app/commands.h"
+#include "app/frame.h"
+#include "editor/history.h"
+#include "editor/selection.h"
+#include "sim/resistive.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kestrovale {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct GestureCase {
+    const char* name;
+    const char* circuit; // element lines loaded first
+    std::function<void(ScriptedUser&)> gestures;
+    Lines expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const GestureCase& c) {
+    return out << c.name;
+}
+
+constexpr KeyModifiers ctrl{.ctrl = true};
+constexpr KeyModifiers shift{.shift = true};
+
+const GestureCase placing[] = {
+    {"WireDragTurnsItsCornerHorizontalFirst",
+     "",
+     [](ScriptedUser& u) {
+         u.key(Key::W);
+         u.drag({0, 0}, {3, 2});
+     },
+     {"W 0 0 3 0 0 0", "W 3 0 3 2 0 0"}},
+    {"StraightWireDragMakesOneWire",
+     "",
+     [](ScriptedUser& u) {
+         u.key(Key::W);
+         u.drag({0, 0}, {3, 0});
+     },
+     {"W 0 0 3 0 0 0"}},
+    {"WireToolClickMakesNothing",
+     "",
+     [](ScriptedUser& u) {
+         u.key(Key::W);
+         u.click({1, 1});
+     },
+     {}},
+    {"ResistorClickTakesTheDefaultOffset",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.click({5, 5});
+     },
+     {"R 5 5 9 5 0 0 R1 *"}},
+    {"OneTurnPointsTheResistorDown",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.key(Key::R);
+         u.click({5, 5});
+     },
+     {"R 5 5 5 9 0 0 R1 *"}},
+    {"TwoTurnsPointTheResistorLeft",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.key(Key::R);
+         u.key(Key::R);
+         u.click({5, 5});
+     },
+     {"R 5 5 1 5 0 0 R1 *"}},
+    {"SourceClickPointsUp",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindDC);
+         u.click({0, 0});
+     },
+     {"V 0 0 0 -4 0 0 U1 *"}},
+    {"DragKeepsTheDraggedEndEvenSlanted",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.drag({0, 0}, {3, 2});
+     },
+     {"R 0 0 3 2 0 0 R1 *"}},
+    {"TransistorIsPlacedOnThePressAndTheNextPressSelects",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindNPN);
+         u.key(Key::R);
+         u.key(Key::F);
+         u.click({2, 3});
+         u.click({10, 10});
+     },
+     {"NPN 2 3 0 0 1 1 T1"}},
+    {"RightClickPutsTheToolDown",
+     "",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.rightClick({1, 1});
+         u.click({5, 5});
+     },
+     {}},
+    {"ResistorEndOnAWireSplitsTheWire",
+     R"(W 0 0 0 6 0 0 1 "")",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.drag({0, 3}, {4, 3});
+     },
+     {"W 0 0 0 3 0 0", "R 0 3 4 3 0 0 R1 *", "W 0 3 0 6 0 0"}},
+    {"WireEndOnAWireMakesATee",
+     R"(W 0 0 0 6 0 0 1 "")",
+     [](ScriptedUser& u) {
+         u.key(Key::W);
+         u.drag({5, 3}, {0, 3});
+     },
+     {"W 0 0 0 3 0 0", "W 5 3 0 3 0 0", "W 0 3 0 6 0 0"}},
+    {"DragFromAPinDrawsAWire",
+     R"(R 0 0 4 0 0 0 1 "R1")",
+     [](ScriptedUser& u) {
+         u.drag({4, 0}, {6, 2});
+     },
+     {"R 0 0 4 0 0 0 R1", "W 4 0 6 0 0 0", "W 6 0 6 2 0 0"}},
+    {"ClickOnAPinSelectsItsElement",
+     R"(R 0 0 4 0 0 0 1 "R1")",
+     [](ScriptedUser& u) {
+         u.click({4, 0});
+     },
+     {"R 0 0 4 0 0 0 R1 *"}},
+    {"DesignatorNumbersAreNeverReused",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 2 4 2 0 0 2 \"R2\"\nR 0 4 4 4 0 0 3 \"R7\"\n",
+     [](ScriptedUser& u) {
+         u.pick(KindResistor);
+         u.click({0, 10});
+     },
+     {"R 0 0 4 0 0 0 R1", "R 0 2 4 2 0 0 R2", "R 0 4 4 4 0 0 R7", "R 0 10 4 10 0 0 R8 *"}},
+};
+
+const GestureCase selecting[] = {
+    {"ClickSelectsOneAlone",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.click({2, 5});
+     },
+     {"R 0 0 4 0 0 0 R1", "R 0 5 4 5 0 0 R2 *"}},
+    {"CtrlAndShiftClickToggleOne",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\nR 0 9 4 9 0 0 3 \"R3\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.click({2, 5}, {.ctrl = true});
+         u.click({2, 9}, {.shift = true});
+         u.click({2, 0}, {.ctrl = true});
+     },
+     {"R 0 0 4 0 0 0 R1", "R 0 5 4 5 0 0 R2 *", "R 0 9 4 9 0 0 R3 *"}},
+    {"BoxSelectsWhatItsCentreOrAPinLiesIn",
+     "R 0 0 4 0 0 0 1 \"R1\"\nR 10 0 14 0 0 0 2 \"R2\"\nW 5 5 30 5 0 0 3 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({-1, -1}, {6, 6});
+     },
+     {"R 0 0 4 0 0 0 R1 *", "R 10 0 14 0 0 0 R2", "W 5 5 30 5 0 0 *"}},
+    {"MovingAResistorKeepsItsWireHorizontal",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {2, -1});
+     },
+     {"R 0 -1 4 -1 0 0 R1 *", "W 4 0 8 0 0 0", "W 4 0 4 -1 0 0"}},
+    {"MovingAVerticalWiresEndKeepsItVertical",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 6 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {4, 0});
+     },
+     {"R 2 0 6 0 0 0 R1 *", "W 4 0 4 6 0 0", "W 4 0 6 0 0 0"}},
+    {"MovingASelectedWireOnlyTranslatesIt",
+     "W 0 0 4 0 0 0 1 \"\"\n",
+     [](ScriptedUser& u) {
+         u.drag({2, 0}, {2, 2});
+     },
+     {"W 0 2 4 2 0 0 *"}},
+    {"ArrowKeysMoveTheSelectionWithItsWires",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.key(Key::Up);
+         u.key(Key::Left);
+     },
+     {"R -1 -1 3 -1 0 0 R1 *", "W 4 0 8 0 0 0", "W 4 0 4 -1 0 0", "W 4 -1 3 -1 0 0"}},
+    {"RotatingRightTurnsAboutTheCentre",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.key(Key::R);
+     },
+     {"R 2 -2 2 2 0 0 R1 *"}},
+    {"ShiftRRotatesLeft",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.key(Key::R, shift);
+     },
+     {"R 2 2 2 -2 0 0 R1 *"}},
+    // The centre is (2, 0): the middle of the transistor's pins and the note's origin.
+    {"RotatingTurnsFixedShapesButOnlyMovesText",
+     "NPN 0 0 0 0 0 0 1 \"T1\"\nTEXT 4 0 0 0 0 0 2 \"\" text=\"x\"\n",
+     [](ScriptedUser& u) {
+         u.key(Key::A, ctrl);
+         u.key(Key::R);
+     },
+     {"NPN 2 -2 0 0 1 0 T1 *", "TEXT 2 2 0 0 0 0 *"}},
+    {"MirrorSwapsASourcesEnds",
+     "V 0 0 0 -4 0 0 1 \"U1\"\n",
+     [](ScriptedUser& u) {
+         u.click({0, -2});
+         u.key(Key::F);
+     },
+     {"V 0 -4 0 0 0 0 U1 *"}},
+    {"MirrorLeavesGroundAndFlipsATransistor",
+     "GND 0 0 0 1 0 0 1 \"\"\nNPN 6 0 0 0 0 0 2 \"T1\"\n",
+     [](ScriptedUser& u) {
+         u.key(Key::A, ctrl);
+         u.key(Key::F);
+     },
+     {"GND 0 0 0 1 0 0 *", "NPN 6 0 0 0 0 1 T1 *"}},
+    {"DraggingAHandleOffAWireDisconnectsIt",
+     "W 0 0 4 0 0 0 1 \"\"\nR 4 0 8 0 0 0 2 \"R1\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.drag({4, 0}, {4, 2});
+     },
+     {"W 0 0 4 2 0 0 *", "R 4 0 8 0 0 0 R1"}},
+    {"DroppingAHandleOnAWireSplitsIt",
+     "W 0 0 0 6 0 0 1 \"\"\nR 4 3 8 3 0 0 2 \"R1\"\n",
+     [](ScriptedUser& u) {
+         u.click({6, 3});
+         u.drag({4, 3}, {0, 3});
+     },
+     {"W 0 0 0 3 0 0", "R 0 3 8 3 0 0 R1 *", "W 0 3 0 6 0 0"}},
+    {"DeletingAComponentLeavesItsWires",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.key(Key::Delete);
+     },
+     {"W 4 0 8 0 0 0"}},
+    {"EscapeStopsAMoveWhereItIs",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.press({2, 0});
+         u.moveTo({2, 3});
+         u.key(Key::Escape);
+         u.moveTo({2, 5});
+         u.release();
+     },
+     {"R 0 3 4 3 0 0 R1 *", "W 4 3 8 0 0 0"}},
+    {"DuplicateLandsTwoUnitsAwayWithTheNextNumber",
+     "R 0 0 4 0 0 0 1 \"R1\"\n",
+     [](ScriptedUser& u) {
+         u.click({2, 0});
+         u.key(Key::D, ctrl);
+     },
+     {"R 0 0 4 0 0 0 R1", "R 2 2 6 2 0 0 R2 *"}},
+    {"PasteAtTheMousePutsTheTopLeftCornerThere",
+     "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 4 -3 0 0 2 \"\"\n",
+     [](ScriptedUser& u) {
+         u.key(Key::A, ctrl);
+         u.key(Key::C, ctrl);
+         u.moveTo({10, 10});
+         u.key(Key::V, ctrl);
+     },
+     {"R 0 0 4 0 0 0 R1", "W 4 0 4 -3 0 0", "R 10 13 14 13 0 0 R2 *", "W 14 13 14 10 0 0 *"}},
+};
+
+class Gestures : public test::EditingTest, public testing::WithParamInterface<GestureCase> {};
+
+TEST_P(Gestures, LeaveTheExpectedElements) {
+    const GestureCase& c = GetParam();
+    load(c.circuit);
+    c.gestures(user);
+    EXPECT_EQ(lines(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placing, Gestures, testing::ValuesIn(placing),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Selecting, Gestures, testing::ValuesIn(selecting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Editing : public test::EditingTest {
+  protected:
+    PushButton& pushButtonAt(IntPoint a) {
+        load("PB " + std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.x + 4) + " " +
+             std::to_string(a.y) + " 0 0 1 \"PB1\"\n");
+        return static_cast<PushButton&>(*elements()[0]);
+    }
+};
+
+TEST_F(Editing, ASwitchTogglesOnAClickButNotWhenDragged) {
+    load("S 0 0 4 0 0 0 1 \"S1\"\n");
+    const Property& on = elements()[0]->props[0];
+    user.press({2, 0});
+    EXPECT_EQ(on.value, 0); // not yet: the click is the release
+    user.release();
+    EXPECT_EQ(on.value, 1);
+    user.drag({2, 0}, {2, 3});
+    EXPECT_EQ(on.value, 1);
+    EXPECT_EQ(lines(), Lines{"S 0 3 4 3 0 0 S1 *"});
+    EXPECT_EQ(app.editor.history.undoStack.size(), 1u); // the move, not the click
+}
+
+TEST_F(Editing, APushButtonConductsOnlyWhileTheMouseHoldsIt) {
+    PushButton& button = pushButtonAt({0, 0});
+    user.press({2, 0});
+    EXPECT_TRUE(button.isClosed());
+    user.release();
+    EXPECT_FALSE(button.isClosed());
+
+    // A drag moves it, and it lets go as soon as the move starts.
+    user.press({2, 0});
+    user.moveTo({2, 2});
+    EXPECT_FALSE(button.isClosed());
+    user.release();
+    EXPECT_FALSE(button.isClosed());
+}
+
+TEST_F(Editing, AHeldPushButtonLetsGoOnTheButtonUpWhateverHappenedMeanwhile) {
+    const std::function<void(ScriptedUser&)> meanwhile[] = {
+        [](ScriptedUser& u) { u.key(Key::Escape); },
+        [](ScriptedUser& u) { u.key(Key::R); },
+        [](ScriptedUser& u) { u.key(Key::Z, ctrl); },
+    };
+    for (const auto& interrupt : meanwhile) {
+        PushButton& button = pushButtonAt({0, 0});
+        user.click({2, 0}); // selected, so that the next press moves it
+        user.press({2, 0});
+        interrupt(user);
+        user.release();
+        EXPECT_FALSE(app.sim.circuit.elements.empty());
+        for (const ElementPtr& e : elements())
+            EXPECT_FALSE(static_cast<const PushButton&>(*e).isClosed());
+        (void)button;
+    }
+}
+
+TEST_F(Editing, EscapeWhileDrawingMakesNothing) {
+    load("R 0 0 4 0 0 0 1 \"R1\"\n");
+    user.press({4, 0}); // a wire from the resistor's pin
+    user.moveTo({8, 3});
+    user.key(Key::Escape);
+    user.release();
+    EXPECT_EQ(lines(), Lines{"R 0 0 4 0 0 0 R1"});
+    EXPECT_EQ(app.editor.currentTool, SelectTool);
+
+    user.key(Key::W);
+    user.press({0, 5});
+    user.moveTo({8, 5});
+    user.key(Key::Escape);
+    user.release();
+    EXPECT_EQ(elements().size(), 1u);
+    EXPECT_EQ(app.editor.currentTool, KindWire); // the first Esc ends the drawing only
+    user.key(Key::Escape);
+    EXPECT_EQ(app.editor.currentTool, SelectTool);
+}
+
+TEST_F(Editing, TheWireToolStaysForTheNextWireButAWireFromAPinReturnsToSelection) {
+    load("R 0 0 4 0 0 0 1 \"R1\"\n");
+    user.key(Key::W);
+    user.drag({0, 5}, {4, 5});
+    EXPECT_EQ(app.editor.currentTool, KindWire);
+    user.key(Key::Escape);
+    user.drag({4, 0}, {4, 5});
+    EXPECT_EQ(app.editor.currentTool, SelectTool);
+    EXPECT_EQ(elements().size(), 3u);
+}
+
+TEST_F(Editing, ADoubleClickSelectsTheElementAloneAndMovesNothing) {
+    load("R 0 0 4 0 0 0 1 \"R1\"\nR 0 5 4 5 0 0 2 \"R2\"\n");
+    user.key(Key::A, ctrl);
+    user.click({2, 0});
+    user.click({2, 0}, {.doubleClick = true});
+    user.moveTo({2, 3});
+    user.release();
+    EXPECT_EQ(lines(), (Lines{"R 0 0 4 0 0 0 R1 *", "R 0 5 4 5 0 0 R2"}));
+}
+
+// Every edit is one step of the history: undo walks back through the states in order, redo
+// forward again, and a click that changes nothing leaves no step.
+TEST_F(Editing, EveryEditIsOneStepOfTheHistory) {
+    const std::function<void(ScriptedUser&)> edits[] = {
+        [](ScriptedUser& u) {
+            u.pick(KindResistor);
+            u.click({0, 0});
+        },
+        [](ScriptedUser& u) {
+            u.key(Key::W);
+            u.drag({4, 0}, {8, 3});
+            u.key(Key::Escape);
+        },
+        [](ScriptedUser& u) {
+            u.drag({2, 0}, {2, -2});
+        },
+        [](ScriptedUser& u) {
+            u.drag({4, -2}, {5, -4});
+        },
+        [](ScriptedUser& u) { u.key(Key::R); },
+        [](ScriptedUser& u) { u.key(Key::F); },
+        [](ScriptedUser& u) { u.key(Key::Right); },
+        [](ScriptedUser& u) { u.key(Key::D, ctrl); },
+        [](ScriptedUser& u) { u.key(Key::Delete); },
+        [](ScriptedUser& u) {
+            u.key(Key::A, ctrl);
+            u.key(Key::X, ctrl);
+        },
+        [](ScriptedUser& u) {
+            u.moveTo({0, 10});
+            u.key(Key::V, ctrl);
+        },
+    };
+    std::vector<std::string> states{circuitSnapshot(app.sim)};
+    for (const auto& edit : edits) {
+        edit(user);
+        user.click({-10, -10}, {.ctrl = true}); // a click on empty canvas changes nothing
+        const std::string now = circuitSnapshot(app.sim);
+        ASSERT_NE(now, states.back()) << "edit " << states.size();
+        states.push_back(now);
+        ASSERT_EQ(app.editor.history.undoStack.size(), states.size() - 1);
+    }
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        user.key(Key::Z, ctrl);
+        EXPECT_EQ(circuitSnapshot(app.sim), states[i]) << "undo to state " << i;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        user.key(Key::Y, ctrl);
+        EXPECT_EQ(circuitSnapshot(app.sim), states[i]) << "redo to state " << i;
+    }
+}
+
+// A circuit drawn only with the mouse and the keyboard saves as the expected file.
+TEST_F(Editing, ACircuitDrawnByGesturesSavesAsTheExpectedFile) {
+    ASSERT_TRUE(loadDocumentText(app, emptyCircuitText, ""));
+    app.view = {20, 600, 400};
+    user.pick(KindBattery);
+    user.click({0, 4});
+    user.pick(KindSwitch);
+    user.click({0, 0});
+    user.key(Key::Escape);
+    user.drag({4, 0}, {8, 2}); // from the switch's pin, with a corner
+    user.pick(KindLamp);
+    user.key(Key::R);
+    user.click({8, 2});
+    user.key(Key::W);
+    user.drag({8, 6}, {0, 4});
+    user.key(Key::G);
+    user.click({0, 6});
+    user.click({2, 0});         // closes the switch
+    user.drag({8, 4}, {10, 4}); // the lamp moves over, its wires follow
+    user.pick(KindVoltmeter);
+    user.drag({12, 2}, {12, 6});
+    user.key(Key::W);
+    user.drag({12, 2}, {10, 2});
+    user.drag({12, 6}, {10, 6});
+    user.key(Key::Escape);
+    simulateFor(app, 0.01);
+    // The voltmeter across the lit lamp: the battery less the drop on the closed contact.
+    EXPECT_NEAR(elements()[9]->voltage(), 4.5, 1e-3);
+    test::ScratchFolder folder;
+    const std::string path = folder.path("drawn.kesv");
+    ASSERT_TRUE(saveDocumentAs(app, path));
+    EXPECT_EQ(test::readFile(path), test::readFile(KESTROVALE_TEST_DATA "/drawn_by_gestures.kesv"));
+}
+
+} // namespace
+} // namespace kestrovale
