@@ -27,7 +27,8 @@ inline std::string ladderCircuit(int elementCount, int stagesPerRow) {
         line("W", x + 1, y + 1, x, y + 2, "");
         line("GND", x, y + 2, x, y + 3, "");
     }
-    for (int note = 0; id <= elementCount; ++note) line("TEXT", -8, 2 * note, 0, 0, "text=note");
+    const int notes = elementCount - id + 1; // the rest of the count, as texts beside the ladder
+    for (int note = 0; note < notes; ++note) line("TEXT", -8, 2 * note, 0, 0, "text=note");
     return text;
 }
 
