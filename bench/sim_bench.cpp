@@ -35,7 +35,7 @@ std::vector<std::string> exampleFiles() {
 
 Sim exampleSim(const std::string& file) {
     std::string bytes;
-    if (!readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes))
+    if (readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes))
         throw std::runtime_error("cannot read " + file);
     std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
     if (!document) throw std::runtime_error("not a circuit: " + file);

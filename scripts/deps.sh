@@ -26,10 +26,11 @@ provide_comma_locale() {
     "${sudo[@]}" localedef -i sk_SK -c -f UTF-8 -A /usr/share/locale/locale.alias sk_SK.UTF-8
 }
 
-# The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets.
+# The clang build with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; the
+# window is in it too, so its tests and the self-check run sanitized.
 configure_sanitizer_build() {
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKESTROVALE_SANITIZE=ON -DKESTROVALE_FUZZ=ON -DKESTROVALE_GUI=OFF "$@" >/dev/null
+        -DKESTROVALE_SANITIZE=ON -DKESTROVALE_FUZZ=ON "$@" >/dev/null
 }
 
 # configure_and_build DIR [cmake options...]

@@ -18,8 +18,10 @@
 #include "io/document.h"
 #include "instruments/waveforms_view.h"
 #include "model/geometry.h"
+#include "render/labels.h"
 #include "sim/sim.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +77,9 @@ struct App {
     ToolbarState toolbar;
     std::vector<std::string> recentFiles; // newest first
     RecoveryState recovery;
+
+    PaintLayout paintLayout;        // the canvas's labels, laid out again only when the circuit changes
+    std::uint64_t circuitEdits = 0; // counts loads and edits (markModified)
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

@@ -24,14 +24,15 @@ void paintGrid(const App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
     const View& view = app.view;
     const int m = view.scale < sparseGridBelow * app.uiScale ? 5 : 1;
+    // In 64 bits: a view near the edge of the grid counts lines beyond the range of an int.
     const auto firstLine = [&](float edge, float origin) {
-        return m * int(std::floor((edge - origin) / view.scale / float(m)));
+        return m * (long long)std::floor((double(edge) - origin) / view.scale / m);
     };
-    const float lastX = (r.right - view.originX) / view.scale + 1;
-    const float lastY = (r.bottom - view.originY) / view.scale + 1;
+    const double lastX = (double(r.right) - view.originX) / view.scale + 1;
+    const double lastY = (double(r.bottom) - view.originY) / view.scale + 1;
     const Color major = palette().gridDot, minor = withAlpha(palette().gridDot, 0.7f);
-    for (int gx = firstLine(r.left, view.originX); float(gx) <= lastX; gx += m) {
-        for (int gy = firstLine(r.top, view.originY); float(gy) <= lastY; gy += m) {
+    for (long long gx = firstLine(r.left, view.originX); double(gx) <= lastX; gx += m) {
+        for (long long gy = firstLine(r.top, view.originY); double(gy) <= lastY; gy += m) {
             const bool onMajorLine = gx % 5 == 0 && gy % 5 == 0;
             gfx.drawCircle(gridToPixel(view, {float(gx), float(gy)}), (onMajorLine ? 1.5f : 0.9f) * app.uiScale,
                            onMajorLine ? major : minor, 0, true);
@@ -183,7 +184,7 @@ void paintCanvas(App& app, Gfx& gfx) {
     gfx.opacity = 1;
     paintSelection(app, gfx);
     paintHover(app, gfx);
-    drawCircuit(gfx, app.sim, canvasContext(app));
+    drawCircuit(gfx, app.sim, canvasContext(app), &app.paintLayout);
     paintConnectionMarks(app, gfx);
     paintPlacement(app, gfx);
     paintSelectionBox(app, gfx);

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "render/canvas.h"
 
+#include <iostream>
 #include <optional>
 
 namespace kestrovale {
@@ -22,7 +23,13 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path) 
         app.platform->showError(invalidCircuitMessage());
         return false;
     }
+    const bool validUtf8 = loaded->validUtf8;
     applyLoadedDocument(app, std::move(*loaded), path);
+    // Saving would write the replacement characters over the file's own bytes: the user is told.
+    if (!validUtf8) {
+        showStatus(app, invalidUtf8Warning(), true);
+        std::cerr << "kestrovale: " << path << ": " << invalidUtf8Warning() << '\n';
+    }
     return true;
 }
 
@@ -32,6 +39,7 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     sim.dt = loaded.settings.dt;
     app.speed = loaded.settings.speed;
     app.timeBaseIndex = loaded.settings.timeBaseIndex;
+    ++app.circuitEdits;
     sim.build();
     sim.reset();
     addDocumentTraces(app, loaded.settings.scopeTraces);
@@ -51,8 +59,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
 
 bool openDocumentFile(App& app, const std::string& path) {
     std::string text;
-    if (!readDocumentFile(path, text)) {
-        app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
+    if (const FileFailure failure = readDocumentFile(path, text)) {
+        app.platform->showError(fileFailureMessage(unreadableFileMessage(), path, *failure, "\n"));
         return false;
     }
     if (!loadDocumentText(app, text, path)) return false;
@@ -75,8 +83,9 @@ DocumentSettings documentSettings(const App& app) {
 }
 
 bool saveDocumentAs(App& app, const std::string& path) {
-    if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, documentSettings(app)))) {
-        app.platform->showError(unwritableFileMessage());
+    if (const FileFailure failure =
+            writeFileAtomically(path, documentText(app.sim.circuit.elements, documentSettings(app)))) {
+        app.platform->showError(fileFailureMessage(unwritableFileMessage(), path, *failure, "\n"));
         return false;
     }
     app.document = {path, false};
@@ -120,6 +129,7 @@ std::string windowTitle(const App& app) {
 
 void markModified(App& app) {
     app.document.modified = true;
+    ++app.circuitEdits;
     requestRedraw(app);
 }
 

@@ -11,8 +11,10 @@
 #include "editor/selection.h"
 #include "model/si_number.h"
 #include "model/translation.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -195,8 +197,8 @@ ExampleRun runExample(App& app, const std::string& path) {
     ExampleRun run;
     run.name = fs::path(path).stem().string();
     std::string text;
-    if (!readDocumentFile(path, text)) {
-        run.error = unreadableFileMessage();
+    if (const FileFailure failure = readDocumentFile(path, text)) {
+        run.error = fileFailureMessage(unreadableFileMessage(), path, *failure);
         return run;
     }
     if (!loadDocumentText(app, text, path)) {
@@ -223,6 +225,14 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
     std::error_code error;
     fs::create_directories(out, error);
     std::ofstream log(out / "selfcheck.log", std::ios::binary);
+    if (!log) {
+        // Without its log and pictures the check proves nothing; the folder is named with the reason.
+        const std::string reason = error ? error.message() : std::generic_category().message(errno);
+        app.platform->showError(fileFailureMessage(pick("The self-check cannot write into its folder.",
+                                                        "Samokontrola nemôže zapisovať do svojho priečinka."),
+                                                   outputFolder, reason));
+        return false;
+    }
     int passed = 0, failed = 0;
     for (const fs::path& file : exampleFiles(examplesFolder)) {
         ExampleRun run = runExample(app, file.string());

@@ -33,7 +33,8 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     std::string text;
     // A file that cannot be read starts an empty circuit without a word.
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
-                        readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
+                        !readDocumentFile(*commandLine.file, text) &&
+                        loadDocumentText(app, text, *commandLine.file);
     if (loaded)
         rememberRecentFile(app, *commandLine.file);
     else

@@ -81,10 +81,13 @@ bool inMeterPanel(const App& app, int x, int y) {
 
 void paintWindow(App& app, Gfx& gfx) {
     Sim& sim = app.sim;
-    if (sim.needsRebuild) sim.build();
-    sim.computeWireCurrents();
+    // A frame has derived the wire currents already; only an edit since then needs them anew.
+    if (sim.needsRebuild) {
+        sim.build();
+        sim.computeWireCurrents();
+    }
     refreshTraces(app);
-    layoutLabels(sim.circuit.elements, app.settings.showValues);
+    app.paintLayout.update(sim.circuit.elements, {app.settings.showValues, app.circuitEdits});
     gfx.resetLocal();
     gfx.opacity = 1;
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);

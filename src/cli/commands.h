@@ -18,5 +18,9 @@ int runExportCatalogue(const Arguments& args);
 
 // Prints one line on stderr and returns ExitUsage.
 int usageError(const std::string& message);
+// Prints "kestrovale-cli: " and the message on stderr and returns `exitCode`.
+int reportFailure(int exitCode, const std::string& message);
+// A warning on stderr; the command goes on.
+void reportWarning(const std::string& message);
 
 } // namespace kestrovale::cli

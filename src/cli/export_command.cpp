@@ -18,7 +18,6 @@
 #include "platform/qt/qt_image.h"
 #endif
 
-#include <iostream>
 #include <optional>
 
 namespace kestrovale::cli {
@@ -63,8 +62,8 @@ int imageSupportMissing(const char* command) {
     (void)command;
     return ExitOk;
 #else
-    std::cerr << "kestrovale-cli: " << command << " needs the Qt backend, which this build leaves out\n";
-    return ExitFailed;
+    return reportFailure(ExitFailed,
+                         std::string(command) + " needs the Qt backend, which this build leaves out");
 #endif
 }
 
@@ -72,12 +71,15 @@ int imageSupportMissing(const char* command) {
 int writePicture(const Picture& picture, const std::string& path) {
 #ifdef KESTROVALE_HAS_QT
     OffscreenApplication application;
-    if (writePng(renderPicture(picture), path)) return ExitOk;
-    std::cerr << pick("Image export failed.", "Export obrázka zlyhal.") << ' ' << path << '\n';
+    const FileFailure failure = writePng(renderPicture(picture), path);
+    if (!failure) return ExitOk;
+    return reportFailure(
+        ExitFailed,
+        fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."), path, *failure));
 #else
     (void)picture, (void)path;
-#endif
     return ExitFailed;
+#endif
 }
 
 void applyOptions(const ExportOptions& options, Settings& settings) {
@@ -93,6 +95,9 @@ int runExportPng(const Arguments& args) {
     if (const std::string problem = parseExportOptions(args, true, options); !problem.empty())
         return usageError("export-png: " + problem);
     if (options.files.size() != 2) return usageError("export-png needs FILE and OUT.png");
+    if (const std::string problem = overwritesInput(options.files[0], options.files[1], "OUT.png");
+        !problem.empty())
+        return usageError("export-png: " + problem);
     if (const int missing = imageSupportMissing("export-png")) return missing;
     App app;
     applyOptions(options, app.settings);
@@ -100,15 +105,11 @@ int runExportPng(const Arguments& args) {
     if (!document) return ExitUsage;
     applyLoadedDocument(app, std::move(*document), options.files[0]);
     if (options.after) simulateFor(app, *options.after);
-    if (!app.sim.error.empty()) {
-        std::cerr << tr(app.sim.error) << '\n';
-        return ExitFailed;
-    }
+    if (!app.sim.error.empty()) return reportFailure(ExitFailed, tr(app.sim.error));
     const std::optional<Picture> picture = circuitPicture(app);
-    if (!picture) {
-        std::cerr << "export-png: " << pick("the circuit is empty", "obvod je prázdny") << '\n';
-        return ExitFailed;
-    }
+    if (!picture)
+        return reportFailure(ExitFailed,
+                             std::string("export-png: ") + pick("the circuit is empty", "obvod je prázdny"));
     return writePicture(*picture, options.files[1]);
 }
 

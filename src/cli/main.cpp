@@ -17,24 +17,39 @@ struct Command {
 };
 
 const Command commands[] = {
-    {"format", runFormat, "format FILE [-o OUT]      read a circuit and write it back normalised"},
-    {"simulate", runSimulate, "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
-    {"export-png", runExportPng, "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the schematic, after S simulated seconds"},
-    {"export-catalogue", runExportCatalogue, "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every component kind"},
+    {"format", runFormat, "format FILE [-o OUT] [--force]  read a circuit and write it back normalised"},
+    {"simulate", runSimulate,
+     "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
+    {"export-png", runExportPng,
+     "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the "
+     "schematic, after S simulated seconds"},
+    {"export-catalogue", runExportCatalogue,
+     "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every "
+     "component kind"},
 };
 
 void printHelp(std::ostream& out) {
     out << "Usage: kestrovale-cli COMMAND [ARGS]\n\nCommands:\n";
     for (const Command& c : commands) out << "  " << c.synopsis << '\n';
     out << "\nOptions:\n  --help     show this help\n  --version  show the version\n"
+           "\nFILE \"-\" reads the circuit from standard input; \"-o -\" writes to standard output.\n"
+           "format refuses to write a file that is not valid UTF-8 back over itself unless --force.\n"
            "\nExit codes: 0 success, 1 simulation or export failed, 2 usage or unreadable input.\n";
 }
 
 } // namespace
 
 int usageError(const std::string& message) {
-    std::cerr << "kestrovale-cli: " << message << " (see --help)\n";
-    return ExitUsage;
+    return reportFailure(ExitUsage, message + " (see --help)");
+}
+
+int reportFailure(int exitCode, const std::string& message) {
+    reportWarning(message);
+    return exitCode;
+}
+
+void reportWarning(const std::string& message) {
+    std::cerr << "kestrovale-cli: " << message << '\n';
 }
 
 int runMain(int argc, char** argv) {

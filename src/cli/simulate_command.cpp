@@ -46,11 +46,13 @@ std::string parseOptions(const Arguments& args, SimulateOptions& options) {
             options.language = value == "sk" ? Slovak : English;
         } else {
             double seconds = 0;
-            if (!parseValue(value, seconds)) return name + " needs a time in seconds, not " + value;
+            if (!parseValue(value, seconds) || !(seconds > 0))
+                return name + " needs a positive time in seconds, not " + value;
             (name == "--time" ? options.span : options.step) = seconds;
         }
     }
-    return options.input.empty() ? "no input file given" : "";
+    if (options.input.empty()) return "no input file given";
+    return overwritesInput(options.input, options.csv, "--csv");
 }
 
 // On a terminal, a run that takes longer than half a second shows its progress on stderr as the
@@ -117,22 +119,16 @@ int runSimulate(const Arguments& args) {
     std::string message;
     const bool computed = runWaveforms(sim, waves, run, message);
     bar.finish();
-    if (!computed) {
-        std::cerr << message << '\n';
-        return ExitFailed;
-    }
+    if (!computed) return reportFailure(ExitFailed, message);
     for (const WaveTrace& trace : waves.waveTraces) std::cout << traceLine(sim, trace) << '\n';
     std::cout << message << '\n' << std::flush;
-    if (sim.nonConvergedSteps > 0) std::cerr << iterationLimitWarning(sim.nonConvergedSteps) << '\n';
-    if (!options.csv.empty() && !writeWaveformsCsv(options.csv, waves, currentLanguage)) {
-        std::cerr << pick("Could not save the file.", "Súbor sa nepodarilo uložiť.") << ' ' << options.csv << '\n';
-        return ExitFailed;
-    }
+    if (sim.nonConvergedSteps > 0) reportWarning(iterationLimitWarning(sim.nonConvergedSteps));
+    if (!options.csv.empty())
+        if (const FileFailure failure = writeWaveformsCsv(options.csv, waves, currentLanguage))
+            return reportFailure(ExitFailed,
+                                 fileFailureMessage(csvUnwritableMessage(), options.csv, *failure));
     // A run that failed part-way still has its samples, but it did fail.
-    if (!sim.error.empty()) {
-        std::cerr << tr(sim.error) << '\n';
-        return ExitFailed;
-    }
+    if (!sim.error.empty()) return reportFailure(ExitFailed, tr(sim.error));
     return ExitOk;
 }
 

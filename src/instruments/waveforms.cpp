@@ -39,6 +39,7 @@ std::string traceName(const Element& e, int quantity) {
     return quantityTraceName(e, quantity);
 }
 
+// `step` as the run will use it: the step-count guard must see the step that is really taken.
 const char* refusalOf(const std::vector<ScopeRequest>& traces, double span, double step) {
     if (traces.empty())
         return pick("Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a "
@@ -135,12 +136,14 @@ std::string computingText(double fraction) {
 WaveformJob::WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, WaveformRun request)
     : sim(sim), run(std::move(request)) {
     const std::vector<ScopeRequest> list = collectTraces(sim, run.scopeTraces);
-    if (const char* reason = refusalOf(list, run.span, run.step)) {
+    // The step as the run takes it; one that is no positive number is refused as it stands.
+    const double taken = run.step > 0 ? std::clamp(run.step, 1e-9, 0.1) : run.step;
+    if (const char* reason = refusalOf(list, run.span, taken)) {
         refusalText = reason;
         return;
     }
     liveDt = sim.dt;
-    step = std::clamp(run.step, 1e-9, 0.1);
+    step = taken;
     sim.dt = step;
     sim.reset();
     traces = createTraces(sim, list, previous);
@@ -152,8 +155,10 @@ WaveformJob::WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, Wavef
         trace.samples.reserve(expected);
 }
 
+// At least one step, also when the step is longer than the span: a run of no steps would
+// report success without a single sample.
 bool WaveformJob::covered() const {
-    return !(run.span - sim.dt / 2 > sim.time);
+    return sim.time > 0 && !(run.span - sim.dt / 2 > sim.time);
 }
 
 void WaveformJob::recordSample() {
@@ -257,8 +262,12 @@ std::string waveformsCsv(const Waveforms& waves, int language) {
     return csv;
 }
 
-bool writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language) {
-    return writeDocumentFile(path, waveformsCsv(waves, language));
+FileFailure writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language) {
+    return writeFileAtomically(path, waveformsCsv(waves, language));
+}
+
+const char* csvUnwritableMessage() {
+    return pick("Could not save the file.", "Súbor sa nepodarilo uložiť.");
 }
 
 } // namespace kestrovale

@@ -125,6 +125,9 @@ std::string waveformSnapshot(const Sim& sim);
 // The CSV table: byte-order mark, a header of "t [s]" and "name [unit]" columns, ';' between
 // fields, "\r\n" after lines, numbers "%.6g" with a decimal comma in Slovak.
 std::string waveformsCsv(const Waveforms& waves, int language);
-bool writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language);
+// Written in one step like a circuit save; the reason when it could not be.
+FileFailure writeWaveformsCsv(const std::string& path, const Waveforms& waves, int language);
+// "Could not save the file." in the interface language.
+const char* csvUnwritableMessage();
 
 } // namespace kestrovale

@@ -2,14 +2,25 @@
 
 #include "model/si_number.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace kestrovale {
 
 namespace {
 
 constexpr std::string_view headerWord = "Kestrovale";
+
+// The next line and where the one after it starts. A line ends at LF, CR LF or a lone CR (old
+// Mac files), so a file of CR-ended lines is not read as one long line.
+std::pair<std::string_view, std::size_t> nextLine(std::string_view text, std::size_t start) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::size_t next = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++next;
+    return {text.substr(start, end - start), next};
+}
 
 void appendElementLine(std::string& out, const Element& e) {
     out += e.info().tag;
@@ -87,7 +98,7 @@ std::vector<std::string> tokenizeLine(std::string_view line) {
     std::vector<std::string> tokens;
     std::string current;
     bool inQuote = false, started = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
+    for (std::size_t i = 0; i < line.size() && tokens.size() < maxTokensPerLine; ++i) {
         const char c = line[i];
         if (inQuote) {
             if (c == '\\' && i + 1 < line.size()) {
@@ -110,7 +121,7 @@ std::vector<std::string> tokenizeLine(std::string_view line) {
             started = true;
         }
     }
-    if (started) tokens.push_back(std::move(current));
+    if (started && tokens.size() < maxTokensPerLine) tokens.push_back(std::move(current));
     return tokens;
 }
 
@@ -126,18 +137,16 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives) {
     bool headerSeen = false, elementRead = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t directivesRead = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto [line, next] = nextLine(text, start);
+        start = next;
         if (line.empty() || line[0] == '#') continue;
         if (line.substr(0, headerWord.size()) == headerWord) {
             headerSeen = true;
         } else if (line[0] == '$') {
-            directives.emplace_back(line.size() < 3 ? std::string_view() : line.substr(2));
+            if (directivesRead++ < maxDirectivesRead)
+                directives.emplace_back(line.size() < 3 ? std::string_view() : line.substr(2));
         } else if (ElementPtr element = readElement(tokenizeLine(line))) {
             elements.push_back(std::move(element));
             elementRead = true;

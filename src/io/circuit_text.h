@@ -10,6 +10,12 @@
 
 namespace kestrovale {
 
+// What one text may make the reader keep, so that a hostile file of a few megabytes cannot take
+// gigabytes: tokens of one element line (an element has a couple of dozen at most) and directive
+// lines (a file written here has a handful). Whatever lies beyond is ignored.
+constexpr std::size_t maxTokensPerLine = 256;
+constexpr std::size_t maxDirectivesRead = 1000;
+
 // Header, "$ dt", the given directives, then one line per element (only the selected ones
 // when `selectedOnly`).
 std::string circuitToText(const ElementList& elements, double dt, bool selectedOnly,
@@ -17,10 +23,11 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 
 // Appends the elements and directive strings found in `text`; true when a header line or at
 // least one element line was read. Never clears the lists and never reports errors itself.
+// Lines end at LF, CR LF or a lone CR.
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives);
 
 // Splits an element line into tokens: blanks separate, double quotes group, and inside quotes
-// a backslash escapes the next byte (\n is a line feed).
+// a backslash escapes the next byte (\n is a line feed). Stops after maxTokensPerLine tokens.
 std::vector<std::string> tokenizeLine(std::string_view line);
 
 // A text between double quotes as the reader gets it back (CR bytes are dropped).

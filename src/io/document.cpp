@@ -7,20 +7,23 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace kestrovale {
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::istringstream in(text);
-    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+// The first `count` blank-separated words: no directive needs more, whatever a line holds.
+std::vector<std::string> leadingWords(std::string_view text, std::size_t count) {
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    std::vector<std::string> words;
+    std::size_t start = text.find_first_not_of(blanks);
+    while (start != std::string_view::npos && words.size() < count) {
+        const std::size_t end = std::min(text.find_first_of(blanks, start), text.size());
+        words.emplace_back(text.substr(start, end - start));
+        start = text.find_first_not_of(blanks, end);
+    }
+    return words;
 }
 
 std::optional<int> readInt(const std::string& word) {
@@ -31,7 +34,7 @@ std::optional<int> readInt(const std::string& word) {
 }
 
 void applyDirective(const std::string& directive, DocumentSettings& settings) {
-    const std::vector<std::string> words = splitWords(directive);
+    const std::vector<std::string> words = leadingWords(directive, 3);
     if (words.size() < 2) return;
     const std::string& name = words[0];
     if (name == "scope") {
@@ -80,6 +83,11 @@ const char* unwritableFileMessage() {
     return pick("The file could not be saved.", "Súbor sa nepodarilo uložiť.");
 }
 
+const char* invalidUtf8Warning() {
+    return pick("The file is not valid UTF-8: characters that could not be read are shown as �.",
+                "Súbor nie je platný text UTF-8: znaky, ktoré sa nedali prečítať, sú zobrazené ako �.");
+}
+
 std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTimeBaseIndex) {
     LoadedDocument document;
     std::vector<std::string> directives;
@@ -88,6 +96,7 @@ std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTi
     document.settings.timeBaseIndex = currentTimeBaseIndex;
     for (const std::string& directive : directives) applyDirective(directive, document.settings);
     keepTracesTheOscilloscopeShows(document);
+    document.validUtf8 = isValidUtf8(text);
     return document;
 }
 
@@ -104,35 +113,12 @@ void dropByteOrderMark(std::string& bytes) {
     if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
 }
 
-bool readDocumentFile(const std::string& path, std::string& bytes) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+FileFailure readDocumentFile(const std::string& path, std::string& bytes) {
+    std::string content;
+    if (FileFailure failure = readWholeFile(path, content)) return failure;
     dropByteOrderMark(content);
     bytes = std::move(content);
-    return true;
-}
-
-bool writeDocumentFile(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::remove(temporary.c_str());
-    return !error;
+    return std::nullopt;
 }
 
 } // namespace kestrovale

@@ -3,6 +3,7 @@
 // the "$" directives (time step, speed, oscilloscope time base and traces). Both the window
 // and the command line load and save through here.
 
+#include "io/file_access.h"
 #include "model/circuit.h"
 
 #include <cstddef>
@@ -36,6 +37,9 @@ struct DocumentSettings {
 struct LoadedDocument {
     Circuit circuit;
     DocumentSettings settings;
+    // False when the text was not valid UTF-8: it was read with U+FFFD in place of the bad
+    // bytes, so writing it back would not give the file's own bytes.
+    bool validUtf8 = true;
 };
 
 // "The file is not a valid Kestrovale circuit." in the interface language.
@@ -44,6 +48,8 @@ const char* invalidCircuitMessage();
 const char* unreadableFileMessage();
 // "The file could not be saved." in the interface language.
 const char* unwritableFileMessage();
+// The warning that a file read was not valid UTF-8, in the interface language.
+const char* invalidUtf8Warning();
 
 // Reads a circuit text as Open does. The time base keeps `currentTimeBaseIndex` unless the
 // text sets it. Nothing when the text is not a circuit.
@@ -55,11 +61,8 @@ std::string documentText(const ElementList& elements, const DocumentSettings& se
 // Removes a leading UTF-8 byte-order mark from file content longer than two bytes.
 void dropByteOrderMark(std::string& bytes);
 
-// Reads a whole file, dropping a UTF-8 byte-order mark. False when it cannot be read.
-bool readDocumentFile(const std::string& path, std::string& bytes);
-
-// Writes through a temporary file in the same folder that then replaces the target, so a
-// failed save never destroys the old file.
-bool writeDocumentFile(const std::string& path, std::string_view bytes);
+// Reads a whole file (standard input for "-"), dropping a UTF-8 byte-order mark; on failure
+// `bytes` is left alone and the reason returned.
+FileFailure readDocumentFile(const std::string& path, std::string& bytes);
 
 } // namespace kestrovale

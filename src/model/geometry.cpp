@@ -5,6 +5,11 @@
 
 namespace kestrovale {
 
+FloatRect unite(const FloatRect& a, const FloatRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
 float distanceToSegment(FloatPoint p, FloatPoint a, FloatPoint b) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double lengthSquared = dx * dx + dy * dy;

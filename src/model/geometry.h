@@ -23,6 +23,9 @@ struct FloatRect {
     friend bool operator==(const FloatRect&, const FloatRect&) = default;
 };
 
+// The smallest rectangle holding both.
+FloatRect unite(const FloatRect& a, const FloatRect& b);
+
 // Distance from p to the segment a-b (to a itself when the segment is a point).
 float distanceToSegment(FloatPoint p, FloatPoint a, FloatPoint b);
 

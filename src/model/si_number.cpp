@@ -335,6 +335,15 @@ std::string sanitizeUtf8(std::string_view bytes) {
     return out;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Decoded d = decodeAt(bytes, i);
+        if (!d.valid) return false;
+        i += d.length;
+    }
+    return true;
+}
+
 std::size_t codePointCount(std::string_view utf8) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < utf8.size(); i += decodeAt(utf8, i).length)

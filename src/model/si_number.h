@@ -31,6 +31,8 @@ std::optional<double> readFiniteNumber(std::string_view text);
 
 // The bytes as valid UTF-8: every invalid sequence becomes U+FFFD.
 std::string sanitizeUtf8(std::string_view bytes);
+// Whether sanitizeUtf8 would leave the bytes as they are.
+bool isValidUtf8(std::string_view bytes);
 
 // Number of code points in valid UTF-8 text (label widths count characters, not bytes).
 std::size_t codePointCount(std::string_view utf8);

@@ -12,11 +12,34 @@ namespace kestrovale {
 
 namespace {
 
-void drawElements(Gfx& gfx, const ElementList& elements, const DrawContext& context, bool wires) {
-    for (const ElementPtr& e : elements) {
-        if ((e->kind == KindWire) != wires) continue;
+bool meets(const FloatRect& a, const FloatRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The grid rectangle the Gfx can show (its local frame reset), when it knows one.
+std::optional<FloatRect> visibleGrid(const Gfx& gfx) {
+    const std::optional<FloatRect> area = gfx.visibleArea();
+    if (!area) return std::nullopt;
+    const auto grid = [&](float pixel, float origin) { return float((double(pixel) - origin) / gfx.scale); };
+    return FloatRect{grid(area->left, gfx.originX), grid(area->top, gfx.originY),
+                     grid(area->right, gfx.originX), grid(area->bottom, gfx.originY)};
+}
+
+// Where an element paints, as the layout found it; nothing when there is no layout for this list.
+struct Extents {
+    const std::vector<FloatRect>* rects = nullptr;
+    std::optional<FloatRect> visible;
+    bool seen(std::size_t i) const { return !rects || !visible || meets((*rects)[i], *visible); }
+};
+
+void drawElements(Gfx& gfx, const ElementList& elements, const DrawContext& context, bool wires,
+                  const Extents& extents) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!extents.seen(i)) continue; // before the element itself is touched: most are out of sight
+        const Element& e = *elements[i];
+        if ((e.kind == KindWire) != wires) continue;
         gfx.resetLocal();
-        e->draw(gfx, context);
+        e.draw(gfx, context);
     }
 }
 
@@ -27,9 +50,11 @@ Color junctionColor(const Sim& sim, const Junction& junction, const DrawContext&
 }
 
 // A dot where three or more pins meet; a ring on a pin nothing else touches.
-void drawJunctionMarks(Gfx& gfx, const Sim& sim, const DrawContext& context) {
+void drawJunctionMarks(Gfx& gfx, const Sim& sim, const DrawContext& context,
+                       const std::optional<FloatRect>& visible) {
     for (const Junction& junction : sim.junctions) {
         const FloatPoint at{float(junction.point.x), float(junction.point.y)};
+        if (visible && !meets({at.x - 0.5f, at.y - 0.5f, at.x + 0.5f, at.y + 0.5f}, *visible)) continue;
         if (junction.pinsHere > 2)
             gfx.disc(at, 0.2f, junctionColor(sim, junction, context));
         else if (junction.pinsHere == 1 && !junction.grounded)
@@ -37,20 +62,18 @@ void drawJunctionMarks(Gfx& gfx, const Sim& sim, const DrawContext& context) {
     }
 }
 
-void extend(FloatRect& box, const FloatRect& by) {
-    box.left = std::min(box.left, by.left);
-    box.top = std::min(box.top, by.top);
-    box.right = std::max(box.right, by.right);
-    box.bottom = std::max(box.bottom, by.bottom);
-}
-
 } // namespace
 
-void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context) {
-    drawElements(gfx, sim.circuit.elements, context, true);
-    drawElements(gfx, sim.circuit.elements, context, false);
+void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context, const PaintLayout* layout) {
+    const ElementList& elements = sim.circuit.elements;
     gfx.resetLocal();
-    if (!sim.needsRebuild) drawJunctionMarks(gfx, sim, context);
+    Extents extents;
+    extents.visible = visibleGrid(gfx);
+    if (layout && layout->paintExtents().size() == elements.size()) extents.rects = &layout->paintExtents();
+    drawElements(gfx, elements, context, true, extents);
+    drawElements(gfx, elements, context, false, extents);
+    gfx.resetLocal();
+    if (!sim.needsRebuild) drawJunctionMarks(gfx, sim, context, extents.visible);
 }
 
 FloatRect circuitBounds(const ElementList& elements, bool showValues) {
@@ -59,10 +82,10 @@ FloatRect circuitBounds(const ElementList& elements, bool showValues) {
     DrawContext context;
     context.showValues = showValues;
     for (const ElementPtr& e : elements) {
-        extend(box, e->bounds());
-        if (const std::optional<EndText> text = endText(*e, context)) extend(box, endTextBox(*text));
+        box = unite(box, e->bounds());
+        if (const std::optional<EndText> text = endText(*e, context)) box = unite(box, endTextBox(*text));
         if (!labelsShown(*e, showValues)) continue;
-        if (const std::optional<FloatRect> label = labelBox(*e, e->labelSide)) extend(box, *label);
+        if (const std::optional<FloatRect> label = labelBox(*e, e->labelSide)) box = unite(box, *label);
     }
     if (box.left > box.right) return {-10, -8, 10, 8};
     return box;

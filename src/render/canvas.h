@@ -6,12 +6,15 @@
 namespace kestrovale {
 
 class Gfx;
+class PaintLayout;
 class Sim;
 struct DrawContext;
 
 // Wires first so that they lie under every symbol, then the other elements, then junction dots
-// and open-pin marks (left out while the simulator's junctions are stale).
-void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context);
+// and open-pin marks (left out while the simulator's junctions are stale). With the layout of
+// this circuit, elements that paint nowhere the Gfx can show are skipped; junctions off it
+// always are.
+void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context, const PaintLayout* layout = nullptr);
 
 // The union of every element's bounds, of the texts that stand beyond the far end of one-pin and
 // logic parts, and of the label boxes shown (after a fresh layout when values are shown);

@@ -74,6 +74,31 @@ FloatPoint Gfx::measureText(std::string_view text, float size, bool bold) {
     return textExtent(text, size, bold).value_or(empty);
 }
 
+namespace {
+
+FloatRect intersection(const FloatRect& a, const FloatRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+void Gfx::pushClip(FloatRect rect) {
+    clips.push_back(clips.empty() ? rect : intersection(rect, clips.back()));
+    beginClip(rect);
+}
+
+void Gfx::popClip() {
+    if (!clips.empty()) clips.pop_back();
+    endClip();
+}
+
+std::optional<FloatRect> Gfx::visibleArea() const {
+    const std::optional<FloatRect> device = surface();
+    if (clips.empty()) return device;
+    return device ? intersection(clips.back(), *device) : clips.back();
+}
+
 void Gfx::line(FloatPoint a, FloatPoint b, Color color, float width) {
     drawLine(localToPixel(a), localToPixel(b), color, width * scale);
 }
@@ -127,10 +152,11 @@ void Gfx::textInPixels(FloatPoint pixel, std::string_view text, const TextStyle&
 }
 
 void Gfx::setLocalAlong(IntPoint a, IntPoint b) {
-    const float dx = float(b.x - a.x), dy = float(b.y - a.y);
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const float cosine = length < 1e-6f ? 1 : dx / length;
-    const float sine = length < 1e-6f ? 0 : dy / length;
+    // In double: the difference of two grid coordinates may not fit an int.
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double length = std::hypot(dx, dy);
+    const float cosine = length < 1e-6 ? 1 : float(dx / length);
+    const float sine = length < 1e-6 ? 0 : float(dy / length);
     local = {cosine, sine, -sine, cosine, float(a.x), float(a.y)};
 }
 

@@ -85,8 +85,11 @@ public:
     void drawText(FloatPoint pos, std::string_view text, const TextStyle& style);
     // Width (trailing spaces included) and line height; (0, 1.3 × size) for empty text.
     FloatPoint measureText(std::string_view text, float size, bool bold);
-    virtual void pushClip(FloatRect rect) = 0; // aliased, paired with popClip within a frame
-    virtual void popClip() = 0;
+    void pushClip(FloatRect rect); // aliased, paired with popClip within a frame
+    void popClip();
+    // The pixels drawing can still reach: the surface within every clip pushed; nothing when the
+    // backend knows no surface and no clip is pushed. Drawing may skip what lies outside.
+    std::optional<FloatRect> visibleArea() const;
 
     // Helpers in local units: points pass through `local`, then scale and origin.
     void line(FloatPoint a, FloatPoint b, Color color, float width);
@@ -124,8 +127,14 @@ protected:
     virtual void paintText(FloatPoint pos, std::string_view text, const TextStyle& style) = 0;
     // Extent of non-empty text, or nothing when the backend has no font for it.
     virtual std::optional<FloatPoint> textExtent(std::string_view text, float size, bool bold) = 0;
+    virtual void beginClip(FloatRect rect) = 0;
+    virtual void endClip() = 0;
+    // The pixel rectangle of the device drawn on, when the backend knows it.
+    virtual std::optional<FloatRect> surface() const { return std::nullopt; }
 
 private:
+    std::vector<FloatRect> clips; // the clips pushed, each already within the previous one
+
     Color faded(Color color) const { return withAlpha(color, color.a * opacity); }
     void textInPixels(FloatPoint pixel, std::string_view text, const TextStyle& style);
 };

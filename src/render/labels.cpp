@@ -1,15 +1,19 @@
 #include "render/labels.h"
 
 #include "model/si_number.h"
+#include "model/translation.h"
 #include "render/draw_context.h"
 #include "render/gfx.h"
+#include "render/grid_index.h"
 #include "render/symbols/symbol_parts.h"
 #include "render/theme.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,85 +55,237 @@ void drawStack(Gfx& gfx, const LabelTexts& texts, const LabelStack& stack) {
     }
 }
 
+// The part's extent along x and y, in 64 bits: ends at opposite edges of the grid are 2^32 apart.
+std::int64_t spanX(const Element& e) {
+    return std::int64_t(e.x2) - e.x1;
+}
+std::int64_t spanY(const Element& e) {
+    return std::int64_t(e.y2) - e.y1;
+}
+
 bool isHorizontalish(const Element& element) {
-    return std::abs(element.x2 - element.x1) >= std::abs(element.y2 - element.y1);
+    return std::llabs(spanX(element)) >= std::llabs(spanY(element));
 }
 
 FloatPoint midpoint(const Element& element) {
-    return {float(element.x1 + element.x2) / 2, float(element.y1 + element.y2) / 2};
+    return {float((double(element.x1) + element.x2) / 2), float((double(element.y1) + element.y2) / 2)};
 }
 
-bool overlapsAnything(const FloatRect& r) { return r.right > r.left && r.bottom > r.top; }
-
-float overlapArea(const FloatRect& a, const FloatRect& b) {
-    const FloatRect common{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                           std::min(a.bottom, b.bottom)};
-    return overlapsAnything(common) ? (common.right - common.left) * (common.bottom - common.top) : 0;
+double overlapArea(const FloatRect& a, const FloatRect& b) {
+    const double width = double(std::min(a.right, b.right)) - std::max(a.left, b.left);
+    const double height = double(std::min(a.bottom, b.bottom)) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
 }
 
-bool contains(const FloatRect& r, FloatPoint p) {
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+FloatRect inflated(const FloatRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
 
-FloatRect inflated(const FloatRect& r, float by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
-
-// Length of a wire inside a box, estimated from evenly spread samples.
-float wireLengthInside(const Element& wire, const FloatRect& box) {
-    const float dx = float(wire.x2 - wire.x1), dy = float(wire.y2 - wire.y1);
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const int fine = int(std::floor(4 * length));
-    const int samples = fine < 3 ? 2 : fine;
-    float inside = 0;
-    for (int k = 0; k < samples; ++k) {
-        const float t = (float(k) + 0.5f) / float(samples);
-        if (contains(box, {float(wire.x1) + dx * t, float(wire.y1) + dy * t})) inside += length / float(samples);
-    }
-    return inside;
+// Length of a wire inside a box as n evenly spread samples estimate it (each inside, edges
+// included, counts length / n), counted without visiting the samples: a wire may be billions of
+// units long.
+double wireLengthInside(const Element& wire, const FloatRect& box) {
+    const double x = wire.x1, y = wire.y1, dx = spanX(wire), dy = spanY(wire);
+    const double length = std::hypot(dx, dy);
+    const double fine = std::floor(4 * length);
+    const double samples = fine < 3 ? 2 : fine;
+    // The stretch [lo, hi] of the wire (0 at its first end, 1 at its second) inside the box.
+    double lo = 0, hi = 1;
+    const auto clip = [&](double start, double delta, double min, double max) {
+        if (delta == 0) return start >= min && start <= max;
+        const double t0 = (min - start) / delta, t1 = (max - start) / delta;
+        lo = std::max(lo, std::min(t0, t1));
+        hi = std::min(hi, std::max(t0, t1));
+        return lo <= hi;
+    };
+    if (!clip(x, dx, box.left, box.right) || !clip(y, dy, box.top, box.bottom)) return 0;
+    // Sample k lies at (k + 0.5) / n.
+    const double first = std::max(0.0, std::ceil(lo * samples - 0.5));
+    const double last = std::min(samples - 1, std::floor(hi * samples - 0.5));
+    return last >= first ? (last - first + 1) * length / samples : 0;
 }
 
-struct Obstacle {
-    const Element* element;
-    FloatRect box;
-};
-
-std::vector<Obstacle> obstaclesOf(const ElementList& elements) {
-    std::vector<Obstacle> obstacles;
-    for (const ElementPtr& e : elements) {
-        if (e->kind == KindWire) continue;
-        // Two-point bounds reach 0.9 past the pins; the symbol itself is slimmer.
-        obstacles.push_back({e.get(), e->isTwoPoint() ? inflated(e->bounds(), -0.35f) : e->bounds()});
-    }
-    return obstacles;
+FloatRect segmentBox(const Element& wire) {
+    return {float(std::min(wire.x1, wire.x2)), float(std::min(wire.y1, wire.y2)),
+            float(std::max(wire.x1, wire.x2)), float(std::max(wire.y1, wire.y2))};
 }
 
-float sideCost(const Element& element, const FloatRect& box, const ElementList& elements,
-               const std::vector<Obstacle>& obstacles, const std::vector<FloatRect>& placed) {
-    const FloatRect area = inflated(box, 0.12f);
-    float cost = 0;
-    for (const Obstacle& o : obstacles)
-        if (o.element != &element) cost += overlapArea(area, o.box);
-    for (const ElementPtr& e : elements)
-        if (e->kind == KindWire) cost += 0.6f * wireLengthInside(*e, area);
-    for (const FloatRect& p : placed) cost += 1.5f * overlapArea(area, p);
-    return cost;
+int sideCount(const Element& element) {
+    return element.isTwoPoint() ? 2 : 4;
 }
-
-int sideCount(const Element& element) { return element.isTwoPoint() ? 2 : 4; }
 
 // The anchor of an end text: right of a part that points right, below one that points down.
 int beyondEndAlign(const Element& element) {
-    const int dx = element.x2 - element.x1, dy = element.y2 - element.y1;
-    if (std::abs(dy) < std::abs(dx)) return AlignVCenter | (dx < 1 ? AlignRight : AlignLeft);
+    const std::int64_t dx = spanX(element), dy = spanY(element);
+    if (std::llabs(dy) < std::llabs(dx)) return AlignVCenter | (dx < 1 ? AlignRight : AlignLeft);
     return AlignHCenter | (dy < 0 ? AlignBottom : AlignTop);
 }
 
 // `gap` grid units past the second point, along the part.
 FloatPoint beyondEnd(const Element& element, float gap) {
-    const float dx = float(element.x2 - element.x1), dy = float(element.y2 - element.y1);
-    const float length = std::sqrt(dx * dx + dy * dy);
-    const FloatPoint direction = length < 1e-6f ? FloatPoint{1, 0} : FloatPoint{dx / length, dy / length};
-    return {float(element.x2) + gap * direction.x, float(element.y2) + gap * direction.y};
+    const double dx = double(spanX(element)), dy = double(spanY(element));
+    const double length = std::hypot(dx, dy);
+    const double ux = length < 1e-6 ? 1 : dx / length, uy = length < 1e-6 ? 0 : dy / length;
+    return {float(element.x2 + gap * ux), float(element.y2 + gap * uy)};
 }
+
+// The box on a side for the element's texts; the element is a candidate and the side its own.
+FloatRect boxOnSide(const Element& element, const LabelTexts& texts, int side) {
+    const float w = std::max(float(codePointCount(texts.designator)) * characterWidth * 0.56f,
+                             float(codePointCount(texts.value)) * characterWidth * 0.62f);
+    const float e = lineHeight * float(texts.count());
+    if (!element.isTwoPoint()) {
+        const FloatRect r = element.bounds();
+        const float cx = (r.left + r.right) / 2;
+        switch (side) {
+        case 0:
+            return {r.right + 0.3f, r.top + 0.05f, r.right + 0.3f + w, r.top + 0.05f + e};
+        case 1:
+            return {r.left - 0.3f - w, r.top + 0.05f, r.left - 0.3f, r.top + 0.05f + e};
+        case 2:
+            return {cx - w / 2, r.top - 0.2f - e, cx + w / 2, r.top - 0.2f};
+        default:
+            return {cx - w / 2, r.bottom + 0.2f, cx + w / 2, r.bottom + 0.2f + e};
+        }
+    }
+    const FloatPoint m = midpoint(element);
+    const float g = labelGap(element);
+    if (isHorizontalish(element))
+        return side == 0 ? FloatRect{m.x - w / 2, m.y - g - e, m.x + w / 2, m.y - g}
+                         : FloatRect{m.x - w / 2, m.y + g, m.x + w / 2, m.y + g + e};
+    return side == 0 ? FloatRect{m.x + g, m.y - e / 2, m.x + g + w, m.y + e / 2}
+                     : FloatRect{m.x - g - w, m.y - e / 2, m.x - g, m.y + e / 2};
+}
+
+std::optional<FloatRect> shownBox(const Element& element, const LabelTexts& texts, int side) {
+    if (!isLabelCandidate(element) || side < 0 || side >= sideCount(element) || texts.count() == 0)
+        return std::nullopt;
+    return boxOnSide(element, texts, side);
+}
+
+// What the layout weighs a box against: symbols, wires and the boxes placed before it, each
+// found through an index of its own so that a box is only compared with its neighbours.
+class LayoutObstacles {
+public:
+    explicit LayoutObstacles(const ElementList& elements) {
+        for (const ElementPtr& e : elements) {
+            if (e->kind == KindWire) {
+                wires.insert(int(wireList.size()), segmentBox(*e));
+                wireList.push_back(e.get());
+                continue;
+            }
+            // Two-point bounds reach 0.9 past the pins; the symbol itself is slimmer.
+            const FloatRect box = e->isTwoPoint() ? inflated(e->bounds(), -0.35f) : e->bounds();
+            symbols.insert(int(symbolList.size()), box);
+            symbolList.push_back({e.get(), box});
+        }
+    }
+
+    double cost(const Element& element, const FloatRect& box) {
+        const FloatRect area = inflated(box, 0.12f);
+        double cost = 0;
+        for (int id : near(symbols, area))
+            if (symbolList[id].element != &element) cost += overlapArea(area, symbolList[id].box);
+        for (int id : near(wires, area)) cost += 0.6 * wireLengthInside(*wireList[id], area);
+        for (int id : near(placed, area)) cost += 1.5 * overlapArea(area, placedList[id]);
+        return cost;
+    }
+
+    void place(const FloatRect& box) {
+        placed.insert(int(placedList.size()), box);
+        placedList.push_back(box);
+    }
+
+private:
+    struct Symbol {
+        const Element* element;
+        FloatRect box;
+    };
+    GridIndex symbols, wires, placed;
+    std::vector<Symbol> symbolList;
+    std::vector<const Element*> wireList;
+    std::vector<FloatRect> placedList;
+    std::vector<int> found;
+
+    const std::vector<int>& near(const GridIndex& index, const FloatRect& area) {
+        found.clear();
+        index.search(area, found);
+        return found;
+    }
+};
+
+std::vector<LabelTexts> textsOf(const ElementList& elements) {
+    std::vector<LabelTexts> texts;
+    texts.reserve(elements.size());
+    for (const ElementPtr& e : elements)
+        texts.push_back(isLabelCandidate(*e) ? labelTexts(*e) : LabelTexts{});
+    return texts;
+}
+
+void layOut(const ElementList& elements, const std::vector<LabelTexts>& texts) {
+    LayoutObstacles obstacles(elements);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        Element& e = *elements[i];
+        std::array<std::optional<double>, 4> costs;
+        int best = -1;
+        for (int side = 0; side < sideCount(e); ++side) {
+            const std::optional<FloatRect> box = shownBox(e, texts[i], side);
+            if (!box) continue;
+            costs[side] = obstacles.cost(e, *box) + 0.01 * side;
+            if (best < 0 || *costs[side] < *costs[best]) best = side;
+        }
+        if (best < 0) continue;
+        // A label stays put unless another side is clearly better, so it does not flicker.
+        const int kept = e.labelSide;
+        if (kept >= 0 && kept < 4 && costs[kept] && *costs[kept] <= *costs[best] + 0.05) best = kept;
+        e.labelSide = best;
+        obstacles.place(boxOnSide(e, texts[i], best));
+    }
+}
+
+// What a layout depends on, folded into one number: the circuit's edit count (parameters change
+// only through edits), the elements and their places, designators and the texts that change while
+// the circuit runs, whether values show and the language. Not the zoom: boxes are in grid units,
+// and laying 100,000 labels out again would hold up every notch of the wheel. Parameters are not
+// read: that would touch every property of every element on every frame.
+class Fingerprint {
+public:
+    void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
+    void add(std::string_view text) { add(std::uint64_t(std::hash<std::string_view>{}(text))); }
+    std::uint64_t result() const { return value; }
+
+private:
+    std::uint64_t value = 0xCBF29CE484222325ULL;
+};
+
+// Meters show readings, fuses and LEDs their state and probes their voltage: these texts
+// change while the circuit runs.
+bool textFollowsTheRun(const Element& e) {
+    return e.kind == KindVoltmeter || e.kind == KindAmmeter || e.kind == KindFuse || e.kind == KindLED ||
+           e.kind == KindProbe;
+}
+
+std::uint64_t fingerprintOf(const ElementList& elements, const PaintLayout::Inputs& inputs) {
+    Fingerprint f;
+    f.add(inputs.circuitEdits);
+    f.add(std::uint64_t(inputs.showValues) << 8 | std::uint64_t(currentLanguage));
+    f.add(std::uint64_t(elements.size()));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        // Elements lie scattered on the heap: asking for one a little ahead hides the wait for it.
+        if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8].get());
+        const ElementPtr& e = elements[i];
+        f.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(e.get())));
+        f.add(std::uint64_t(std::uint32_t(e->x1)) << 32 | std::uint32_t(e->y1));
+        f.add(std::uint64_t(std::uint32_t(e->x2)) << 32 | std::uint32_t(e->y2));
+        f.add(std::uint64_t(e->kind) << 8 | std::uint64_t(e->rotation & 3) << 1 | std::uint64_t(e->mirrored));
+        f.add(e->label);
+        if (textFollowsTheRun(*e)) f.add(e->valueText());
+    }
+    return f.result();
+}
+
+// Around the bounds: glows and strokes reach a little beyond them, texts sit beside them.
+constexpr float paintMargin = 1.5f;
 
 // The text a one-pin or logic symbol writes, empty when it writes none.
 std::string endTextOf(const Element& element, const DrawContext& context) {
@@ -211,52 +367,36 @@ bool isLabelCandidate(const Element& element) {
 }
 
 std::optional<FloatRect> labelBox(const Element& element, int side) {
-    if (!isLabelCandidate(element) || side < 0 || side >= sideCount(element)) return std::nullopt;
-    const LabelTexts texts = labelTexts(element);
-    if (texts.count() == 0) return std::nullopt;
-    const float w = std::max(float(codePointCount(texts.designator)) * characterWidth * 0.56f,
-                             float(codePointCount(texts.value)) * characterWidth * 0.62f);
-    const float e = lineHeight * float(texts.count());
-    if (!element.isTwoPoint()) {
-        const FloatRect r = element.bounds();
-        const float cx = (r.left + r.right) / 2;
-        switch (side) {
-        case 0: return FloatRect{r.right + 0.3f, r.top + 0.05f, r.right + 0.3f + w, r.top + 0.05f + e};
-        case 1: return FloatRect{r.left - 0.3f - w, r.top + 0.05f, r.left - 0.3f, r.top + 0.05f + e};
-        case 2: return FloatRect{cx - w / 2, r.top - 0.2f - e, cx + w / 2, r.top - 0.2f};
-        default: return FloatRect{cx - w / 2, r.bottom + 0.2f, cx + w / 2, r.bottom + 0.2f + e};
-        }
-    }
-    const FloatPoint m = midpoint(element);
-    const float g = labelGap(element);
-    if (isHorizontalish(element))
-        return side == 0 ? FloatRect{m.x - w / 2, m.y - g - e, m.x + w / 2, m.y - g}
-                         : FloatRect{m.x - w / 2, m.y + g, m.x + w / 2, m.y + g + e};
-    return side == 0 ? FloatRect{m.x + g, m.y - e / 2, m.x + g + w, m.y + e / 2}
-                     : FloatRect{m.x - g - w, m.y - e / 2, m.x - g, m.y + e / 2};
+    if (!isLabelCandidate(element)) return std::nullopt;
+    return shownBox(element, labelTexts(element), side);
 }
 
 void layoutLabels(const ElementList& elements, bool showValues) {
-    if (!showValues) return;
-    const std::vector<Obstacle> obstacles = obstaclesOf(elements);
-    std::vector<FloatRect> placed;
-    for (const ElementPtr& e : elements) {
-        if (!isLabelCandidate(*e)) continue;
-        std::array<std::optional<float>, 4> costs;
-        int best = -1;
-        for (int side = 0; side < sideCount(*e); ++side) {
-            const std::optional<FloatRect> box = labelBox(*e, side);
-            if (!box) continue;
-            costs[side] = sideCost(*e, *box, elements, obstacles, placed) + 0.01f * float(side);
-            if (best < 0 || *costs[side] < *costs[best]) best = side;
-        }
-        if (best < 0) continue;
-        // A label stays put unless another side is clearly better, so it does not flicker.
-        const int kept = e->labelSide;
-        if (kept >= 0 && kept < 4 && costs[kept] && *costs[kept] <= *costs[best] + 0.05f) best = kept;
-        e->labelSide = best;
-        placed.push_back(*labelBox(*e, best));
+    if (showValues) layOut(elements, textsOf(elements));
+}
+
+bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
+    const std::uint64_t now = fingerprintOf(elements, inputs);
+    if (valid && now == fingerprint) return false;
+    const bool showValues = inputs.showValues;
+    const std::vector<LabelTexts> texts = textsOf(elements);
+    if (showValues) layOut(elements, texts);
+    DrawContext context;
+    context.showValues = showValues;
+    extents.clear();
+    extents.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = *elements[i];
+        FloatRect box = e.bounds();
+        if (labelsShown(e, showValues))
+            if (const std::optional<FloatRect> label = shownBox(e, texts[i], e.labelSide))
+                box = unite(box, *label);
+        if (const std::optional<EndText> text = endText(e, context)) box = unite(box, endTextBox(*text));
+        extents.push_back(inflated(box, paintMargin));
     }
+    fingerprint = now;
+    valid = true;
+    return true;
 }
 
 void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context) {

@@ -5,8 +5,10 @@
 #include "model/element.h"
 #include "render/gfx.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrovale {
 
@@ -23,8 +25,31 @@ bool isLabelCandidate(const Element& element);
 // for non-candidates, and for sides 2 and 3 of two-pin elements.
 std::optional<FloatRect> labelBox(const Element& element, int side);
 
-// Chooses every element's labelSide; nothing happens when values are hidden.
+// Chooses every element's labelSide; nothing happens when values are hidden. Each box is
+// weighed against its neighbours only, found through spatial indexes.
 void layoutLabels(const ElementList& elements, bool showValues);
+
+// The labels' layout and the area each element paints into, worked out again only when something
+// they depend on changed: an edit, the elements and their places, their designators, the texts
+// that follow the running circuit (readings, a blown fuse), whether values show or the language.
+// A window keeps one, so that an idle repaint or a zoom of a large circuit costs little.
+class PaintLayout {
+public:
+    struct Inputs {
+        bool showValues = false;
+        // Counts the edits of the circuit: the parameters are taken to have changed only when it did.
+        std::uint64_t circuitEdits = 0;
+    };
+    // Lays the labels out when needed; true when it did.
+    bool update(const ElementList& elements, const Inputs& inputs);
+    // Per element, in list order: the grid rectangle its symbol, glow, labels and end text stay in.
+    const std::vector<FloatRect>& paintExtents() const { return extents; }
+
+private:
+    std::uint64_t fingerprint = 0;
+    bool valid = false;
+    std::vector<FloatRect> extents;
+};
 
 // Whether the element's designator and value are drawn: meters show them even with values hidden.
 bool labelsShown(const Element& element, bool showValues);

@@ -70,10 +70,22 @@ TEST_F(OpenDocument, AnInvalidTextShowsTheErrorAndKeepsTheDocument) {
     EXPECT_TRUE(app.document.modified);
 }
 
-TEST_F(OpenDocument, AnUnreadableFileIsNamedInTheError) {
+TEST_F(OpenDocument, AnUnreadableFileIsNamedInTheErrorWithTheReason) {
     openDocumentFile(app, (folder / "missing.kesv").string());
     ASSERT_EQ(platform.errors.size(), 1u);
-    EXPECT_EQ(platform.errors[0], "The file could not be opened:\n" + (folder / "missing.kesv").string());
+    EXPECT_EQ(platform.errors[0], "The file could not be opened:\n" + (folder / "missing.kesv").string() +
+                                      ": No such file or directory");
+}
+
+TEST_F(OpenDocument, AFileThatIsNotUtf8OpensWithAWarning) {
+    openDocumentFile(app, writeFile("latin1.kesv", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\xE9\"\n"));
+    EXPECT_TRUE(platform.errors.empty());
+    ASSERT_EQ(app.sim.circuit.elements.size(), 1u);
+    EXPECT_EQ(app.sim.circuit.elements[0]->label, "R\uFFFD");
+    const StatusLine status = statusBarMessage(app, platform.clock);
+    EXPECT_EQ(status.text,
+              "The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.");
+    EXPECT_EQ(status.tone, StatusTone::Danger);
 }
 
 TEST_F(OpenDocument, TitleNamesANewCircuitInTheInterfaceLanguage) {
@@ -143,7 +155,9 @@ TEST_F(OpenDocument, AFailedSaveKeepsTheDocument) {
     ASSERT_TRUE(loadDocumentText(app, dividerText, "kept.kesv"));
     app.document.modified = true;
     EXPECT_FALSE(saveDocumentAs(app, (folder / "no" / "such" / "folder.kesv").string()));
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be saved."});
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be saved.\n" +
+                                                        (folder / "no" / "such" / "folder.kesv").string() +
+                                                        ": No such file or directory"});
     EXPECT_EQ(app.document.path, "kept.kesv");
     EXPECT_TRUE(app.document.modified);
 }

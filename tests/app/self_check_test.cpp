@@ -115,5 +115,16 @@ TEST_F(SelfCheck, TheEditingScenarioBuildsALitLedCircuitByGestures) {
     EXPECT_TRUE(app.simRunning);
 }
 
+TEST_F(SelfCheck, AFolderThatCannotBeWrittenIsNamedWithTheReason) {
+    example("rc.kesv", rcCircuit);
+    std::ofstream(root / "file") << "a file, not a folder";
+    const std::string folder = (root / "file" / "out").string();
+    EXPECT_FALSE(runSelfCheck(app, folder, examples.string(), writer));
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(platform.errors[0],
+              "The self-check cannot write into its folder. " + folder + ": Not a directory");
+    EXPECT_TRUE(writer.written.empty());
+}
+
 } // namespace
 } // namespace kestrovale

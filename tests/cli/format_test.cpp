@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace kestrovale {
 namespace {
 
@@ -56,27 +59,77 @@ TEST_F(FormatCommand, WritesTheScopeLinesOpenKeeps) {
 struct FailureCase {
     std::vector<std::string> arguments;
     int exitCode;
-    const char* message;
+    std::string message;
 };
 
 TEST_F(FormatCommand, Failures) {
     const std::string missing = scratch.path("missing.kesv");
     const std::string invalid = scratch.write("bad.kesv", "hello\n");
+    scratch.write("huge.kesv", "");
+    std::filesystem::resize_file(scratch.path("huge.kesv"), 65 * 1024 * 1024);
     const FailureCase cases[] = {
-        {{"format", missing}, 2, "The file could not be opened: "},
+        {{"format", missing},
+         2,
+         "The file could not be opened: " + missing + ": No such file or directory\n"},
+        {{"format", scratch.path("huge.kesv")},
+         2,
+         "The file could not be opened: " + scratch.path("huge.kesv") + ": larger than 64 MB\n"},
+        {{"format", "/dev/zero"}, 2, "The file could not be opened: /dev/zero: larger than 64 MB\n"},
         {{"format", invalid}, 2, "The file is not a valid Kestrovale circuit.\n"},
         {{"format"}, 2, "no input file"},
         {{"format", invalid, "-o"}, 2, "needs a file name"},
         {{"frobnicate"}, 2, "unknown command"},
-        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", scratch.path("no/dir/x.kesv")}, 1,
-         "could not be saved"},
+        {{"format", KESTROVALE_TEST_DATA "/rc_stored.kesv", "-o", scratch.path("no/dir/x.kesv")},
+         1,
+         "The file could not be saved. " + scratch.path("no/dir/x.kesv") + ": No such file or directory\n"},
     };
     for (const FailureCase& c : cases) {
         const auto result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.back();
+        EXPECT_EQ(result.err.rfind("kestrovale-cli: ", 0), 0u) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
+}
+
+TEST_F(FormatCommand, DashReadsStandardInputAndWritesStandardOutput) {
+    const std::string stored = readFile(KESTROVALE_TEST_DATA "/rc_stored.kesv");
+    const auto result = runCli({"format", "-", "-o", "-"}, stored);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, readFile(KESTROVALE_TEST_DATA "/rc_saved.kesv"));
+}
+
+// Old Mac files end their lines in a lone CR; read as one line they would be written back empty.
+TEST_F(FormatCommand, LinesEndingInALoneCrAreKeptInPlace) {
+    std::string stored = readFile(KESTROVALE_TEST_DATA "/rc_stored.kesv");
+    std::ranges::replace(stored, '\n', '\r');
+    const std::string file = scratch.write("mac.kesv", stored);
+    const auto result = runCli({"format", file, "-o", file});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readFile(file), readFile(KESTROVALE_TEST_DATA "/rc_saved.kesv"));
+}
+
+TEST_F(FormatCommand, AFileThatIsNotUtf8IsNotWrittenOverItselfUnlessForced) {
+    const std::string original = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\xE9\" r=1\n";
+    const std::string file = scratch.write("latin1.kesv", original);
+    const std::string warning =
+        "kestrovale-cli: " + file +
+        ": The file is not valid UTF-8: characters that could not be read are shown as \uFFFD.\n";
+
+    const auto refused = runCli({"format", file, "-o", file});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err.rfind(warning, 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(file), original);
+
+    const auto elsewhere = runCli({"format", file, "-o", scratch.path("copy.kesv")});
+    EXPECT_EQ(elsewhere.exitCode, 0);
+    EXPECT_EQ(elsewhere.err, warning);
+    EXPECT_NE(readFile(scratch.path("copy.kesv")).find("\"R\uFFFD\""), std::string::npos);
+
+    const auto forced = runCli({"format", file, "-o", file, "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(readFile(file), readFile(scratch.path("copy.kesv")));
 }
 
 TEST(Cli, HelpAndVersion) {

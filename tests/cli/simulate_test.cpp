@@ -103,7 +103,7 @@ VM 4 0 4 4 0 0 5 "V1"
     for (const auto& c : cases) {
         const auto result = runCli({"simulate", file, "--time", "1m", "--step", "0.1m", "--lang", c.language});
         EXPECT_EQ(result.exitCode, 0) << c.language;
-        EXPECT_EQ(result.err, c.warning);
+        EXPECT_EQ(result.err, std::string("kestrovale-cli: ") + c.warning);
         EXPECT_NE(result.out.find("10)\n"), std::string::npos) << result.out;
     }
 }
@@ -125,7 +125,7 @@ TEST_P(SimulateFailure, PrintsTheMessageAndExitsWithOne) {
     const auto result = runCli(args);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string(c.message) + "\n");
+    EXPECT_EQ(result.err, "kestrovale-cli: " + std::string(c.message) + "\n");
 }
 
 constexpr const char* shortedSource = "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\"\nW 0 0 0 4 0 0 2 \"\"\n"
@@ -134,25 +134,70 @@ constexpr const char* shortedSource = "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\"\nW 0
 INSTANTIATE_TEST_SUITE_P(
     Cli, SimulateFailure,
     ::testing::Values(
-        FailureCase{"NothingToPlot", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\n", {},
-                    "Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a trace to the "
-                    "oscilloscope."},
-        FailureCase{"ZeroTime", shortedSource, {"--time", "0"}, "Time and step must be positive."},
-        FailureCase{"SingularMatrix", shortedSource, {},
-                    "Singular matrix – check for a short-circuited voltage source or parallel voltage sources."},
-        FailureCase{"SingularMatrixInSlovak", shortedSource, {"--lang", "sk"},
+        FailureCase{
+            "NothingToPlot",
+            "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\"\n",
+            {},
+            "Nothing to plot. Add a voltmeter or ammeter, or right-click a component and add a trace to the "
+            "oscilloscope."},
+        // The step the run takes is at most 0.1 s: a million seconds per step would be ten million steps.
+        FailureCase{"TooManyStepsAfterTheStepIsClamped",
+                    shortedSource,
+                    {"--time", "1e12", "--step", "1e6"},
+                    "Too many steps (over 20 million). Increase the calculation step or shorten the time."},
+        FailureCase{
+            "SingularMatrix",
+            shortedSource,
+            {},
+            "Singular matrix – check for a short-circuited voltage source or parallel voltage sources."},
+        FailureCase{"SingularMatrixInSlovak",
+                    shortedSource,
+                    {"--lang", "sk"},
                     "Singulárna matica – skontrolujte skratovaný zdroj napätia alebo paralelné zdroje."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimulateCommand, UsageProblemsExitWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"simulate"}, {"simulate", rcExample, "--time", "soon"},
-          {"simulate", rcExample, "--lang", "de"}, {"simulate", rcExample, "--csv"},
-          {"simulate", scratch.path("missing.kesv")}}) {
+    const std::string input = scratch.write("in.kesv", readFile(rcExample));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"simulate"},
+                                                 {"simulate", rcExample, "--time", "soon"},
+                                                 {"simulate", rcExample, "--time", "0"},
+                                                 {"simulate", rcExample, "--time", "-1"},
+                                                 {"simulate", rcExample, "--step", "0"},
+                                                 {"simulate", rcExample, "--step", "-1m"},
+                                                 {"simulate", rcExample, "--lang", "de"},
+                                                 {"simulate", rcExample, "--csv"},
+                                                 {"simulate", scratch.path("missing.kesv")},
+                                                 {"simulate", input, "--csv", input}}) {
         const auto result = runCli(args);
         EXPECT_EQ(result.exitCode, 2) << args.back();
-        EXPECT_NE(result.err, "");
+        EXPECT_EQ(result.err.rfind("kestrovale-cli: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
     }
+    EXPECT_EQ(readFile(input), readFile(rcExample));
+}
+
+TEST_F(SimulateCommand, AStepLongerThanTheTimeRunsOneStep) {
+    const auto result = runCli({"simulate", "-", "--time", "1m", "--step", "20m"}, readFile(rcExample));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Waveforms computed: 0 … 20 ms  (steps: 1)\n"), std::string::npos)
+        << result.out;
+}
+
+TEST_F(SimulateCommand, AnUnwritableTableSaysWhyInTheInterfaceLanguage) {
+    const std::string csv = scratch.path("no/such/out.csv");
+    const auto result = runCli({"simulate", rcExample, "--time", "2m", "--csv", csv, "--lang", "sk"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "kestrovale-cli: Súbor sa nepodarilo uložiť. " + csv + ": No such file or directory\n");
+}
+
+TEST_F(SimulateCommand, AFullDiskKeepsTheOldTable) {
+    const std::string csv = scratch.write("out.csv", "the old table");
+    const auto result =
+        runCli({"simulate", rcExample, "--time", "20m", "--csv", csv}, "", "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "kestrovale-cli: Could not save the file. " + csv + ": File too large\n");
+    EXPECT_EQ(readFile(csv), "the old table");
 }
 
 } // namespace

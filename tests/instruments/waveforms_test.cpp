@@ -315,10 +315,11 @@ TEST_F(WaveformsCsv, QuotesNamesThatWouldShiftColumns) {
 
 TEST_F(WaveformsCsv, FileHoldsTheTable) {
     const auto path = std::filesystem::temp_directory_path() / ("kestrovale-csv-" + std::to_string(::getpid()));
-    ASSERT_TRUE(writeWaveformsCsv(path.string(), waves, Slovak));
+    ASSERT_FALSE(writeWaveformsCsv(path.string(), waves, Slovak));
     EXPECT_EQ(test::readFile(path), waveformsCsv(waves, Slovak));
     std::filesystem::remove(path);
-    EXPECT_FALSE(writeWaveformsCsv((path / "missing" / "x.csv").string(), waves, Slovak));
+    EXPECT_EQ(writeWaveformsCsv((path / "missing" / "x.csv").string(), waves, Slovak),
+              "No such file or directory");
 }
 
 } // namespace

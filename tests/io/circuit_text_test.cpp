@@ -55,6 +55,31 @@ TEST(Reader, ClassifiesLines) {
     EXPECT_EQ(p.elements[0]->props[0].value, 220);
 }
 
+TEST(Reader, LinesEndAtLfCrLfOrALoneCr) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        const std::string text = std::string("Kestrovale 1") + end + "$ dt 1e-05" + end +
+                                 "R 0 0 4 0 0 0 1 \"R1\" r=220" + end + "C 4 0 4 4 0 0 2 \"C1\"" + end;
+        const Parsed p = parse(text);
+        EXPECT_TRUE(p.accepted);
+        EXPECT_EQ(p.directives, std::vector<std::string>{"dt 1e-05"});
+        ASSERT_EQ(p.elements.size(), 2u) << "line end " << int(end[0]);
+        EXPECT_EQ(p.elements[0]->props[0].value, 220);
+        EXPECT_EQ(p.elements[1]->label, "C1");
+    }
+}
+
+// A hostile line or file of a few megabytes must not make the reader keep gigabytes.
+TEST(Reader, KeepsBoundedTokensAndDirectives) {
+    std::string line = "R 0 0 4 0 0 0 1 \"\"";
+    for (int i = 0; i < 100000; ++i) line += " x";
+    EXPECT_EQ(tokenizeLine(line).size(), maxTokensPerLine);
+    std::string text = "Kestrovale 1\n";
+    for (std::size_t i = 0; i < 3 * maxDirectivesRead; ++i) text += "$ x\n";
+    const Parsed p = parse(text + line + " r=5\n");
+    EXPECT_EQ(p.directives.size(), maxDirectivesRead);
+    ASSERT_EQ(p.elements.size(), 1u);
+}
+
 TEST(Reader, RejectsTextsWithoutHeaderOrElement) {
     EXPECT_FALSE(parse("").accepted);
     EXPECT_FALSE(parse("hello\nworld").accepted);

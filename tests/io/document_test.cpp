@@ -124,33 +124,28 @@ protected:
 TEST_F(DocumentFiles, ReadDropsTheByteOrderMark) {
     std::ofstream(scratch.path("bom.kesv"), std::ios::binary) << "\xEF\xBB\xBFKestrovale 1\n";
     std::string bytes;
-    ASSERT_TRUE(readDocumentFile(scratch.path("bom.kesv"), bytes));
+    ASSERT_FALSE(readDocumentFile(scratch.path("bom.kesv"), bytes));
     EXPECT_EQ(bytes, "Kestrovale 1\n");
     std::ofstream(scratch.path("short"), std::ios::binary) << "\xEF\xBB";
-    ASSERT_TRUE(readDocumentFile(scratch.path("short"), bytes));
+    ASSERT_FALSE(readDocumentFile(scratch.path("short"), bytes));
     EXPECT_EQ(bytes, "\xEF\xBB");
 }
 
-TEST_F(DocumentFiles, UnreadablePathsFail) {
+TEST_F(DocumentFiles, UnreadablePathsSayWhy) {
     std::string bytes = "unchanged";
-    EXPECT_FALSE(readDocumentFile(scratch.path("missing.kesv"), bytes));
-    EXPECT_FALSE(readDocumentFile(scratch.dir().string(), bytes));
+    EXPECT_EQ(readDocumentFile(scratch.path("missing.kesv"), bytes), "No such file or directory");
+    EXPECT_EQ(readDocumentFile(scratch.dir().string(), bytes), "Is a directory");
     EXPECT_EQ(bytes, "unchanged");
 }
 
-TEST_F(DocumentFiles, WriteReplacesAndLeavesNoTemporary) {
-    std::ofstream(scratch.path("c.kesv")) << "old";
-    ASSERT_TRUE(writeDocumentFile(scratch.path("c.kesv"), "new\n"));
-    EXPECT_EQ(test::readFile(scratch.path("c.kesv")), "new\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.dir()), {}), 1);
-}
-
-TEST_F(DocumentFiles, FailedWriteKeepsTheOldFile) {
-    EXPECT_FALSE(writeDocumentFile(scratch.path("no/such/folder/c.kesv"), "x"));
-    std::filesystem::create_directory(scratch.path("target"));
-    std::ofstream(scratch.path("target/inside")) << "keep";
-    EXPECT_FALSE(writeDocumentFile(scratch.path("target"), "x")); // a folder cannot be replaced by a file
-    EXPECT_EQ(test::readFile(scratch.path("target/inside")), "keep");
+TEST(Document, InvalidUtf8IsReadButNoticed) {
+    const auto valid = parseDocument("Kestrovale 1\nR 0 0 4 0 0 0 1 \"Ω1\"\n", 12);
+    ASSERT_TRUE(valid.has_value());
+    EXPECT_TRUE(valid->validUtf8);
+    const auto invalid = parseDocument("Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\xFF\"\n", 12);
+    ASSERT_TRUE(invalid.has_value());
+    EXPECT_FALSE(invalid->validUtf8);
+    EXPECT_EQ(invalid->circuit.elements[0]->label, "R\uFFFD");
 }
 
 } // namespace

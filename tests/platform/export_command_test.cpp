@@ -46,7 +46,7 @@ std::vector<fs::path> examples() {
 // The size the bounds of the file's circuit give, with values shown.
 QSize expectedSize(const fs::path& file) {
     std::string bytes;
-    EXPECT_TRUE(readDocumentFile(file.string(), bytes));
+    EXPECT_FALSE(readDocumentFile(file.string(), bytes));
     std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
     EXPECT_TRUE(document);
     const std::optional<ExportFrame> frame = circuitExportFrame(document->circuit.elements, true);
@@ -111,6 +111,28 @@ TEST_F(ExportCommandTest, EmptyCircuitWritesNoImage) {
     const auto result = test::runCli({"export-png", empty, out});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ExportCommandTest, TheInputIsNeverTheOutput) {
+    const std::string circuit = output("c.kesv");
+    fs::copy_file(KESTROVALE_EXAMPLES "/rc_charging.kesv", circuit);
+    const auto result = test::runCli({"export-png", circuit, (folder / "." / "c.kesv").string()});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("is the input file"), std::string::npos) << result.err;
+    EXPECT_EQ(test::readFile(circuit), test::readFile(KESTROVALE_EXAMPLES "/rc_charging.kesv"));
+}
+
+// Today's picture stays whole when tomorrow's cannot be written, as on a full disk.
+TEST_F(ExportCommandTest, AFailedExportKeepsThePictureThatWasThere) {
+    const std::string out = output("rc.png");
+    std::ofstream(out) << "the old picture";
+    const auto result =
+        test::runCli({"export-png", KESTROVALE_EXAMPLES "/rc_charging.kesv", out, "--lang", "sk"}, "",
+                     "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "kestrovale-cli: Export obrázka zlyhal. " + out + ": File too large\n");
+    EXPECT_EQ(test::readFile(out), "the old picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 }
 
 struct UsageCase {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrovale {
@@ -55,6 +56,32 @@ TEST_F(CanvasTest, WiresLieUnderEverySymbol) {
     drawCircuit(gfx, sim, {});
     ASSERT_FALSE(gfx.calls.empty());
     EXPECT_TRUE(sameColor(gfx.calls[0].color, rgb(0xE53935)));
+}
+
+// With the layout of its circuit, the canvas paints only what the window can show.
+TEST_F(CanvasTest, ElementsAndJunctionsOutOfSightAreSkipped) {
+    add(KindResistor, {0, 0}, {4, 0}).label = "R1";
+    add(KindResistor, {1000, 0}, {1004, 0}).label = "R2";
+    add(KindWire, {1004, 0}, {1004, 4});
+    sim.build();
+    DrawContext context;
+    context.showValues = true;
+    PaintLayout layout;
+    layout.update(sim.circuit.elements, {.showValues = true});
+    gfx.scale = 10;
+    gfx.originX = gfx.originY = 50;
+    gfx.surfaceArea = FloatRect{0, 0, 200, 200}; // grid −5 … 15 both ways
+    drawCircuit(gfx, sim, context, &layout);
+    const std::vector<std::string> texts = gfx.texts();
+    EXPECT_NE(std::ranges::find(texts, "R1"), texts.end());
+    EXPECT_EQ(std::ranges::find(texts, "R2"), texts.end());
+    for (const Call& c : gfx.calls)
+        for (const FloatPoint& p : c.points) EXPECT_LT(p.x, 400) << int(c.op);
+    // Without the layout nothing is skipped but the junctions out of sight.
+    gfx.calls.clear();
+    drawCircuit(gfx, sim, context);
+    const std::vector<std::string> all = gfx.texts();
+    EXPECT_NE(std::ranges::find(all, "R2"), all.end());
 }
 
 TEST_F(CanvasTest, ThreeWiresMeetingGetADotAndACornerNone) {

@@ -5,10 +5,13 @@
 #include "render/labels.h"
 #include "render/theme.h"
 #include "render_testing.h"
+#include "sim/sources.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace kestrovale {
 namespace {
@@ -143,6 +146,91 @@ TEST_F(LabelTest, HiddenValuesLeaveTheSidesAlone) {
     elements.push_back(elementAt(KindWire, {-2, -2}, {6, -2}));
     layoutLabels(elements, false);
     EXPECT_EQ(elements[0]->labelSide, 0);
+}
+
+// Two billion units of wire through the label: its length inside the box is counted, not walked.
+TEST_F(LabelTest, AWireAcrossTheWholeGridPushesTheLabelAway) {
+    ElementList elements;
+    elements.push_back(elementAt(KindResistor, {0, 0}, {4, 0}, "R1"));
+    elements.push_back(elementAt(KindWire, {-1000000000, -2}, {1000000000, -2}));
+    elements.push_back(elementAt(KindWire, {2, -2000000000}, {2, -1})); // ends in the label from far above
+    layoutLabels(elements, true);
+    EXPECT_EQ(elements[0]->labelSide, 1);
+}
+
+// A crowded sheet: every resistor of a 60 × 60 block chooses as if it compared itself with all others.
+TEST_F(LabelTest, ManyNeighboursEachKeepTheirLabelsClear) {
+    ElementList elements;
+    for (int row = 0; row < 60; ++row)
+        for (int column = 0; column < 60; ++column)
+            elements.push_back(elementAt(KindResistor, {column * 8, row * 5}, {column * 8 + 4, row * 5},
+                                         "R" + std::to_string(row * 60 + column)));
+    layoutLabels(elements, true);
+    for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+        const FloatRect mine = *labelBox(*elements[i], elements[i]->labelSide);
+        EXPECT_FALSE(overlap(mine, elements[i + 1]->bounds())) << i;
+    }
+}
+
+class PaintLayoutTest : public LabelTest {
+protected:
+    ElementList elements;
+    PaintLayout layout;
+
+    void SetUp() override {
+        LabelTest::SetUp();
+        elements.push_back(elementAt(KindResistor, {0, 0}, {4, 0}, "R1"));
+        elements.push_back(elementAt(KindVoltmeter, {0, 4}, {4, 4}, "V1"));
+        elements.push_back(elementAt(KindWire, {-2, -2}, {6, -2}));
+        ASSERT_TRUE(layout.update(elements, {.showValues = true}));
+    }
+};
+
+TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
+    PaintLayout::Inputs inputs{.showValues = true};
+    EXPECT_FALSE(layout.update(elements, inputs)); // an idle repaint, or a zoom
+    EXPECT_EQ(elements[0]->labelSide, 1);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"move", [&] { elements[2]->y1 = elements[2]->y2 = 8; }},
+        // A parameter changes through an edit, which is counted.
+        {"parameter", [&] { elements[0]->props[0].value = 4700, ++inputs.circuitEdits; }},
+        {"designator", [&] { elements[0]->label = "R22"; }},
+        {"reading", [&] { static_cast<Meter&>(*elements[1]).instant = 12.5; }},
+        {"language", [] { currentLanguage = Slovak; }},
+        {"added",
+         [&] {
+             elements.push_back(elementAt(KindResistor, {0, 8}, {4, 8}, "R2"));
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_TRUE(layout.update(elements, inputs)) << c.what;
+        EXPECT_FALSE(layout.update(elements, inputs)) << c.what;
+    }
+    inputs.showValues = false;
+    EXPECT_TRUE(layout.update(elements, inputs));
+}
+
+TEST_F(PaintLayoutTest, ExtentsHoldEverythingAnElementPaints) {
+    const std::vector<FloatRect>& extents = layout.paintExtents();
+    ASSERT_EQ(extents.size(), elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        RecordingGfx gfx;
+        gfx.scale = 1;
+        DrawContext context;
+        context.showValues = true;
+        elements[i]->draw(gfx, context);
+        for (const Call& call : gfx.calls)
+            for (const FloatPoint& p : call.points) {
+                EXPECT_GE(p.x, extents[i].left) << i;
+                EXPECT_LE(p.x, extents[i].right) << i;
+                EXPECT_GE(p.y, extents[i].top) << i;
+                EXPECT_LE(p.y, extents[i].bottom) << i;
+            }
+    }
 }
 
 } // namespace

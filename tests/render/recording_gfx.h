@@ -27,9 +27,7 @@ struct Call {
 class RecordingGfx : public Gfx {
 public:
     std::vector<Call> calls;
-
-    void pushClip(FloatRect rect) override { calls.push_back({.op = Op::PushClip, .rect = rect}); }
-    void popClip() override { calls.push_back({.op = Op::PopClip}); }
+    std::optional<FloatRect> surfaceArea; // the device's pixels, when a test gives it one
 
     std::vector<Call> callsOf(Op op) const {
         std::vector<Call> found;
@@ -66,6 +64,9 @@ protected:
     void paintText(FloatPoint pos, std::string_view text, const TextStyle& style) override {
         calls.push_back({.op = Op::Text, .points = {pos}, .color = style.color, .text = std::string(text), .style = style});
     }
+    void beginClip(FloatRect rect) override { calls.push_back({.op = Op::PushClip, .rect = rect}); }
+    void endClip() override { calls.push_back({.op = Op::PopClip}); }
+    std::optional<FloatRect> surface() const override { return surfaceArea; }
     // Half the size per byte: enough for layout code to see longer texts as wider.
     std::optional<FloatPoint> textExtent(std::string_view text, float size, bool) override {
         return FloatPoint{0.5f * size * float(text.size()), 1.2f * size};

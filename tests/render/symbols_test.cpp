@@ -4,6 +4,7 @@
 #include "recording_gfx.h"
 #include "render/draw_context.h"
 #include "render/labels.h"
+#include "render/symbols/symbol_parts.h"
 #include "render/theme.h"
 #include "render_testing.h"
 #include "sim/diodes.h"
@@ -234,6 +235,27 @@ TEST_F(SymbolTest, CurrentDotsRunOneUnitApartFromThePhase) {
     r->currentValue = 5e-10;
     draw(*r, {.currentDots = true});
     EXPECT_TRUE(discs().empty());
+}
+
+// Beyond 2^24 a float step of one unit stops advancing: dots are counted in whole numbers, and
+// drawn only where they can be seen, or at most maxDotsPerPath of them.
+TEST_F(SymbolTest, DotsOnAVeryLongWireAreThoseInSight) {
+    ElementPtr w = elementAt(KindWire, {0, 0}, {40000000, 0});
+    w->currentValue = 0.01;
+    w->dotPhases = {0.5f};
+    gfx.scale = 1;
+    gfx.originX = -30000000; // pixel 0 shows grid x 30 000 000
+    gfx.originY = 5;
+    gfx.surfaceArea = FloatRect{0, 0, 10, 10};
+    draw(*w, {.currentDots = true});
+    std::vector<float> xs;
+    for (const Call& c : discs()) xs.push_back(c.points[0].x);
+    ASSERT_EQ(xs.size(), 10u);
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], 0.5f + float(i), 1e-3f);
+
+    gfx.surfaceArea.reset();
+    draw(*w, {.currentDots = true});
+    EXPECT_EQ(discs().size(), std::size_t(symbols::maxDotsPerPath));
 }
 
 TEST_F(SymbolTest, TransformerDotsFollowTheBendInTheLead) {

@@ -1,8 +1,16 @@
 // Geometry at the edges of the integer grid, and a very large circuit file.
 
-#include "io/document.h"
+#include "app/app_fixture.h"
+#include "app/open_document.h"
+#include "app/window.h"
 #include "instruments/timebase.h"
+#include "io/document.h"
+#include "render/canvas.h"
+#include "render/draw_context.h"
+#include "render/labels.h"
+#include "render/recording_gfx.h"
 #include "sim/sim.h"
+#include "support/ladder_circuit.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +60,68 @@ TEST(ExtremeInput, CircuitSpanningTheWholeGridSimulates) {
     sim.computeWireCurrents();
 }
 
-// 100,000 elements: a 20,000-stage ladder of resistor, capacitor, diode clamp, wire and ground.
-std::string hugeLadder() {
-    std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
-    int id = 3;
-    const auto line = [&](const char* tag, int xa, int ya, int xb, int yb, const char* parameters) {
-        text += std::string(tag) + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
-                std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
-    };
-    const int stages = (100000 - 2) / 5;
-    for (int stage = 0; stage < stages; ++stage) {
-        const int x = 3 * stage + 3;
-        line("R", x - 3, 0, x, 0, "r=1000");
-        line("C", x, 0, x, 2, "c=1e-06");
-        line("D", x, 0, x + 1, 1, "");
-        line("W", x + 1, 1, x, 2, "");
-        line("GND", x, 2, x, 3, "");
+// Every kind with its points on the corners of the grid, or reaching from one corner to the
+// opposite one, is laid out and drawn with its labels and current dots: no arithmetic of the
+// drawing may overflow (the sanitizer build checks) and every stroke stays a finite number.
+TEST(ExtremeInput, EveryKindDrawsAtTheGridLimits) {
+    const IntPoint corners[] = {
+        {gridMin, gridMin}, {gridMax, gridMax}, {gridMin, gridMax}, {gridMax, gridMin}};
+    Sim sim;
+    for (int kind = 0; kind < kindCount; ++kind) {
+        for (const IntPoint a : corners) {
+            for (const IntPoint b : {a, IntPoint{-1 - a.x, -1 - a.y}}) {
+                ElementPtr e = createElement(kind);
+                e->x1 = a.x, e->y1 = a.y, e->x2 = b.x, e->y2 = b.y;
+                e->label = "X1";
+                e->currentValue = 0.01;
+                e->dotPhases.assign(std::max(1, e->pinCount()), 0.5f);
+                sim.circuit.add(std::move(e));
+            }
+        }
     }
-    while (id <= 100000) line("TEXT", -5, -id, 0, 0, "text=note");
-    return text;
+    DrawContext context;
+    context.showValues = context.currentDots = context.voltageColours = true;
+    PaintLayout layout;
+    layout.update(sim.circuit.elements, {.showValues = true});
+    for (const std::optional<FloatRect> surface :
+         {std::optional<FloatRect>(), std::optional<FloatRect>({0, 0, 1000, 800})}) {
+        RecordingGfx gfx;
+        gfx.surfaceArea = surface;
+        drawCircuit(gfx, sim, context, &layout);
+        for (const Call& call : gfx.calls)
+            for (const FloatPoint& p : call.points)
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << int(call.op);
+    }
+    const FloatRect bounds = circuitBounds(sim.circuit.elements, true);
+    EXPECT_LE(bounds.left, float(gridMin));
+    EXPECT_GE(bounds.right, float(gridMax));
 }
 
+// The window shows such a circuit, its grid and its labels, fitted or zoomed in on a corner.
+TEST(ExtremeInput, TheWindowPaintsACircuitSpanningTheGrid) {
+    test::FakePlatform platform;
+    App app;
+    app.platform = &platform;
+    layoutWindow(app);
+    app.settings.showValues = app.settings.currentDots = true;
+    ASSERT_TRUE(loadDocumentText(app,
+                                 "Kestrovale 1\n"
+                                 "V -2147483648 -2147483648 2147483647 2147483647 0 0 1 \"U1\"\n"
+                                 "R 2147483647 2147483647 2147483643 2147483647 0 0 2 \"R1\"\n"
+                                 "W -2147483648 2147483647 2147483647 -2147483648 0 0 3 \"\"\n",
+                                 ""));
+    for (int zoom = 0; zoom < 3; ++zoom) {
+        RecordingGfx gfx;
+        paintWindow(app, gfx);
+        EXPECT_GT(gfx.callsOf(Op::Circle).size(), 100u); // the grid's dots at least
+        app.view.scale = 40;
+        app.view.originX = app.view.originY = -2147483647.0f * 40;
+    }
+}
+
+// 100,000 elements: a 20,000-stage ladder of resistor, capacitor, diode clamp, wire and ground.
 TEST(ExtremeInput, HundredThousandElementsOpenStepAndSave) {
-    const std::string text = hugeLadder();
+    const std::string text = test::ladderCircuit(100000, 100000);
     auto document = parseDocument(text, defaultTimeBaseIndex);
     ASSERT_TRUE(document.has_value());
     ASSERT_EQ(document->circuit.elements.size(), 100000u);

@@ -5,6 +5,8 @@
 
 #include "model/circuit.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -14,10 +16,12 @@ namespace kestrovale::test {
 class RandomCircuits {
 public:
     // Without `strangeValues` every parameter keeps its default or a choice of its own.
-    explicit RandomCircuits(unsigned seed, bool strangeValues = true) : random_(seed), strange_(strangeValues) {}
+    explicit RandomCircuits(unsigned seed, bool strangeValues = true, bool wholeGrid = false)
+        : random_(seed), strange_(strangeValues), wholeGrid_(wholeGrid) {}
 
     // A circuit that contains `mustHave` and a dozen random others.
     Circuit make(int mustHave) {
+        origin_ = wholeGrid_ ? patchOrigin() : 0;
         Circuit circuit;
         place(circuit, mustHave);
         const int others = pick(4, 14);
@@ -39,8 +43,28 @@ public:
 private:
     std::mt19937 random_;
     bool strange_;
+    bool wholeGrid_;
+    long long origin_ = 0;
 
-    int coordinate() { return pick(0, 5); }
+    int anywhere() { return pick(INT_MIN, INT_MAX); }
+
+    long long patchOrigin() {
+        switch (pick(0, 3)) {
+        case 0:
+            return 0;
+        case 1:
+            return anywhere();
+        case 2:
+            return INT_MAX - 5; // the patch touches the grid's far edge
+        default:
+            return INT_MIN;
+        }
+    }
+
+    int coordinate() {
+        if (wholeGrid_ && chance(0.02)) return anywhere();
+        return int(std::clamp<long long>(origin_ + pick(0, 5), INT_MIN, INT_MAX));
+    }
 
     void place(Circuit& circuit, int kind) {
         Element& e = circuit.add(createElement(kind));

@@ -34,7 +34,7 @@ struct Example {
 
     explicit Example(const std::string& file) {
         std::string bytes;
-        EXPECT_TRUE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes)) << file;
+        EXPECT_FALSE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes)) << file;
         std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
         if (!document) throw std::runtime_error("not a circuit: " + file);
         sim.circuit = std::move(document->circuit);

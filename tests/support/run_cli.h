@@ -26,16 +26,19 @@ inline std::string shellQuote(const std::string& s) {
     return quoted + "'";
 }
 
-// `arguments` are passed to the program one by one, quoted for the shell.
-inline CliResult runCli(const std::vector<std::string>& arguments) {
+// `arguments` are passed to the program one by one, quoted for the shell; standard input comes
+// from `input` (nothing when empty), and `shellPrefix` runs before the program in the same shell.
+inline CliResult runCli(const std::vector<std::string>& arguments, const std::string& input = "",
+                        const std::string& shellPrefix = "") {
     const auto scratch = std::filesystem::temp_directory_path() /
                          ("kestrovale-cli-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(scratch);
-    std::string command = shellQuote(KESTROVALE_CLI);
+    std::ofstream(scratch / "in", std::ios::binary) << input;
+    std::string command = shellPrefix + shellQuote(KESTROVALE_CLI);
     for (const std::string& a : arguments) command.append(" ").append(shellQuote(a));
     command.append(" >").append(shellQuote((scratch / "out").string()));
     command.append(" 2>").append(shellQuote((scratch / "err").string()));
-    command.append(" </dev/null");
+    command.append(" <").append(shellQuote((scratch / "in").string()));
     const int status = std::system(command.c_str());
     CliResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -51,6 +51,8 @@ QtGfx::QtGfx(QPainter& target) { setPainter(&target); }
 
 void QtGfx::setPainter(QPainter* target) {
     painter = target;
+    currentPen.reset();
+    currentBrush.reset();
     resetCoordinates();
     if (!painter) return;
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -60,9 +62,37 @@ void QtGfx::setPainter(QPainter* target) {
     fontDpi = dpi;
 }
 
+void QtGfx::usePen(const PenKey& key) {
+    if (currentPen == key) return;
+    currentPen = key;
+    switch (key.stroke) {
+    case Stroke::None:
+        painter->setPen(Qt::NoPen);
+        break;
+    case Stroke::Round:
+        painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        break;
+    case Stroke::Square: {
+        QPen pen(toQColor(key.color), key.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter->setPen(pen);
+        break;
+    }
+    }
+}
+
+void QtGfx::useBrush(std::optional<Color> fill) {
+    if (currentBrush == fill) return;
+    currentBrush = fill;
+    if (fill)
+        painter->setBrush(toQColor(*fill));
+    else
+        painter->setBrush(Qt::NoBrush);
+}
+
 void QtGfx::useRoundPen(Color color, float width) {
-    painter->setPen(QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter->setBrush(Qt::NoBrush);
+    usePen({color, width, Stroke::Round});
+    useBrush(std::nullopt);
 }
 
 void QtGfx::strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) {
@@ -79,15 +109,15 @@ void QtGfx::strokePath(std::span<const FloatPoint> points, Color color, float wi
 }
 
 void QtGfx::fillPath(std::span<const FloatPoint> points, Color color) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(toQColor(color));
+    usePen({});
+    useBrush(color);
     painter->drawPolygon(toPolygon(points));
 }
 
 void QtGfx::paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) {
     if (filled) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(toQColor(color));
+        usePen({});
+        useBrush(color);
     } else {
         useRoundPen(color, width);
     }
@@ -97,19 +127,19 @@ void QtGfx::paintCircle(FloatPoint center, float radius, Color color, float widt
 // Rectangles keep the plain stroke of square corners: flat caps and mitred joins.
 void QtGfx::paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) {
     if (filled) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(toQColor(color));
+        usePen({});
+        useBrush(color);
     } else {
-        QPen pen(toQColor(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
+        usePen({color, width, Stroke::Square});
+        useBrush(std::nullopt);
     }
     painter->drawRoundedRect(toQRect(rect), radius, radius);
 }
 
 void QtGfx::paintText(FloatPoint pos, std::string_view text, const TextStyle& style) {
     painter->setFont(font(style.size, style.bold, style.icon));
+    // Text takes a pen of its own, a cosmetic one that no stroke uses.
+    currentPen.reset();
     painter->setPen(toQColor(style.color));
     painter->drawText(anchoredBox(pos, style.align), alignmentFlags(style.align), toQString(text));
 }
@@ -120,12 +150,21 @@ std::optional<FloatPoint> QtGfx::textExtent(std::string_view text, float size, b
 }
 
 // Hard pixel edges: the clip is snapped to whole pixels.
-void QtGfx::pushClip(FloatRect rect) {
+void QtGfx::beginClip(FloatRect rect) {
     painter->save();
     painter->setClipRect(toQRect(rect).toRect(), Qt::IntersectClip);
 }
 
-void QtGfx::popClip() { painter->restore(); }
+void QtGfx::endClip() {
+    painter->restore();
+    currentPen.reset();
+    currentBrush.reset();
+}
+
+std::optional<FloatRect> QtGfx::surface() const {
+    if (!painter || !painter->device()) return std::nullopt;
+    return FloatRect{0, 0, float(painter->device()->width()), float(painter->device()->height())};
+}
 
 // There is no icon font here: toolbar glyphs are drawn, so an icon request takes the UI font.
 const QFont& QtGfx::font(float size, bool bold, bool icon) {

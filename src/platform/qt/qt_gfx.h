@@ -25,9 +25,6 @@ public:
     // drops the fonts made for the previous one.
     void setPainter(QPainter* painter);
 
-    void pushClip(FloatRect rect) override;
-    void popClip() override;
-
     // The cached font for a text request; requests that share a key share the font.
     const QFont& font(float size, bool bold, bool icon);
     std::size_t cachedFontCount() const { return fonts.size(); }
@@ -40,12 +37,29 @@ protected:
     void paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) override;
     void paintText(FloatPoint pos, std::string_view text, const TextStyle& style) override;
     std::optional<FloatPoint> textExtent(std::string_view text, float size, bool bold) override;
+    void beginClip(FloatRect rect) override;
+    void endClip() override;
+    std::optional<FloatRect> surface() const override;
 
 private:
+    // A pen as this class uses them; one that equals the painter's current pen is not set again,
+    // which saves a frame of thousands of strokes making and dropping as many QPens.
+    enum class Stroke { None, Round, Square };
+    struct PenKey {
+        Color color;
+        float width = 0;
+        Stroke stroke = Stroke::None;
+        friend bool operator==(const PenKey&, const PenKey&) = default;
+    };
+
     QPainter* painter = nullptr;
     qreal fontDpi = 96; // the density the cached fonts are sized for
     std::map<int, QFont> fonts;
+    std::optional<PenKey> currentPen; // nothing when unknown: a restore may have changed it
+    std::optional<std::optional<Color>> currentBrush;
 
+    void usePen(const PenKey& key);
+    void useBrush(std::optional<Color> fill);
     void useRoundPen(Color color, float width);
 };
 

@@ -1,7 +1,9 @@
 #include "platform/qt/qt_image.h"
 
+#include "model/translation.h"
 #include "platform/qt/qt_gfx.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
@@ -57,10 +59,13 @@ QImage renderPicture(const Picture& picture) {
     return image;
 }
 
-bool writePng(const QImage& image, const std::string& path) {
-    // Written beside and renamed over: a failed export leaves an older image as it was.
-    QSaveFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+FileFailure writePng(const QImage& image, const std::string& path) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::string(
+            pick("the image could not be encoded as PNG", "obrázok sa nedal zakódovať do PNG"));
+    return writeFileAtomically(path, std::string_view(encoded.constData(), std::size_t(encoded.size())));
 }
 
 } // namespace kestrovale

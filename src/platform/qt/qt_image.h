@@ -1,6 +1,7 @@
 #pragma once
 // Pictures drawn through Gfx into an image and written as PNG, without a display.
 
+#include "io/file_access.h"
 #include "render/png_export.h"
 
 #include <QImage>
@@ -28,7 +29,7 @@ private:
 // The picture on a premultiplied ARGB image cleared to its background.
 QImage renderPicture(const Picture& picture);
 
-// False when the file cannot be written.
-bool writePng(const QImage& image, const std::string& path);
+// Encodes the image and writes it in one step like a circuit save; the reason when it could not.
+FileFailure writePng(const QImage& image, const std::string& path);
 
 } // namespace kestrovale

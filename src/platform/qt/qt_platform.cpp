@@ -150,7 +150,7 @@ bool QtPlatform::askYesNo(const std::string& question) {
 }
 
 bool QtPlatform::writePng(const Picture& picture, const std::string& path) {
-    return kestrovale::writePng(renderPicture(picture), path);
+    return !kestrovale::writePng(renderPicture(picture), path);
 }
 
 std::string QtPlatform::examplesFolder() {

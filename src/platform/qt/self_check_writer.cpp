@@ -13,11 +13,11 @@ namespace kestrovale {
 bool QtScreenshotWriter::writeWindow(App& app, const std::string& pngPath) {
     const Picture window{int(app.clientWidth), int(app.clientHeight), palette().windowBackground,
                          [&](Gfx& gfx) { paintWindow(app, gfx); }};
-    return writePng(renderPicture(window), pngPath);
+    return !writePng(renderPicture(window), pngPath);
 }
 
 bool QtScreenshotWriter::writeCatalogue(const std::string& pngPath) {
-    return writePng(renderPicture(cataloguePicture(ansiSymbols)), pngPath);
+    return !writePng(renderPicture(cataloguePicture(ansiSymbols)), pngPath);
 }
 
 } // namespace kestrovale

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kestrovale::symbols {
 
 namespace {
 
 constexpr double smallestShownCurrent = 1e-9;
+constexpr double dotRadius = 0.13;
 
 float distance(FloatPoint a, FloatPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -52,21 +55,78 @@ void drawPinLeads(Gfx& gfx, const Element& element, const DrawContext& context, 
     }
 }
 
+namespace {
+
+struct PixelPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// In double: a part may reach from one end of the grid to the other.
+PixelPoint pixelOf(const Gfx& gfx, FloatPoint local) {
+    const Affine& m = gfx.local;
+    const double gx = double(local.x) * m.m11 + double(local.y) * m.m21 + m.dx;
+    const double gy = double(local.x) * m.m12 + double(local.y) * m.m22 + m.dy;
+    return {gx * gfx.scale + gfx.originX, gy * gfx.scale + gfx.originY};
+}
+
+// The part [lo, hi] of the line from `from` to `to` (parameter 0 to 1) inside `area`, or nothing.
+std::optional<std::pair<double, double>> insideArea(PixelPoint from, PixelPoint to, const FloatRect& area) {
+    double lo = 0, hi = 1;
+    const auto clip = [&](double start, double delta, double min, double max) {
+        if (delta == 0) return start >= min && start <= max;
+        double t0 = (min - start) / delta, t1 = (max - start) / delta;
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        return lo <= hi;
+    };
+    if (!clip(from.x, to.x - from.x, area.left, area.right) ||
+        !clip(from.y, to.y - from.y, area.top, area.bottom))
+        return std::nullopt;
+    return std::pair{lo, hi};
+}
+
+} // namespace
+
 void drawDotsOnPath(Gfx& gfx, std::span<const FloatPoint> path, float phase) {
-    float total = 0;
-    for (std::size_t i = 1; i < path.size(); ++i) total += distance(path[i - 1], path[i]);
-    if (total < 0.01f) return;
-    std::size_t segment = 1;
-    float segmentStart = 0;
-    for (float s = phase; s < total; s += 1) {
-        while (segment + 1 < path.size() && s > segmentStart + distance(path[segment - 1], path[segment])) {
-            segmentStart += distance(path[segment - 1], path[segment]);
-            ++segment;
+    std::vector<double> lengths;
+    double total = 0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        total += lengths.emplace_back(
+            std::hypot(double(path[i].x) - path[i - 1].x, double(path[i].y) - path[i - 1].y));
+    if (total < 0.01) return;
+    const double radius = dotRadius * gfx.scale;
+    const std::optional<FloatRect> visible = gfx.visibleArea();
+    const Color color = palette().currentDot;
+    // Dot k sits at s = phase + k along the path; each segment draws the dots of its own stretch
+    // that can be seen, counted by whole numbers so that no position stops advancing.
+    long long remaining = maxDotsPerPath;
+    double segmentStart = 0;
+    for (std::size_t i = 1; i < path.size() && remaining > 0; ++i) {
+        const double length = lengths[i - 1], segmentEnd = segmentStart + length;
+        const PixelPoint from = pixelOf(gfx, path[i - 1]), to = pixelOf(gfx, path[i]);
+        std::optional<std::pair<double, double>> seen{{0.0, 1.0}};
+        if (visible)
+            seen = insideArea(from, to,
+                              {float(visible->left - radius), float(visible->top - radius),
+                               float(visible->right + radius), float(visible->bottom + radius)});
+        if (length > 0 && seen) {
+            // A dot on a corner belongs to the segment it ends; the path's far end has none.
+            long long first =
+                std::max(0LL, (long long)std::ceil(segmentStart + seen->first * length - phase));
+            if (i > 1 && phase + double(first) <= segmentStart) ++first;
+            long long last = (long long)std::floor(segmentStart + seen->second * length - phase);
+            if (i + 1 == path.size() && phase + double(last) >= total) --last;
+            last = std::min(last, first + remaining - 1);
+            for (long long k = first; k <= last; ++k) {
+                const double t = (phase + double(k) - segmentStart) / length;
+                gfx.drawCircle({float(from.x + (to.x - from.x) * t), float(from.y + (to.y - from.y) * t)},
+                               float(radius), color, 0, true);
+            }
+            remaining -= std::max(0LL, last - first + 1);
         }
-        const FloatPoint a = path[segment - 1], b = path[segment];
-        const float length = distance(a, b);
-        const float t = length > 0 ? (s - segmentStart) / length : 0;
-        gfx.disc({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, 0.13f, palette().currentDot);
+        segmentStart = segmentEnd;
     }
 }
 

@@ -40,7 +40,11 @@ std::vector<FloatPoint> leadEnds(const Element& element);
 // A straight lead from every pin offset to its lead end.
 void drawPinLeads(Gfx& gfx, const Element& element, const DrawContext& context, std::span<const FloatPoint> ends);
 
-// Current dots one unit apart along a path that starts at a pin, phase units from its start.
+// However long a part, one frame draws at most this many dots along it.
+constexpr long long maxDotsPerPath = 2048;
+
+// Current dots one unit apart along a path that starts at a pin, phase units from its start;
+// only those the Gfx can show are drawn, at most maxDotsPerPath of them.
 void drawDotsOnPath(Gfx& gfx, std::span<const FloatPoint> path, float phase);
 // Dots along a two-point element, from pin 0 towards pin 1 for positive current.
 void drawDotsAlong(Gfx& gfx, const Element& element, const DrawContext& context, Span span);

@@ -1,0 +1,183 @@
+// What a user waits for with a large circuit: opening 100,000 elements up to the first painted
+// frame (goal: within 3 s), repainting them while nothing changes (goal: under 20 ms), the CPU a
+// stopped window uses (goal: none), and a frame of current dots on a wire 2·10^7 units long.
+// Painted offscreen at 1440 × 900 by the window's own Gfx.
+
+#include "app/app_state.h"
+#include "app/frame.h"
+#include "app/layout.h"
+#include "app/open_document.h"
+#include "app/startup.h"
+#include "app/window.h"
+#include "io/file_access.h"
+#include "platform/platform.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_gfx.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_theme.h"
+#include "support/ladder_circuit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace kestrovale {
+namespace {
+
+// A clock and nothing else: no boxes, no timers.
+class BenchPlatform : public Platform {
+public:
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void startTimer(TimerId, int) override {}
+    void showError(const std::string& text) override { throw std::runtime_error(text); }
+    SaveAnswer askSaveChanges(const std::string&) override { return SaveAnswer::Cancel; }
+    std::optional<std::string> chooseCircuitSavePath(const std::string&) override { return std::nullopt; }
+};
+
+// The file on disk, written once per run.
+std::string circuitFile(const std::string& name, const std::string& text) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kestrovale-bench-" + std::to_string(::getpid()) + "-" + name))
+                                 .string();
+    if (!std::filesystem::exists(path))
+        if (const FileFailure failure = writeFileAtomically(path, text)) throw std::runtime_error(*failure);
+    return path;
+}
+
+// 100,000 elements in rows of `stagesPerRow` ladder stages: one row shows a few hundred
+// elements when fitted into the window, a block of 141 rows of 141 some thousands.
+std::string hugeCircuit(int stagesPerRow) {
+    return circuitFile("huge-" + std::to_string(stagesPerRow) + ".kesv",
+                       test::ladderCircuit(100000, stagesPerRow));
+}
+
+void hugeCircuitShapes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("stagesPerRow")->Arg(20000)->Arg(141);
+}
+
+struct Window {
+    BenchPlatform platform;
+    App app;
+    QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+    QtGfx gfx;
+
+    Window() {
+        app.platform = &platform;
+        app.settings.showValues = app.settings.currentDots = true;
+        layoutWindow(app);
+    }
+    // A frame as the window runs one: advance, then paint everything.
+    void frame() {
+        advanceFrame(app);
+        QPainter painter(&image);
+        gfx.setPainter(&painter);
+        paintWindow(app, gfx);
+        gfx.setPainter(nullptr);
+    }
+};
+
+void BM_OpenHugeCircuitToFirstFrame(benchmark::State& state) {
+    const std::string path = hugeCircuit(int(state.range(0)));
+    for (auto _ : state) {
+        Window window;
+        openDocumentFile(window.app, path);
+        window.frame();
+        benchmark::DoNotOptimize(window.image.constBits());
+    }
+    state.SetLabel("100,000 elements, goal under 3 s");
+}
+BENCHMARK(BM_OpenHugeCircuitToFirstFrame)
+    ->Apply(hugeCircuitShapes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_IdleRepaintOfHugeCircuit(benchmark::State& state) {
+    Window window;
+    openDocumentFile(window.app, hugeCircuit(int(state.range(0))));
+    window.frame();
+    for (auto _ : state) window.frame();
+    state.SetLabel("100,000 elements, stopped, goal under 20 ms");
+}
+BENCHMARK(BM_IdleRepaintOfHugeCircuit)->Apply(hugeCircuitShapes)->Unit(benchmark::kMillisecond);
+
+// A wire 2·10^7 units long carrying current, the simulation running, zoomed in on its middle.
+void BM_RunningFrameOfLongWire(benchmark::State& state) {
+    Window window;
+    openDocumentFile(window.app,
+                     circuitFile("long-wire.kesv",
+                                 "Kestrovale 1\nV 0 4 0 0 0 0 1 \"U1\" v=5\nR 0 0 4 0 0 0 2 \"R1\" r=100\n"
+                                 "W 4 0 20000000 0 0 0 3 \"\"\nW 20000000 0 20000000 4 0 0 4 \"\"\n"
+                                 "W 20000000 4 0 4 0 0 5 \"\"\n"));
+    window.app.simRunning = true;
+    for (int notch = 0; notch < 6; ++notch) zoomAt(window.app.view, 800, 450, 1.15f, 1);
+    for (auto _ : state) window.frame();
+    state.SetLabel("current dots on 4·10^7 units of wire");
+}
+BENCHMARK(BM_RunningFrameOfLongWire)->Unit(benchmark::kMillisecond);
+
+double processSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void processEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The real window with the huge circuit, shown and left alone: the CPU it takes while stopped.
+void BM_StoppedWindowCpu(benchmark::State& state) {
+    App app;
+    MainWindow* window = nullptr;
+    QtPlatform platform([&] {
+        requestRedraw(app);
+        if (window) window->scheduleFrame();
+    });
+    app.platform = &platform;
+    MainWindow shown(app);
+    window = &shown;
+    platform.dialogParent = window;
+    window->placeOnScreen();
+    CommandLine commandLine;
+    commandLine.file = hugeCircuit(141);
+    startApp(app, commandLine, false, systemTheme());
+    window->show();
+    window->scheduleFrame();
+    processEventsFor(1000); // opening and the first frames
+    for (auto _ : state) {
+        const double before = processSeconds();
+        processEventsFor(2000);
+        state.counters["cpu_percent"] = (processSeconds() - before) / 2.0 * 100;
+    }
+    state.SetLabel("100,000 elements, 2 s without input, goal 0 %");
+}
+BENCHMARK(BM_StoppedWindowCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+} // namespace kestrovale
+
+// One application for every benchmark, offscreen unless the environment names a platform.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
