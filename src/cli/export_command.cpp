@@ -1,6 +1,7 @@
-// `export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]`
-// and `export-catalogue OUT.png [--theme …] [--symbols …] [--lang …]`: the schematic or the sheet
-// of every component kind as a PNG image, drawn offscreen exactly as the window draws it.
+// `export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]`,
+// `export-svg` and `export-pdf` with the same arguments, and
+// `export-catalogue OUT.png [--theme …] [--symbols …] [--lang …]`: the schematic or the sheet of
+// every component kind as an image, drawn offscreen exactly as the window draws it.
 
 #include "app/app_state.h"
 #include "app/canvas_view.h"
@@ -19,6 +20,7 @@
 #include "platform/qt/qt_image.h"
 #endif
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -69,14 +71,15 @@ int imageSupportMissing(const char* command) {
 #endif
 }
 
-// Draws the picture offscreen and writes it.
-int writePicture(const Picture& picture, const std::string& path) {
+// Draws the picture offscreen and writes it; a vector file is titled after `title`.
+int drawAndWrite(const Picture& picture, const std::string& path, ImageFormat format,
+                 const std::string& title = "") {
 #ifdef KESTROVALE_HAS_QT
     OffscreenApplication application;
-    if (writePng(renderPicture(picture), path)) return ExitOk;
+    if (kestrovale::writePicture(picture, path, format, title)) return ExitOk;
     std::cerr << pick("Image export failed.", "Export obrázka zlyhal.") << ' ' << path << '\n';
 #else
-    (void)picture, (void)path;
+    (void)picture, (void)path, (void)format, (void)title;
 #endif
     return ExitFailed;
 }
@@ -87,14 +90,14 @@ void applyOptions(const ExportOptions& options, Settings& settings) {
     settings.iecSymbols = !options.ansi;
 }
 
-} // namespace
-
-int runExportPng(const Arguments& args) {
+// The schematic of FILE, after --after seconds, as an image of the format.
+int exportSchematic(const Arguments& args, ImageFormat format) {
+    const std::string extension = imageExtension(format), command = "export-" + extension;
     ExportOptions options;
     if (const std::string problem = parseExportOptions(args, true, options); !problem.empty())
-        return usageError("export-png: " + problem);
-    if (options.files.size() != 2) return usageError("export-png needs FILE and OUT.png");
-    if (const int missing = imageSupportMissing("export-png")) return missing;
+        return usageError(command + ": " + problem);
+    if (options.files.size() != 2) return usageError(command + " needs FILE and OUT." + extension);
+    if (const int missing = imageSupportMissing(command.c_str())) return missing;
     App app;
     applyOptions(options, app.settings);
     std::optional<LoadedDocument> document = loadDocumentOrReport(options.files[0]);
@@ -105,14 +108,30 @@ int runExportPng(const Arguments& args) {
         std::cerr << tr(app.sim.error) << '\n';
         return ExitFailed;
     }
-    const std::optional<ExportFrame> frame = circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
+    const std::optional<ExportFrame> frame =
+        circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
     if (!frame) {
-        std::cerr << "export-png: " << pick("the circuit is empty", "obvod je prázdny") << '\n';
+        std::cerr << command << ": " << pick("the circuit is empty", "obvod je prázdny") << '\n';
         return ExitFailed;
     }
     DrawContext context = canvasContext(app);
     context.currentDots = false;
-    return writePicture(framePicture(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }), options.files[1]);
+    return drawAndWrite(framePicture(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }),
+                        options.files[1], format, std::filesystem::path(options.files[0]).stem().string());
+}
+
+} // namespace
+
+int runExportPng(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Png);
+}
+
+int runExportSvg(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Svg);
+}
+
+int runExportPdf(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Pdf);
 }
 
 int runExportCatalogue(const Arguments& args) {
@@ -123,7 +142,7 @@ int runExportCatalogue(const Arguments& args) {
     if (const int missing = imageSupportMissing("export-catalogue")) return missing;
     Settings settings;
     applyOptions(options, settings);
-    return writePicture(cataloguePicture(!settings.iecSymbols), options.files[0]);
+    return drawAndWrite(cataloguePicture(!settings.iecSymbols), options.files[0], ImageFormat::Png);
 }
 
 } // namespace kestrovale::cli

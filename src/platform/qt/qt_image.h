@@ -15,13 +15,13 @@ namespace kestrovale {
 // Fonts and images need a Qt application. This one runs offscreen unless the environment names
 // a platform; it does nothing when an application exists already.
 class OffscreenApplication {
-public:
+  public:
     OffscreenApplication();
     ~OffscreenApplication();
     OffscreenApplication(const OffscreenApplication&) = delete;
     OffscreenApplication& operator=(const OffscreenApplication&) = delete;
 
-private:
+  private:
     std::unique_ptr<QGuiApplication> owned;
 };
 
@@ -30,5 +30,15 @@ QImage renderPicture(const Picture& picture);
 
 // False when the file cannot be written.
 bool writePng(const QImage& image, const std::string& path);
+
+// The picture as vector graphics: lines stay lines and text stays text, one pixel of the
+// picture being one CSS pixel (1/96 inch). A PDF is one page of the picture's size. Written
+// through a temporary file, so a failure leaves an existing file as it was; false then.
+bool writeSvg(const Picture& picture, const std::string& path, const std::string& title);
+bool writePdf(const Picture& picture, const std::string& path, const std::string& title);
+
+// The picture in the format; a vector file is titled `title`. False when it cannot be written.
+bool writePicture(const Picture& picture, const std::string& path, ImageFormat format,
+                  const std::string& title);
 
 } // namespace kestrovale
