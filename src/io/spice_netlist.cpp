@@ -18,12 +18,6 @@ namespace kestrovale {
 
 namespace {
 
-// The same constants the models use.
-constexpr double leakConductance = 1e-10;
-constexpr double zenerKneeCurrent = 0.005;
-constexpr double mosfetDrainSourceConductance = 1e-9;
-constexpr double logicOutputResistance = 25;
-
 // Fifteen significant digits, with a decimal point in any locale: 1/1e-9 is written 1e+09.
 std::string number(double x) {
     return formatGeneral(x + 0.0, 15);
@@ -208,12 +202,10 @@ void NetlistWriter::writeElement(Element& e) {
         writeTransistor(e);
         return;
     case KindOpAmp: {
-        const double vmax = e.props[1].value, vmin = std::min(e.props[2].value, vmax - 0.001);
-        const double mid = (vmax + vmin) / 2, half = (vmax - vmin) / 2,
-                     gain = std::max(1.0, e.props[0].value);
+        const OpAmp::Characteristic c = static_cast<OpAmp&>(e).characteristic();
         comment(e, "behavioural, output = mid + half * tanh(A * (in+ - in-) / half)");
-        line(uniqueName('B', e) + ' ' + node(e, 2) + " 0 V = " + number(mid) + " + " + number(half) +
-             " * tanh(" + number(gain / half) + " * (" + voltage(e, 1) + " - " + voltage(e, 0) + "))");
+        line(uniqueName('B', e) + ' ' + node(e, 2) + " 0 V = " + number(c.mid) + " + " + number(c.half) +
+             " * tanh(" + number(c.gain / c.half) + " * (" + voltage(e, 1) + " - " + voltage(e, 0) + "))");
         result.behavioural.push_back(e.displayName());
         return;
     }
@@ -299,7 +291,7 @@ void NetlistWriter::writeDiode(const Diode& diode) {
     line(name + ' ' + node(diode, 0) + ' ' + node(diode, 1) + ' ' + model);
     std::string parameters = "IS=" + number(diode.is) + " N=" + number(diode.nvt / thermalVoltage);
     // The breakdown current is the knee current times e^(overdrive / Vt), as ours.
-    if (diode.vz > 0) parameters += " BV=" + number(diode.vz) + " IBV=" + number(zenerKneeCurrent) + " NBV=1";
+    if (diode.vz > 0) parameters += " BV=" + number(diode.vz) + " IBV=" + number(breakdownCurrent) + " NBV=1";
     models += ".model " + model + " D(" + parameters + ")\n";
 }
 
@@ -314,32 +306,30 @@ void NetlistWriter::writeTransistor(const Element& e) {
         const auto& bjt = static_cast<const BJT&>(e);
         line(name + ' ' + node(e, 1) + ' ' + node(e, 0) + ' ' + node(e, 2) + ' ' + model);
         models += ".model " + model + (bjt.isPnp() ? " PNP(" : " NPN(") + "IS=" + number(bjt.is) +
-                  " BF=" + number(std::max(0.001, e.props[0].value)) +
-                  " BR=" + number(std::max(0.001, e.props[2].value)) + ")\n";
+                  " BF=" + number(bjt.forwardGain()) + " BR=" + number(bjt.reverseGain()) + ")\n";
         return;
     }
-    const bool pChannel = e.kind == KindPMOS;
-    const double vth = std::fabs(e.props[0].value);
+    const auto& mos = static_cast<const MOSFET&>(e);
+    const bool pChannel = mos.isPChannel();
+    const double vth = mos.thresholdVoltage();
     line(name + ' ' + node(e, 1) + ' ' + node(e, 0) + ' ' + node(e, 2) + ' ' + node(e, 2) + ' ' + model +
          " W=10u L=10u");
-    resistor(e, "_ds", 1, 2, 1 / mosfetDrainSourceConductance);
+    resistor(e, "_ds", 1, 2, 1 / drainSourceConductance);
     models += ".model " + model + (pChannel ? " PMOS(" : " NMOS(") +
-              "LEVEL=1 KP=" + number(std::max(1e-12, e.props[1].value)) +
-              " VTO=" + number(pChannel ? -vth : vth) + " LAMBDA=" + number(std::max(0.0, e.props[2].value)) +
-              " IS=0)\n";
+              "LEVEL=1 KP=" + number(mos.transconductance()) + " VTO=" + number(pChannel ? -vth : vth) +
+              " LAMBDA=" + number(mos.channelModulation()) + " IS=0)\n";
 }
 
 // Two coupled coils, the dots on the first terminal of each.
 void NetlistWriter::writeTransformer(const Transformer& transformer) {
-    const double l1 = std::max(transformer.props[0].value, 1e-9);
-    const double ratio = std::max(transformer.props[1].value, 1e-6);
-    const double k = std::clamp(transformer.props[2].value, 0.0, 0.99999);
+    const Transformer::Coils coils = transformer.coils();
     const std::string primary = uniqueName('L', transformer, "_primary");
     const std::string secondary = uniqueName('L', transformer, "_secondary");
-    line(primary + ' ' + node(transformer, 0) + ' ' + node(transformer, 1) + ' ' + number(l1) + " IC=0");
-    line(secondary + ' ' + node(transformer, 2) + ' ' + node(transformer, 3) + ' ' +
-         number(l1 * ratio * ratio) + " IC=0");
-    line(uniqueName('K', transformer) + ' ' + primary + ' ' + secondary + ' ' + number(k));
+    line(primary + ' ' + node(transformer, 0) + ' ' + node(transformer, 1) + ' ' + number(coils.l1) +
+         " IC=0");
+    line(secondary + ' ' + node(transformer, 2) + ' ' + node(transformer, 3) + ' ' + number(coils.l2) +
+         " IC=0");
+    line(uniqueName('K', transformer) + ' ' + primary + ' ' + secondary + ' ' + number(coils.k));
 }
 
 // Every output drives its internal node with an ideal source 25 Ω behind the pin. Inputs,
@@ -392,7 +382,7 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
         result.behavioural.push_back(logic.displayName());
     }
     line(source);
-    resistor(logic, "_out", internal, output, logicOutputResistance);
+    resistor(logic, "_out", internal, output, 1 / logicOutputConductance);
 }
 
 void NetlistWriter::writeMeter(const Meter& meter) {
@@ -461,7 +451,7 @@ SpiceNetlist NetlistWriter::write(const std::string& title) {
     text += "* The solver's leak from every node to ground\n";
     for (int n = 1; n < sim.nodeCount; ++n)
         text += "Rleak_" + std::to_string(n) + ' ' + result.nodeNames[std::size_t(n)] + " 0 " +
-                number(1 / leakConductance) + '\n';
+                number(1 / floatingNodeConductance) + '\n';
     text += models;
     if (!saves.empty()) {
         text += ".save";

@@ -16,17 +16,6 @@ enum OpAmpPin { Inverting, NonInverting, Output };
 // flat, so every solve lands on the opposite rail.
 constexpr double maxOutputSwingStep = 0.5;
 
-struct Characteristic {
-    double gain, mid, half; // A, (Vmax + Vmin)/2, (Vmax − Vmin)/2
-};
-
-Characteristic characteristicOf(const Element& opAmp) {
-    const double gain = std::max(1.0, opAmp.props[0].value);
-    const double vmax = opAmp.props[1].value;
-    const double vmin = std::min(opAmp.props[2].value, vmax - 0.001);
-    return {gain, (vmax + vmin) / 2, (vmax - vmin) / 2};
-}
-
 // The tanh argument moved toward `wanted` by at most the allowed change of the output.
 double limitArgument(double previous, double wanted, bool& limited) {
     const double from = std::tanh(previous), to = std::tanh(wanted);
@@ -51,8 +40,15 @@ void OpAmp::resetState() {
     argumentPrev = 0;
 }
 
+OpAmp::Characteristic OpAmp::characteristic() const {
+    const double gain = std::max(1.0, props[0].value);
+    const double vmax = props[1].value;
+    const double vmin = std::min(props[2].value, vmax - 0.001);
+    return {gain, (vmax + vmin) / 2, (vmax - vmin) / 2};
+}
+
 double OpAmp::outputFor(double vd) const {
-    const Characteristic c = characteristicOf(*this);
+    const Characteristic c = characteristic();
     return c.mid + c.half * std::tanh(c.gain * vd / c.half);
 }
 
@@ -63,7 +59,7 @@ void OpAmp::stampStatic(Sim& sim) {
 }
 
 void OpAmp::stampNewton(Sim& sim) {
-    const Characteristic c = characteristicOf(*this);
+    const Characteristic c = characteristic();
     const double vdIterate = sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting]);
     bool limited = false;
     const double argument = limitArgument(argumentPrev, c.gain * vdIterate / c.half, limited);

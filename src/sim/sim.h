@@ -32,6 +32,10 @@ namespace kestrovale {
 
 class Wire;
 
+// The conductance from every node to ground that keeps a node nothing else ties down (a lone
+// capacitor terminal, an open switch) solvable.
+constexpr double floatingNodeConductance = 1e-10;
+
 // One distinct terminal point, for the canvas.
 struct Junction {
     IntPoint point;

@@ -135,7 +135,7 @@ TEST_F(ExportCommandTest, EverySvgIsXmlOfTheImagesSizeWithTextAsText) {
         const std::string out = output(example.stem().string() + ".svg");
         const auto result = test::runCli({"export-svg", example.string(), out, "--theme", "dark", "--lang", "sk"});
         ASSERT_EQ(result.exitCode, 0) << example << ' ' << result.err;
-        const SvgSummary svg = readSvg(out);
+        SvgSummary svg = readSvg(out);
         EXPECT_TRUE(svg.wellFormed) << example;
         const QSize size = expectedSize(example);
         EXPECT_NEAR(svg.width, size.width(), 0.5) << example;
