@@ -1,5 +1,6 @@
 // `simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]`: the Waveforms computation
-// without a window. Prints each trace's final value, then the finishing notice.
+// without a window. Prints each trace's final value, then the finishing notice; steps that ended
+// at the Newton iteration limit are also a warning on stderr (the exit code stays 0).
 
 #include "cli/cli_document.h"
 #include "cli/commands.h"
@@ -119,6 +120,7 @@ int runSimulate(const Arguments& args) {
     }
     for (const WaveTrace& trace : waves.waveTraces) std::cout << traceLine(sim, trace) << '\n';
     std::cout << message << '\n' << std::flush;
+    if (sim.nonConvergedSteps > 0) std::cerr << iterationLimitWarning(sim.nonConvergedSteps) << '\n';
     if (!options.csv.empty() && !writeWaveformsCsv(options.csv, waves, currentLanguage)) {
         std::cerr << pick("Could not save the file.", "Súbor sa nepodarilo uložiť.") << ' ' << options.csv << '\n';
         return ExitFailed;

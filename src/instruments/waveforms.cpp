@@ -106,8 +106,12 @@ bool record(Sim& sim, Waveforms& waves, const WaveformRun& run) {
 }
 
 std::string finishingNotice(const Sim& sim, double step) {
-    return pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") + formatQuantity(sim.time, "s", 3) +
-           pick("  (steps: ", "  (krokov: ") + std::to_string(std::llround(sim.time / step)) + ")";
+    std::string notice = pick("Waveforms computed: 0 … ", "Priebehy vypočítané: 0 … ") +
+                         formatQuantity(sim.time, "s", 3) + pick("  (steps: ", "  (krokov: ") +
+                         std::to_string(std::llround(sim.time / step));
+    if (sim.nonConvergedSteps > 0)
+        notice += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
+    return notice + ")";
 }
 
 // "%.6g", with a decimal comma when asked.
@@ -173,6 +177,14 @@ bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::strin
     if (run.span < waves.cursorTime) waves.cursorTime = -1;
     message = finishingNotice(sim, step);
     return true;
+}
+
+std::string iterationLimitWarning(int steps) {
+    return pick("Warning: steps that ended at the Newton iteration limit: ",
+                "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: ") +
+           std::to_string(steps) +
+           pick(". The results may be inaccurate; try a smaller time step.",
+                ". Výsledky môžu byť nepresné; skúste menší časový krok.");
 }
 
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex) {

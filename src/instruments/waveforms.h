@@ -53,11 +53,16 @@ struct WaveformRun {
 };
 
 // Runs the computation from a reset simulator. On success (also a failure late enough to leave
-// a partial result) returns true with the finishing notice in `message`; otherwise returns
-// false with the reason. The caller stops the live simulation and clears the oscilloscope's
+// a partial result) returns true with the finishing notice in `message` (which counts the steps
+// that ended at the Newton iteration limit, when there were any); otherwise returns false with
+// the reason. The caller stops the live simulation and clears the oscilloscope's
 // samples first, and shows the message afterwards. The simulator is left at the end of the
 // run with its own dt.
 bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message);
+
+// The warning that `steps` steps of a computation ended at the Newton iteration limit, so its
+// results are not to be trusted.
+std::string iterationLimitWarning(int steps);
 
 // The setting "Waveform time" when positive, otherwise ten divisions of the time base.
 double effectiveWaveformTime(double waveformTimeSetting, int timeBaseIndex);

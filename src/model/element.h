@@ -70,6 +70,12 @@ public:
     virtual void stampStatic(Sim& /*sim*/) {}
     virtual void stampStep(Sim& /*sim*/) {}
     virtual void stampNewton(Sim& /*sim*/) {}
+    // Non-linear elements: whether the iterate now in the simulator satisfies the element's own
+    // equation, judged from what its last stampNewton computed.
+    virtual bool acceptsSolution(const Sim& /*sim*/) const { return true; }
+    // Non-linear elements: starts the memory of the Newton step limiting from the operating point
+    // now in the simulator (after a rebuild, or before a step is tried again in parts).
+    virtual void seedLimiting(const Sim& /*sim*/) {}
     virtual void updateState(Sim& /*sim*/) {}
     virtual double pinCurrent(int pin) const { return pin == 0 ? currentValue : -currentValue; }
     virtual bool isClickable() const { return false; }

@@ -65,7 +65,10 @@ FloatPoint Timer555::leadEnd(int pin) const {
         std::array<FloatPoint, 8>{{{5, -3}, {3, 3}, {1, 2}, {1, 0}, {1, -2}, {6, -1}, {2, -3}, {6, 1}}}, pin);
 }
 
+// An edit that keeps the pin count keeps the output states: dropping them for a step could
+// clock a flip-flop that follows.
 void LogicBase::setPins(int inputs, int outputsWanted) {
+    if (inputs == inputCount && outputsWanted == outputCount && int(outputs.size()) == outputsWanted) return;
     inputCount = inputs;
     outputCount = outputsWanted;
     outputs.assign(outputsWanted, false);

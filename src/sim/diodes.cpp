@@ -72,29 +72,41 @@ Diode::Operating Diode::junctionAt(double v) const {
     return {current, conductance + minimumConductance};
 }
 
+LimitedVoltage Diode::limitedJunction(double v) const {
+    if (v >= 0) return limitJunctionVoltage(v, vPrev, nvt, vcrit);
+    if (vz <= 0) return {v, false};
+    // The same limiting, applied to the overdrive beyond the breakdown voltage.
+    const LimitedVoltage w = limitJunctionVoltage(-(vz + v), -(vz + vPrev), thermalVoltage, breakdownCrit);
+    return {-w.v - vz, w.limited};
+}
+
 void Diode::stampNewton(Sim& sim) {
     if (isBurnt()) return;
-    const double vIterate = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
-    LimitedVoltage limited{vIterate, false};
-    if (vIterate >= 0) {
-        limited = limitJunctionVoltage(vIterate, vPrev, nvt, vcrit);
-    } else if (vz > 0) {
-        // The same limiting, applied to the overdrive beyond the breakdown voltage.
-        const LimitedVoltage w = limitJunctionVoltage(-(vz + vIterate), -(vz + vPrev), thermalVoltage, breakdownCrit);
-        limited = {-w.v - vz, w.limited};
-    }
+    const LimitedVoltage limited = limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
     if (limited.limited) sim.converged = false;
-    const double v = limited.v;
-    vPrev = v;
-    const Operating op = junctionAt(v);
-    sim.stampConductance(nodes[0], nodes[1], op.conductance);
-    const double ieq = op.current - op.conductance * v;
+    const double v = vPrev = limited.v;
+    linearised = junctionAt(v);
+    sim.stampConductance(nodes[0], nodes[1], linearised.conductance);
+    const double ieq = linearised.current - linearised.conductance * v;
     sim.addRhs(nodes[0], -ieq);
     sim.addRhs(nodes[1], ieq);
 }
 
-void Diode::updateState(Sim& /*sim*/) {
-    currentValue = isBurnt() ? 0 : junctionAt(pinVoltages[0] - pinVoltages[1]).current;
+// The current the solution drives through the tangent must be the current the tangent was
+// drawn from: a voltage test alone lets an iterate far up the exponential pass.
+bool Diode::acceptsSolution(const Sim& sim) const {
+    if (isBurnt()) return true;
+    const double v = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
+    return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+}
+
+void Diode::seedLimiting(const Sim& sim) { vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]); }
+
+// A solution that did not converge is taken at the limited voltage, so that it cannot put an
+// absurd current on the exponential (a converged one is within the limit anyway).
+void Diode::updateState(Sim& sim) {
+    const double v = pinVoltages[0] - pinVoltages[1];
+    currentValue = isBurnt() ? 0 : junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
 void LED::resetState() {
@@ -106,10 +118,11 @@ void LED::resetState() {
 void LED::updateState(Sim& sim) {
     Diode::updateState(sim);
     const bool canBurn = props[3].value > 0.5;
-    if (burnt || !canBurn) return;
+    if (burnt || !canBurn || !sim.converged) return;
     const double r = currentValue / std::max(1e-9, props[2].value);
-    // Overload beyond twice the rating heats the LED; below it the heat drains away.
-    heat = std::max(0.0, heat + (r * r - 4) * sim.dt);
+    // Overload beyond twice the rating heats the LED; below it the heat drains away; only a
+    // converged solution counts.
+    heat = std::max(0.0, heat + (r * r - 4) * sim.stepLength);
     if (heat > 0.05) burnt = true;
 }
 

@@ -6,30 +6,44 @@
 
 namespace kestrovale {
 
+// The pn-junction step limiting: a new iterate far beyond `vcrit` is pulled back onto a
+// logarithmic path from the previous one, so the exponential cannot run away.
+struct LimitedVoltage {
+    double v;
+    bool limited;
+};
+LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit);
+
 class Diode : public Element {
 public:
+    struct Operating {
+        double current;
+        double conductance;
+    };
+
     double is = 1e-14;      // saturation current used by the model, A
     double nvt = 0.025865;  // emission coefficient × thermal voltage, V
     double vcrit = 0.6;     // critical voltage of the forward limiting, V
     double vz = 0;          // breakdown voltage; 0 = no breakdown branch
     double vPrev = 0;       // junction voltage of the previous Newton iterate
+    Operating linearised{}; // the junction at vPrev, as the last stamp used it
 
     explicit Diode(int kind = KindDiode);
     bool isNonlinear() const override { return true; }
     void resetState() override;
     void stampNewton(Sim& sim) override;
+    bool acceptsSolution(const Sim& sim) const override;
+    void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     void applyProperties() override;
     // Sets is, nvt and vz from the parameters.
     virtual void computeModel();
     virtual bool isBurnt() const { return false; }
 
-    struct Operating {
-        double current;
-        double conductance;
-    };
     // Current and slope of the junction at voltage v (anode minus cathode).
     Operating junctionAt(double v) const;
+    // The junction voltage v limited against vPrev: forward, and beyond breakdown.
+    LimitedVoltage limitedJunction(double v) const;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 
@@ -59,14 +73,6 @@ public:
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
-
-// The pn-junction step limiting: a new iterate far beyond `vcrit` is pulled back onto a
-// logarithmic path from the previous one, so the exponential cannot run away.
-struct LimitedVoltage {
-    double v;
-    bool limited;
-};
-LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit);
 
 // Thermal voltage used by every junction model, V.
 constexpr double thermalVoltage = 0.025865;

@@ -16,6 +16,10 @@ enum OpAmpPin { Inverting, NonInverting, Output };
 // flat, so every solve lands on the opposite rail.
 constexpr double maxOutputSwingStep = 0.5;
 
+// Where an argument of tanh lies on the characteristic: +1 near the upper limit, −1 near the
+// lower one, 0 on the slope between.
+int sideOf(double argument) { return argument > 1 ? 1 : argument < -1 ? -1 : 0; }
+
 // The tanh argument moved toward `wanted` by at most the allowed change of the output.
 double limitArgument(double previous, double wanted, bool& limited) {
     const double from = std::tanh(previous), to = std::tanh(wanted);
@@ -38,6 +42,7 @@ constexpr double resetThreshold = 0.7;
 void OpAmp::resetState() {
     Element::resetState();
     argumentPrev = 0;
+    railLeft = 0;
 }
 
 OpAmp::Characteristic OpAmp::characteristic() const {
@@ -61,10 +66,7 @@ void OpAmp::stampStatic(Sim& sim) {
 void OpAmp::stampNewton(Sim& sim) {
     const Characteristic c = characteristic();
     const double vdIterate = sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting]);
-    bool limited = false;
-    const double argument = limitArgument(argumentPrev, c.gain * vdIterate / c.half, limited);
-    if (limited) sim.converged = false;
-    argumentPrev = argument;
+    const double argument = nextArgument(c.gain * vdIterate / c.half, sim.converged);
 
     // Tangent of Vout = mid + h·tanh(A·vd/h) at the (possibly limited) point vd.
     const double vd = argument * c.half / c.gain;
@@ -74,6 +76,40 @@ void OpAmp::stampNewton(Sim& sim) {
     sim.addMatrix(k, nodes[NonInverting], -slope);
     sim.addMatrix(k, nodes[Inverting], slope);
     sim.addRhs(k, c.mid + c.half * t - slope * vd);
+}
+
+// The output must lie on the characteristic at the solved inputs. Successive iterates agreeing
+// is not enough: with a gain of 1e5 an input difference the node test cannot see moves the
+// output by volts, and in positive feedback the tangent's solution can run past the rails.
+bool OpAmp::acceptsSolution(const Sim& sim) const {
+    const double expected =
+        outputFor(sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting]));
+    return std::fabs(sim.nodeVoltage(nodes[Output]) - expected) <= std::fabs(expected) * 1e-4 + 1e-6;
+}
+
+void OpAmp::seedLimiting(const Sim& sim) {
+    const Characteristic c = characteristic();
+    argumentPrev = c.gain * (sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting])) / c.half;
+    railLeft = 0;
+}
+
+// The output may leap from one rail straight to the other once: positive feedback (a Schmitt
+// trigger flipping) converges only through such a leap, since any tangent steeper than the
+// feedback's return puts its solution between the rails. A leap straight back is the rail-to-rail
+// bounce of negative feedback instead, and like every other move it is walked in limited steps.
+double OpAmp::nextArgument(double wanted, bool& converged) {
+    const int from = sideOf(argumentPrev), to = sideOf(wanted);
+    double argument = wanted;
+    if (from != 0 && to == -from && railLeft != to) {
+        railLeft = from;
+    } else {
+        bool limited = false;
+        argument = limitArgument(argumentPrev, wanted, limited);
+        if (limited) converged = false;
+        if (from != 0 && sideOf(argument) == from) railLeft = 0; // settled on this rail
+    }
+    argumentPrev = argument;
+    return argument;
 }
 
 void OpAmp::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }

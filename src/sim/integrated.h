@@ -18,6 +18,8 @@ public:
     void resetState() override;
     void stampStatic(Sim& sim) override;
     void stampNewton(Sim& sim) override;
+    bool acceptsSolution(const Sim& sim) const override;
+    void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override { return pin == 2 ? currentValue : 0; }
     double voltage() const override;
@@ -35,6 +37,12 @@ public:
 private:
     // tanh argument of the previous Newton iterate, the memory of the step limiting.
     double argumentPrev = 0;
+    // The rail (+1, −1) the output last leapt away from, 0 when none.
+    int railLeft = 0;
+
+    // The tanh argument to linearise at for the iterate's `wanted` one; clears `converged` when
+    // it limits the move.
+    double nextArgument(double wanted, bool& converged);
 };
 
 class Timer555 : public Element {

@@ -39,7 +39,14 @@ void LogicBase::updateState(Sim& sim) {
     for (int i = 0; i < outputCount; ++i)
         outputCurrents[i] =
             (pinVoltages[inputCount + i] - sim.nodeVoltage(nodes[pinCount() + i])) * logicOutputConductance;
-    evaluate(inputLevels, sim.time + sim.dt);
+    const auto levels = [this] {
+        unsigned bits = 0;
+        for (int i = 0; i < outputCount; ++i) bits |= unsigned(outputs[i]) << i;
+        return bits;
+    };
+    const unsigned before = levels();
+    evaluate(inputLevels, sim.time + sim.stepLength);
+    if (levels() != before) sim.sourceEdge = true; // an output's source jumps
     if (outputCount > 0) currentValue = outputCurrents[0];
 }
 
@@ -106,9 +113,10 @@ void LogicIn::evaluate(const std::vector<bool>& /*inputs*/, double t) {
     }
 }
 
-void LogicIn::onClick(Sim& /*sim*/) {
+void LogicIn::onClick(Sim& sim) {
     props[0].value = props[0].value > 0.5 ? 0 : 1;
     outputs[0] = props[0].value > 0.5;
+    sim.sourceEdge = true;
 }
 
 // ---- LogicOut --------------------------------------------------------------------------

@@ -17,12 +17,19 @@ void Companion::resetState() {
 }
 
 void Companion::stampStatic(Sim& sim) {
-    geq = conductance(sim.dt);
+    geq = conductance(sim.companionStep());
     sim.stampConductance(nodes[0], nodes[1], geq);
 }
 
+// The trapezoidal history carries both the voltage and the current of the last step; backward
+// Euler keeps only the state itself (a capacitor's voltage, an inductor's current), so a
+// current spike of the last step is not carried on.
 void Companion::stampStep(Sim& sim) {
-    ieq = geq * lastVoltage + lastCurrent;
+    const double voltageTerm = geq * lastVoltage;
+    if (sim.integration == Integration::Trapezoidal)
+        ieq = voltageTerm + lastCurrent;
+    else
+        ieq = historySign() > 0 ? voltageTerm : lastCurrent;
     sim.addRhs(nodes[0], historySign() * ieq);
     sim.addRhs(nodes[1], -historySign() * ieq);
 }
@@ -35,7 +42,7 @@ void Companion::updateState(Sim&) {
 
 double Capacitor::capacitance() const { return std::max(props[0].value, 1e-18); }
 
-double Capacitor::conductance(double dt) const { return 2 * capacitance() / dt; }
+double Capacitor::conductance(double companionStep) const { return capacitance() / companionStep; }
 
 double Capacitor::energy() const {
     const double v = voltage();
@@ -44,7 +51,7 @@ double Capacitor::energy() const {
 
 double Inductor::inductance() const { return std::max(props[0].value, 1e-15); }
 
-double Inductor::conductance(double dt) const { return dt / (2 * inductance()); }
+double Inductor::conductance(double companionStep) const { return companionStep / inductance(); }
 
 double Inductor::energy() const { return 0.5 * inductance() * currentValue * currentValue; }
 
@@ -61,12 +68,12 @@ Transformer::Coils Transformer::coils() const {
     return {l1, l1 * ratio * ratio, std::clamp(props[2].value, 0.0, 0.99999)};
 }
 
-// The companion of two coupled coils is dt/2 times the inverse of the inductance matrix
-// [L1 M; M L2].
+// The companion of two coupled coils is the companion step (dt/2 for the trapezoidal rule) times
+// the inverse of the inductance matrix [L1 M; M L2].
 void Transformer::stampStatic(Sim& sim) {
     const auto [l1, l2, k] = coils();
     const double m = k * std::sqrt(l1 * l2);
-    const double g = (sim.dt / 2) / (l1 * l2 - m * m);
+    const double g = sim.companionStep() / (l1 * l2 - m * m);
     g11 = g * l2;
     g22 = g * l1;
     g12 = -g * m;
@@ -78,8 +85,9 @@ void Transformer::stampStatic(Sim& sim) {
 }
 
 void Transformer::stampStep(Sim& sim) {
-    h2 = g12 * u1 + g22 * u2 + i2;
-    h1 = g11 * u1 + g12 * u2 + i1;
+    const bool trapezoidal = sim.integration == Integration::Trapezoidal;
+    h1 = trapezoidal ? g11 * u1 + g12 * u2 + i1 : i1;
+    h2 = trapezoidal ? g12 * u1 + g22 * u2 + i2 : i2;
     sim.addRhs(nodes[0], -h1);
     sim.addRhs(nodes[1], h1);
     sim.addRhs(nodes[2], -h2);

@@ -21,7 +21,8 @@ public:
     void updateState(Sim& sim) override;
 
 protected:
-    virtual double conductance(double dt) const = 0;
+    // The companion conductance for Sim::companionStep(): C / step, or step / L.
+    virtual double conductance(double companionStep) const = 0;
     // +1 when the history current opposes the conductance's current (capacitor), -1 when it
     // adds to it (inductor).
     virtual double historySign() const = 0;
@@ -36,7 +37,7 @@ public:
     std::string valueText() const override;
 
 protected:
-    double conductance(double dt) const override;
+    double conductance(double companionStep) const override;
     double historySign() const override { return 1; }
 };
 
@@ -49,7 +50,7 @@ public:
     std::string valueText() const override;
 
 protected:
-    double conductance(double dt) const override;
+    double conductance(double companionStep) const override;
     double historySign() const override { return -1; }
 };
 

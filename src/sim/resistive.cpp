@@ -50,6 +50,11 @@ void Pot::stampStatic(Sim& sim) {
     sim.stampConductance(nodes[2], nodes[1], 1 / resistanceB());
 }
 
+void Pot::resetState() {
+    Element::resetState();
+    wiperCurrentA = wiperCurrentB = 0;
+}
+
 void Pot::updateState(Sim&) {
     wiperCurrentA = (pinVoltages[0] - pinVoltages[2]) / resistanceA();
     wiperCurrentB = (pinVoltages[2] - pinVoltages[1]) / resistanceB();
@@ -100,6 +105,11 @@ void PushButton::onRelease(Sim& sim) {
 
 void SPDT::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[selectedPin()], true); }
 
+void SPDT::resetState() {
+    Element::resetState();
+    contactCurrent = 0;
+}
+
 void SPDT::updateState(Sim&) {
     contactCurrent = currentThroughContact(pinVoltages[0] - pinVoltages[selectedPin()], true);
     currentValue = contactCurrent;
@@ -124,15 +134,17 @@ void Fuse::stampStatic(Sim& sim) {
     if (!blown) sim.stampConductance(nodes[0], nodes[1], 1 / resistance());
 }
 
-// Heat grows with the square of the overload and drains at 1 s per second below the rating.
+// Heat grows with the square of the overload and drains at 1 s per second below the rating;
+// only a converged solution counts.
 void Fuse::updateState(Sim& sim) {
     if (blown) {
         currentValue = 0;
         return;
     }
     currentValue = twoPinVoltage(*this) / resistance();
+    if (!sim.converged) return;
     const double overload = currentValue / std::max(props[0].value, 1e-9);
-    heat = std::max(heat + (overload * overload - 1) * sim.dt, 0.0);
+    heat = std::max(heat + (overload * overload - 1) * sim.stepLength, 0.0);
     if (heat > fuseHeatLimit) {
         blown = true;
         sim.needsRestamp = true;

@@ -45,6 +45,7 @@ public:
     IntPoint pinOffset(int pin) const override;
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.2f, -2.2f, 4.2f, 0.7f}; }
+    void resetState() override;
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
@@ -103,6 +104,7 @@ public:
     FloatPoint leadEnd(int pin) const override;
     FloatRect localBounds() const override { return {-0.2f, -1.6f, 4.2f, 1.6f}; }
     bool isClickable() const override { return true; }
+    void resetState() override;
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -18,6 +19,21 @@ namespace {
 
 constexpr double smallestPivot = 1e-18;
 constexpr int maxNewtonIterations = 120;
+// Backward-Euler parts after the one that takes a jump. Each divides what is left of the jump's
+// current spike by about (time constant / part); three make it vanish even for a 1 mΩ contact
+// on a capacitor, where the trapezoidal rule would carry it on for thousands of steps.
+constexpr int partsDampedAfterJump = 3;
+// A part whose Newton iteration does not converge is computed again in halves, down to 1/16.
+constexpr int maxSplits = 4;
+// Settling a jump: solves allowed in all, Newton iterations per pseudo-time step, and the
+// largest error allowed on a node per pseudo-time step (volts, relative above 10 V).
+constexpr long settleSolves = 8 * maxNewtonIterations;
+constexpr int settleIterations = 10;
+constexpr double settleTolerance = 0.05;
+
+bool allFinite(const std::vector<double>& values) {
+    return std::ranges::all_of(values, [](double v) { return std::isfinite(v); });
+}
 
 bool isWire(const Element& e) { return e.kind == KindWire; }
 bool isGround(const Element& e) { return e.kind == KindGround; }
@@ -183,12 +199,16 @@ void Sim::build() {
     workRhs.assign(size, 0.0);
     stepRhs.assign(size, 0.0);
     xNew.assign(size, 0.0);
+    partStart.assign(size, 0.0);
+    settleAnchor.assign(size, 0.0);
+    settleVelocity.assign(size, 0.0);
     permuted.assign(size, 0.0);
     pivots.assign(size, 0);
     // An unchanged size keeps the previous solution as Newton's starting point.
     if (size != previousSize || int(x.size()) != size) x.assign(size, 0.0);
     needsRestamp = true;
     luValid = false;
+    seedLimiting();
 
     buildWireForest(*this, table);
 }
@@ -219,41 +239,96 @@ void Sim::stampTransconductance(int a, int b, int c, int d, double g) {
     addMatrix(b, d, g);
 }
 
-void Sim::addMatrix(int u, int v, double value) {
-    if (u == 0 || v == 0) return;
-    if (matrixTarget)
-        matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
-    else if (sparseTarget)
-        sparseTarget->add(u - 1, v - 1, value);
-}
-
-void Sim::addRhs(int u, double value) {
-    if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
-}
-
 bool Sim::step() {
     if (needsRebuild) build();
     if (!error.empty()) return false;
-    if (size > 0) {
-        if (needsRestamp) stampStaticMatrix();
-        std::ranges::fill(stepRhs, 0.0);
-        rhsTarget = stepRhs.data();
-        for (const ElementPtr& e : circuit.elements) e->stampStep(*this);
-        rhsTarget = nullptr;
-        const bool solved = hasNonlinear ? solveNewton() : solveLinear();
-        matrixTarget = nullptr;
-        sparseTarget = nullptr;
-        rhsTarget = nullptr;
-        if (!solved) return fail(singularMatrixMessage);
-        if (!std::ranges::all_of(x, [](double v) { return std::isfinite(v); })) {
-            std::ranges::fill(x, 0.0);
-            return fail(infiniteValueMessage);
+    const double start = time;
+    retriesLeft = true;
+    stepConverged = true;
+    const bool advanced = advance(dt, Integration::Trapezoidal, 0);
+    if (!stepConverged) ++nonConvergedSteps;
+    if (advanced) time = start + dt; // the parts add up to dt only up to rounding
+    return advanced;
+}
+
+// Computes `length` of time by `method`. A part that begins with or contains a jump is computed
+// as two backward-Euler halves instead of one trapezoidal step, and so are the parts after it
+// until partsDampedAfterJump have passed: the trapezoidal rule would carry the jump's current
+// spike on for ever, alternating in sign. A part whose Newton iteration does not converge is
+// settled, and failing that computed again in halves, up to maxSplits deep; only then is a
+// non-converged solution accepted (and counted).
+bool Sim::advance(double length, Integration method, int splits) {
+    const bool trapezoidal = method == Integration::Trapezoidal;
+    sourceEdge = sourceEdge || needsRestamp; // the circuit itself changed: a switch, a fuse, an edit
+    if (trapezoidal && (sourceEdge || dampedPartsLeft > 0)) return advanceInHalves(length, splits);
+    stepLength = length;
+    integration = method;
+    if (needsRestamp || companionStep() != staticCompanionStep) stampStaticMatrix();
+    stampStepRhs();
+    if (trapezoidal && sourceEdge) return advanceInHalves(length, splits);
+    const int dampedBefore = dampedPartsLeft;
+    const bool jumpHere = sourceEdge;
+    dampedPartsLeft = jumpHere ? partsDampedAfterJump : std::max(0, dampedPartsLeft - 1);
+    sourceEdge = false;
+
+    const Outcome outcome = solvePart(splits == 0);
+    if (outcome == Outcome::Singular) return fail(singularMatrixMessage);
+    if (outcome == Outcome::NotConverged && retriesLeft) {
+        if (splits < maxSplits) {
+            restorePartStart();
+            sourceEdge = jumpHere;
+            dampedPartsLeft = dampedBefore;
+            return advanceInHalves(length, splits + 1);
         }
-        for (const ElementPtr& e : circuit.elements)
-            for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) e->pinVoltages[i] = nodeVoltage(e->nodes[i]);
+        retriesLeft = false; // the rest of this step is taken as it comes
     }
+    return acceptPart(outcome == Outcome::Converged);
+}
+
+// `maySettle`: a whole step that fails is settled before it is halved; its halves are not.
+Sim::Outcome Sim::solvePart(bool maySettle) {
+    Outcome outcome = Outcome::Converged;
+    if (!hasNonlinear) {
+        if (!solveLinear()) outcome = Outcome::Singular;
+    } else {
+        std::ranges::copy(x, partStart.begin());
+        outcome = solveNewton(maxNewtonIterations, 0);
+        if (outcome == Outcome::NotConverged && maySettle) {
+            restorePartStart();
+            outcome = settle();
+        }
+    }
+    matrixTarget = nullptr;
+    sparseTarget = nullptr;
+    rhsTarget = nullptr;
+    return outcome;
+}
+
+// Backward-Euler halves: with half the length they form the same companion conductances as the
+// trapezoidal rule over the whole, so the static matrix and its factors stay valid.
+bool Sim::advanceInHalves(double length, int splits) {
+    return advance(length / 2, Integration::BackwardEuler, splits) &&
+           advance(length / 2, Integration::BackwardEuler, splits);
+}
+
+void Sim::stampStepRhs() {
+    std::ranges::fill(stepRhs, 0.0);
+    rhsTarget = stepRhs.data();
+    for (const ElementPtr& e : circuit.elements) e->stampStep(*this);
+    rhsTarget = nullptr;
+}
+
+bool Sim::acceptPart(bool solutionConverged) {
+    converged = solutionConverged;
+    stepConverged = stepConverged && converged;
+    if (!allFinite(x)) {
+        std::ranges::fill(x, 0.0);
+        return fail(infiniteValueMessage);
+    }
+    for (const ElementPtr& e : circuit.elements)
+        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) e->pinVoltages[i] = nodeVoltage(e->nodes[i]);
     for (const ElementPtr& e : circuit.elements) e->updateState(*this);
-    time += dt;
+    time += stepLength;
     return true;
 }
 
@@ -271,6 +346,7 @@ void Sim::stampStaticMatrix() {
     sparseTarget = nullptr;
     needsRestamp = false;
     luValid = false;
+    staticCompanionStep = companionStep();
 }
 
 void Sim::addFloatingNodeConductance() {
@@ -302,32 +378,103 @@ bool Sim::solveLinear() {
     return true;
 }
 
-// Newton-Raphson: the non-linear elements linearise around x until two successive iterates
-// agree; at least two solves, so the first linearisation is always checked.
-bool Sim::solveNewton() {
-    for (int k = 0;;) {
+void Sim::seedLimiting() {
+    for (Element* e : nonlinearElements) e->seedLimiting(*this);
+}
+
+void Sim::restorePartStart() {
+    std::ranges::copy(partStart, x.begin());
+    seedLimiting();
+}
+
+// Newton-Raphson: the non-linear elements linearise around x until two successive iterates agree
+// and every element confirms its own equation at the new one. At least two solves, so the first
+// linearisation is always checked; an iterate that is not finite ends the attempt at once. With
+// `damping` each node is also tied to its settleAnchor voltage: one pseudo-time step of settle().
+Sim::Outcome Sim::solveNewton(int iterations, double damping) {
+    for (int k = 0; k < iterations; ++k) {
         beginWorkMatrix();
         std::ranges::copy(stepRhs, workRhs.begin());
         rhsTarget = workRhs.data();
         converged = true;
         for (Element* e : nonlinearElements) e->stampNewton(*this);
+        if (damping > 0) addPseudoCapacitance(damping);
         matrixTarget = nullptr;
         sparseTarget = nullptr;
         rhsTarget = nullptr;
-        if (!luFactor()) return false;
+        if (!luFactor()) return Outcome::Singular;
         std::ranges::copy(workRhs, xNew.begin());
         luSolve(xNew);
-        if (converged) {
-            for (int i = 0; i < size && converged; ++i)
-                converged = std::fabs(xNew[i] - x[i]) <= std::fabs(xNew[i]) * 1e-4 + 1e-6;
-        }
-        std::swap(x, xNew);
-        if (converged && k > 0) return true;
-        if (++k == maxNewtonIterations) {
-            ++nonConvergedSteps;
-            return true;
-        }
+        std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around
+        if (k > 0 && converged && iteratesAgree() && (damping > 0 || elementsAccept())) return Outcome::Converged;
+        if (!allFinite(x)) break;
     }
+    return Outcome::NotConverged;
+}
+
+// Every node gets a capacitance to ground in proportion to its own conductance (its diagonal
+// entry), stamped as the backward-Euler companion of a pseudo-time step: `damping` is that
+// conductance over the diagonal, and the history holds the node at settleAnchor.
+void Sim::addPseudoCapacitance(double damping) {
+    for (int u = 1; u < nodeCount; ++u) {
+        const double diagonal = sparse ? sparseWork.at(u - 1, u - 1) : workMatrix[std::size_t(u - 1) * (size + 1)];
+        const double g = damping * std::fabs(diagonal);
+        addMatrix(u, u, g);
+        addRhs(u, g * settleAnchor[u - 1]);
+    }
+}
+
+// The fast transient a jump sets off, followed to its end. When a step carries a circuit past
+// the point where its operating point vanishes (two transistors that flip each other over),
+// Newton is thrown back and forth about the vanished point. Here every node gets a small
+// capacitance of its own and pseudo-time is stepped by backward Euler with error control, so the
+// nodes follow the circuit's own regeneration and come to rest at a solution of the part's
+// equations, which undamped Newton then confirms.
+Sim::Outcome Sim::settle() {
+    double tau = 1e-3;     // pseudo-time step, in units of each node's own time constant
+    double ceiling = 1e30; // below the last step that failed, so growth does not run into it again
+    std::ranges::fill(settleVelocity, 0.0);
+    for (const long budgetEnd = factorizationCount + settleSolves; factorizationCount < budgetEnd;) {
+        std::ranges::copy(x, settleAnchor.begin());
+        const Outcome outcome = solveNewton(settleIterations, 1 / tau);
+        if (outcome == Outcome::Singular) return outcome;
+        const double error = outcome == Outcome::Converged ? settleError(tau) : std::numeric_limits<double>::infinity();
+        if (!(error <= settleTolerance)) {
+            std::ranges::copy(settleAnchor, x.begin());
+            seedLimiting();
+            ceiling = tau / 2;
+            tau *= std::isfinite(error) ? std::max(0.2, 0.9 * std::sqrt(settleTolerance / error)) : 0.25;
+            if (tau < 1e-12) break;
+            continue;
+        }
+        for (int i = 0; i < size; ++i) settleVelocity[i] = (x[i] - settleAnchor[i]) / tau;
+        if (tau > 1e6) return solveNewton(maxNewtonIterations, 0); // at rest
+        ceiling *= error < settleTolerance / 10 ? 4 : 1.25;
+        tau = std::min(ceiling, tau * std::min(4.0, 0.9 * std::sqrt(settleTolerance / std::max(error, 1e-12))));
+    }
+    return Outcome::NotConverged;
+}
+
+// Backward Euler's local error on the last pseudo-time step, estimated against the straight-line
+// prediction from the step before; volts, relative above 10 V.
+double Sim::settleError(double tau) const {
+    double error = 0;
+    for (int u = 1; u < nodeCount; ++u) {
+        const double anchor = settleAnchor[u - 1];
+        const double deviation = x[u - 1] - anchor - tau * settleVelocity[u - 1];
+        error = std::max(error, std::fabs(deviation) / 2 / (1 + 0.1 * std::fabs(anchor)));
+    }
+    return error;
+}
+
+bool Sim::iteratesAgree() const {
+    for (int i = 0; i < size; ++i)
+        if (!(std::fabs(x[i] - xNew[i]) <= std::fabs(x[i]) * 1e-4 + 1e-6)) return false;
+    return true;
+}
+
+bool Sim::elementsAccept() const {
+    return std::ranges::all_of(nonlinearElements, [this](const Element* e) { return e->acceptsSolution(*this); });
 }
 
 // In place on workMatrix: unit lower triangle L and upper triangle U, rows permuted by pivots.

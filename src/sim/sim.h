@@ -18,13 +18,22 @@
 //   stampNewton  - linearisation around the current iterate x (non-linear elements only)
 // The helpers write through matrixTarget / rhsTarget, which step() points at the stage's own
 // storage, so a model may run the same stamping code in any stage and only that stage's part
-// lands. Afterwards updateState reads the accepted solution (pinVoltages, nodeVoltage,
-// branchCurrent) and keeps whatever history the model needs.
+// lands. A non-linear element then confirms in acceptsSolution that the new iterate satisfies
+// its own equation, judged from what its stamp computed. Afterwards updateState reads the
+// accepted solution (pinVoltages, nodeVoltage, branchCurrent) and keeps whatever history the
+// model needs.
+//
+// A step may be taken in parts: as backward-Euler halves after anything made the circuit jump (a
+// restamp, a source edge), and in halves again when Newton does not converge even after settling
+// (see docs/engine.md). Models therefore integrate over stepLength, not dt, and take source
+// values at time + stepLength.
 
 #include "model/circuit.h"
 #include "model/geometry.h"
 #include "sim/sparse_lu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +44,9 @@ class Wire;
 // The conductance from every node to ground that keeps a node nothing else ties down (a lone
 // capacitor terminal, an open switch) solvable.
 constexpr double floatingNodeConductance = 1e-10;
+
+// How capacitors and inductors are integrated over the step being computed.
+enum class Integration { Trapezoidal, BackwardEuler };
 
 // One distinct terminal point, for the canvas.
 struct Junction {
@@ -62,9 +74,20 @@ public:
     bool needsRestamp = true;
     bool luValid = false;
     bool hasNonlinear = false;
+    // Newton flag: elements clear it when they limit their operating-point change. While
+    // updateState runs it tells whether the solution being accepted converged; state decisions
+    // (an LED burning out, a fuse blowing) are never taken on one that did not.
     bool converged = true;
     std::string error; // Slovak; empty while the simulation may run
+    // Steps that ended at the Newton iteration limit even in the smallest parts, since reset.
     int nonConvergedSteps = 0;
+    // The part of dt being computed: dt itself, or a half (quarter, …) while a step is split.
+    double stepLength = 0;
+    Integration integration = Integration::Trapezoidal;
+    // Set by an element whose source value jumps at the start of, or within, the part about to be
+    // computed (a logic output that switched, a square wave's edge): that part and the next are
+    // taken by backward Euler, which does not ring after a jump.
+    bool sourceEdge = false;
     // Application setting "Real measurement": batteries and meters get their internal
     // resistance. Whoever changes it sets needsRestamp.
     bool realMeasurement = false;
@@ -108,25 +131,65 @@ public:
     void stampConductance(int a, int b, double g);
     void stampVoltageSource(int plus, int minus, int branch);
     void stampTransconductance(int a, int b, int c, int d, double g);
-    void addMatrix(int u, int v, double value);
-    void addRhs(int u, double value);
+    // Inline: every stamp of every step goes through these two.
+    void addMatrix(int u, int v, double value) {
+        if (u == 0 || v == 0) return;
+        if (matrixTarget)
+            matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
+        else if (sparseTarget)
+            sparseTarget->add(u - 1, v - 1, value);
+    }
+    void addRhs(int u, double value) {
+        if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
+    }
     double nodeVoltage(int n) const { return n == 0 ? 0 : x[n - 1]; }
     double branchCurrent(int b) const { return x[nodeCount - 1 + b]; }
     int branchUnknown(int b) const { return nodeCount + b; }
+    // The time over which capacitors and inductors form their companion conductances: half the
+    // part for the trapezoidal rule, all of it for backward Euler. So the two backward-Euler
+    // halves of a step use the very matrix of the trapezoidal step.
+    double companionStep() const { return integration == Integration::Trapezoidal ? stepLength / 2 : stepLength; }
 
 private:
-    std::vector<double> permuted; // scratch of luSolve, sized by build
+    enum class Outcome { Converged, NotConverged, Singular };
 
+    std::vector<double> permuted;   // scratch of luSolve, sized by build
+    std::vector<double> partStart;  // x before the part being computed, for a retry
+    std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
+    double staticCompanionStep = 0; // companionStep() of the last static assembly
+    int dampedPartsLeft = 0;        // backward-Euler parts still due after a jump
+    bool retriesLeft = true;        // cleared for the rest of a step once its smallest part failed
+    bool stepConverged = true;
+
+    bool advance(double length, Integration method, int splits);
+    bool advanceInHalves(double length, int splits);
+    void stampStepRhs();
     void stampStaticMatrix();
     void addFloatingNodeConductance();
     // Starts a Newton iteration's matrix from the static part and points the stamps at it.
     void beginWorkMatrix();
+    void seedLimiting();
+    void restorePartStart();
     bool solveLinear();
-    bool solveNewton();
+    Outcome solveNewton(int iterations, double damping);
+    void addPseudoCapacitance(double damping);
+    Outcome settle();
+    double settleError(double tau) const;
+    bool iteratesAgree() const;
+    bool elementsAccept() const;
+    Outcome solvePart(bool maySettle);
+    // Checks the solution, hands it to the elements and moves time on; false when it is not finite.
+    bool acceptPart(bool solutionConverged);
     bool luFactor();
     void luSolve(std::vector<double>& b);
     bool fail(const char* message);
 };
+
+// Newton's test of a non-linear element's current: the value its linearisation predicts at the
+// new iterate against the value it was formed from.
+inline bool currentsAgree(double predicted, double formedFrom) {
+    return std::fabs(predicted - formedFrom) <= 1e-3 * std::max(std::fabs(predicted), std::fabs(formedFrom)) + 1e-12;
+}
 
 // The two failure messages, stored in Slovak.
 extern const char* const singularMatrixMessage;

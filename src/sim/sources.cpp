@@ -15,6 +15,7 @@ namespace kestrovale {
 namespace {
 
 constexpr double meterTimeConstant = 0.1; // s of simulated time
+constexpr int squareWave = 1, sawtoothWave = 3;
 
 // A resistance r in series with the source of a branch: its equation becomes
 // V(plus) - V(minus) - r I = value.
@@ -30,6 +31,11 @@ double internalResistance(const Sim& sim, double parameter) {
     return sim.realMeasurement && parameter > 0 ? parameter : 0;
 }
 
+double waveOf(const Element& source) { return std::trunc(source.props[0].value); }
+
+// Periods since t = 0, the phase included.
+double cyclesAt(const Element& source, double t) { return t * source.props[2].value + source.props[4].value / 360; }
+
 } // namespace
 
 void Rail::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[0], 0, branch); }
@@ -40,8 +46,8 @@ void Rail::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
 
 void VoltageSource::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[1], nodes[0], branch); }
 
-// Sources take the value of the end of the step being computed.
-void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), sourceValue(sim.time + sim.dt)); }
+// Sources take the value of the end of the part being computed.
+void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), sourceValue(sim.time + sim.stepLength)); }
 
 void VoltageSource::updateState(Sim& sim) { currentValue = -sim.branchCurrent(branch); }
 
@@ -51,20 +57,51 @@ void DCSource::stampStatic(Sim& sim) {
 }
 
 double ACSource::sourceValue(double t) const {
-    const double wave = std::trunc(props[0].value);
+    const double wave = waveOf(*this);
     const double amplitude = props[1].value;
-    const double cycles = t * props[2].value + props[4].value / 360;
+    const double cycles = cyclesAt(*this, t);
     const double f = cycles - std::floor(cycles); // fraction of the period
     double value;
-    if (wave == 1)
+    if (wave == squareWave)
         value = f < std::clamp(props[5].value, 0.0, 100.0) / 100 ? amplitude : -amplitude;
     else if (wave == 2)
         value = amplitude * (f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
-    else if (wave == 3)
+    else if (wave == sawtoothWave)
         value = amplitude * (2 * f - 1);
     else
         value = amplitude * std::sin(2 * std::numbers::pi * f);
     return value + props[3].value;
+}
+
+void ACSource::stampStatic(Sim& sim) {
+    VoltageSource::stampStatic(sim);
+    jumpSearchedFrom = std::numeric_limits<double>::infinity();
+}
+
+void ACSource::stampStep(Sim& sim) {
+    VoltageSource::stampStep(sim);
+    if (jumpsWithin(sim.time, sim.time + sim.stepLength)) sim.sourceEdge = true;
+}
+
+bool ACSource::jumpsWithin(double from, double to) {
+    if (!(from >= jumpSearchedFrom && from < nextJump)) {
+        jumpSearchedFrom = from;
+        nextJump = firstJumpAfter(from);
+    }
+    return to >= nextJump;
+}
+
+// A new period starts where the sawtooth falls back and the square wave rises; the square wave
+// also falls where the period's fraction reaches the duty cycle.
+double ACSource::firstJumpAfter(double t) const {
+    const double wave = waveOf(*this), frequency = props[2].value;
+    const double duty = std::clamp(props[5].value, 0.0, 100.0) / 100;
+    const bool constantSquare = wave == squareWave && (duty <= 0 || duty >= 1);
+    if ((wave != squareWave && wave != sawtoothWave) || constantSquare || !(frequency > 0))
+        return std::numeric_limits<double>::infinity();
+    const double cycles = cyclesAt(*this, t), period = std::floor(cycles);
+    const bool beforeFall = wave == squareWave && cycles - period < duty;
+    return (period + (beforeFall ? duty : 1) - props[4].value / 360) / frequency;
 }
 
 // The current enters the element at pin 0 and leaves it at pin 1.
@@ -94,7 +131,7 @@ void Meter::stampStatic(Sim& sim) {
 void Meter::updateState(Sim& sim) {
     const double measured = isAmmeter() ? sim.branchCurrent(branch) : pinVoltages[0] - pinVoltages[1];
     if (isAmmeter()) currentValue = measured;
-    const double weight = std::min(sim.dt / meterTimeConstant, 1.0);
+    const double weight = std::min(sim.stepLength / meterTimeConstant, 1.0);
     average += (measured - average) * weight;
     meanSquare += (measured * measured - meanSquare) * weight;
     instant = measured;

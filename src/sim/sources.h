@@ -4,6 +4,7 @@
 
 #include "model/element.h"
 
+#include <limits>
 #include <string>
 
 namespace kestrovale {
@@ -49,8 +50,22 @@ public:
     explicit ACSource(int kind);
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
+    void stampStatic(Sim& sim) override;
+    // The value, and a jump (Sim::sourceEdge) at an edge of the square wave or where the sawtooth
+    // falls back.
+    void stampStep(Sim& sim) override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
+
+private:
+    // The first jump after jumpSearchedFrom. Every step only compares with it; the search runs
+    // once per jump, and afresh after every static assembly (which any edit causes).
+    double jumpSearchedFrom = std::numeric_limits<double>::infinity();
+    double nextJump = 0;
+
+    // Whether the value jumps somewhere in (from, to].
+    bool jumpsWithin(double from, double to);
+    double firstJumpAfter(double t) const;
 };
 
 class CurrentSource : public Element {

@@ -61,6 +61,29 @@ MosCurrent mosCurrent(const MOSFET& mos, double vgs, double vds) {
     return {i0 * m, k * vov * m, lambda * i0};
 }
 
+// The junction voltages of a BJT for the pin voltages vb, vc, ve, limited against the previous
+// iterate's.
+struct Junctions {
+    LimitedVoltage be, bc;
+};
+
+Junctions limitedJunctions(const BJT& t, double vb, double vc, double ve) {
+    return {limitJunctionVoltage(t.polarity * (vb - ve), t.vbePrev, thermalVoltage, t.vcrit),
+            limitJunctionVoltage(t.polarity * (vb - vc), t.vbcPrev, thermalVoltage, t.vcrit)};
+}
+
+// The MOSFET channel seen from its lower end, for N-type gate and drain voltages against the
+// source pin: when the drain pin is the lower end, the two swap roles.
+struct Channel {
+    bool reversed;
+    double vgs, vds; // vds >= 0
+};
+
+Channel channelOf(double vgsPin, double vdsPin) {
+    if (vdsPin >= 0) return {false, vgsPin, vdsPin};
+    return {true, vgsPin - vdsPin, -vdsPin};
+}
+
 // One volt (three for the drain) toward the new iterate at most.
 double stepToward(double from, double to, double maxStep, bool& limited) {
     if (std::fabs(to - from) <= maxStep) return to;
@@ -88,10 +111,8 @@ void BJT::applyProperties() {
 }
 
 void BJT::stampNewton(Sim& sim) {
-    const double vb = sim.nodeVoltage(nodes[Base]), vc = sim.nodeVoltage(nodes[Collector]),
-                 ve = sim.nodeVoltage(nodes[Emitter]);
-    const LimitedVoltage be = limitJunctionVoltage(polarity * (vb - ve), vbePrev, thermalVoltage, vcrit);
-    const LimitedVoltage bc = limitJunctionVoltage(polarity * (vb - vc), vbcPrev, thermalVoltage, vcrit);
+    const auto [be, bc] = limitedJunctions(*this, sim.nodeVoltage(nodes[Base]), sim.nodeVoltage(nodes[Collector]),
+                                           sim.nodeVoltage(nodes[Emitter]));
     if (be.limited || bc.limited) sim.converged = false;
     const double vbe = vbePrev = be.v;
     const double vbc = vbcPrev = bc.v;
@@ -103,6 +124,7 @@ void BJT::stampNewton(Sim& sim) {
     const double gR = is * c.er / thermalVoltage + minimumConductance;
     const double dIcdVbe = gF, dIcdVbc = -gR * (1 + 1 / betaR);
     const double dIbdVbe = gF / betaF, dIbdVbc = gR / betaR;
+    linearised = {c.ic, c.ib, dIcdVbe, dIcdVbc, dIbdVbe, dIbdVbc};
     const double icEq = polarity * (c.ic - dIcdVbe * vbe - dIcdVbc * vbc);
     const double ibEq = polarity * (c.ib - dIbdVbe * vbe - dIbdVbc * vbc);
 
@@ -119,9 +141,32 @@ void BJT::stampNewton(Sim& sim) {
     sim.addRhs(nodes[Emitter], icEq + ibEq);
 }
 
-void BJT::updateState(Sim& /*sim*/) {
-    const double vbe = polarity * (pinVoltages[Base] - pinVoltages[Emitter]);
-    const double vbc = polarity * (pinVoltages[Base] - pinVoltages[Collector]);
+// Both terminal currents the tangent plane predicts at the new iterate must be those it was
+// formed from.
+bool BJT::acceptsSolution(const Sim& sim) const {
+    const double vb = sim.nodeVoltage(nodes[Base]);
+    const double dvbe = polarity * (vb - sim.nodeVoltage(nodes[Emitter])) - vbePrev;
+    const double dvbc = polarity * (vb - sim.nodeVoltage(nodes[Collector])) - vbcPrev;
+    const Linearisation& l = linearised;
+    return currentsAgree(l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ic) &&
+           currentsAgree(l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc, l.ib);
+}
+
+void BJT::seedLimiting(const Sim& sim) {
+    const double vb = sim.nodeVoltage(nodes[Base]);
+    vbePrev = polarity * (vb - sim.nodeVoltage(nodes[Emitter]));
+    vbcPrev = polarity * (vb - sim.nodeVoltage(nodes[Collector]));
+}
+
+// A solution that did not converge is taken at the limited junction voltages, so that it cannot
+// put an absurd current on the exponentials (a converged one is within the limits anyway).
+void BJT::updateState(Sim& sim) {
+    const double vb = pinVoltages[Base], vc = pinVoltages[Collector], ve = pinVoltages[Emitter];
+    double vbe = polarity * (vb - ve), vbc = polarity * (vb - vc);
+    if (!sim.converged) {
+        const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
+        vbe = be.v, vbc = bc.v;
+    }
     const BjtCurrents c = bjtCurrents(is, gainsOf(*this), vbe, vbc);
     ic = polarity * c.ic;
     ib = polarity * c.ib;
@@ -164,29 +209,24 @@ void MOSFET::resetState() {
     drainCurrent = 0;
 }
 
+// The limiting works on the voltages against the source pin as drawn and only then decides
+// which end acts as the source. Remembering the limited values after the ends had swapped roles
+// would make the next limited step jump between the two orientations and never settle.
 void MOSFET::stampNewton(Sim& sim) {
-    const double vg = sim.nodeVoltage(nodes[Gate]), vdPin = sim.nodeVoltage(nodes[Drain]),
-                 vsPin = sim.nodeVoltage(nodes[Source]);
-    int d = nodes[Drain], s = nodes[Source];
-    double vds = polarity * (vdPin - vsPin);
-    double vgs = polarity * (vg - vsPin);
-    if (vds < 0) {
-        // The terminals swap roles: the lower one acts as the source.
-        vds = -vds;
-        vgs = polarity * (vg - vdPin);
-        std::swap(d, s);
-    }
+    const double vs = sim.nodeVoltage(nodes[Source]);
     bool limited = false;
-    vgs = stepToward(vgsPrev, vgs, maxGateStep, limited);
-    vds = std::max(0.0, stepToward(vdsPrev, vds, maxDrainStep, limited));
+    vgsPrev = stepToward(vgsPrev, polarity * (sim.nodeVoltage(nodes[Gate]) - vs), maxGateStep, limited);
+    vdsPrev = stepToward(vdsPrev, polarity * (sim.nodeVoltage(nodes[Drain]) - vs), maxDrainStep, limited);
     if (limited) sim.converged = false;
-    vgsPrev = vgs;
-    vdsPrev = vds;
+    const Channel channel = channelOf(vgsPrev, vdsPrev);
 
-    MosCurrent c = mosCurrent(*this, vgs, vds);
+    MosCurrent c = mosCurrent(*this, channel.vgs, channel.vds);
     c.gds += drainSourceConductance;
-    const double ieq = polarity * (c.id - c.gm * vgs - c.gds * vds);
+    linearised = {channel.reversed, channel.vgs, channel.vds, c.id, c.gm, c.gds};
+    const double ieq = polarity * (c.id - c.gm * channel.vgs - c.gds * channel.vds);
     const int g = nodes[Gate];
+    int d = nodes[Drain], s = nodes[Source];
+    if (channel.reversed) std::swap(d, s);
     sim.addMatrix(d, g, c.gm);
     sim.addMatrix(d, d, c.gds);
     sim.addMatrix(d, s, -(c.gm + c.gds));
@@ -197,11 +237,29 @@ void MOSFET::stampNewton(Sim& sim) {
     sim.addRhs(s, ieq);
 }
 
+// The drain current the tangent predicts at the new iterate, in the stamp's own orientation,
+// must be the current it was formed from.
+bool MOSFET::acceptsSolution(const Sim& sim) const {
+    const double vs = sim.nodeVoltage(nodes[Source]);
+    const double vgsPin = polarity * (sim.nodeVoltage(nodes[Gate]) - vs);
+    const double vdsPin = polarity * (sim.nodeVoltage(nodes[Drain]) - vs);
+    const Linearisation& l = linearised;
+    const double vgs = l.reversed ? vgsPin - vdsPin : vgsPin;
+    const double vds = l.reversed ? -vdsPin : vdsPin;
+    return currentsAgree(l.id + l.gm * (vgs - l.vgs) + l.gds * (vds - l.vds), l.id);
+}
+
+void MOSFET::seedLimiting(const Sim& sim) {
+    const double vs = sim.nodeVoltage(nodes[Source]);
+    vgsPrev = polarity * (sim.nodeVoltage(nodes[Gate]) - vs);
+    vdsPrev = polarity * (sim.nodeVoltage(nodes[Drain]) - vs);
+}
+
 void MOSFET::updateState(Sim& /*sim*/) {
-    const double vds = polarity * (pinVoltages[Drain] - pinVoltages[Source]);
-    const double vgs = polarity * (pinVoltages[Gate] - pinVoltages[vds < 0 ? Drain : Source]);
-    const double id = mosCurrent(*this, vgs, std::fabs(vds)).id;
-    drainCurrent = vds >= 0 ? polarity * id : -polarity * id;
+    const Channel channel = channelOf(polarity * (pinVoltages[Gate] - pinVoltages[Source]),
+                                      polarity * (pinVoltages[Drain] - pinVoltages[Source]));
+    const double id = mosCurrent(*this, channel.vgs, channel.vds).id;
+    drainCurrent = channel.reversed ? -polarity * id : polarity * id;
     currentValue = drainCurrent;
 }
 

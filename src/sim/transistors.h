@@ -16,6 +16,11 @@ public:
     double ib = 0, ic = 0, ie = 0;   // currents into base, collector, emitter
     double is = 1e-14;
     double vcrit = 0.6;
+    // The currents at vbePrev, vbcPrev and their slopes, as the last stamp used them.
+    struct Linearisation {
+        double ic, ib;
+        double dIcdVbe, dIcdVbc, dIbdVbe, dIbdVbc;
+    } linearised{};
 
     explicit BJT(int kind);
     int pinCount() const override { return 3; }
@@ -27,6 +32,8 @@ public:
     void resetState() override;
     void applyProperties() override;
     void stampNewton(Sim& sim) override;
+    bool acceptsSolution(const Sim& sim) const override;
+    void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
     double voltage() const override;
@@ -46,8 +53,16 @@ public:
 class MOSFET : public Element {
 public:
     int polarity = 1; // +1 N channel, -1 P channel
+    // Gate and drain voltages of the previous Newton iterate, both against the source pin as
+    // drawn: the limiting works on these before it decides which end acts as the source.
     double vgsPrev = 0, vdsPrev = 0;
     double drainCurrent = 0; // into the drain pin
+    // The last stamp's operating point, in its own orientation (`reversed`: the drain pin
+    // acted as the source).
+    struct Linearisation {
+        bool reversed;
+        double vgs, vds, id, gm, gds;
+    } linearised{};
 
     explicit MOSFET(int kind);
     int pinCount() const override { return 3; }
@@ -58,6 +73,8 @@ public:
     bool isPChannel() const { return kind == KindPMOS; }
     void resetState() override;
     void stampNewton(Sim& sim) override;
+    bool acceptsSolution(const Sim& sim) const override;
+    void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
     double voltage() const override;

@@ -82,6 +82,32 @@ W 4 4 0 4 0 0 6 ""
     EXPECT_NE(result.out.find(" avg.\n"), std::string::npos) << result.out;
 }
 
+// A diode that would have to carry far more current than its model can give: every step ends at
+// the Newton iteration limit, which is a warning, not a failure.
+TEST_F(SimulateCommand, StepsAtTheIterationLimitAreAWarning) {
+    const std::string file = scratch.write("overdriven.kesv", R"(Kestrovale 1
+VCC 0 0 0 -1 0 0 1 "" v=1e120
+R 0 0 4 0 0 0 2 "R1" r=1000
+D 4 0 4 4 0 0 3 "D1"
+GND 4 4 4 5 0 0 4 ""
+VM 4 0 4 4 0 0 5 "V1"
+)");
+    const struct {
+        const char* language;
+        const char* warning;
+    } cases[] = {
+        {"en", "Warning: steps that ended at the Newton iteration limit: 10. The results may be inaccurate; "
+               "try a smaller time step.\n"},
+        {"sk", "Upozornenie: krokov, ktoré skončili na limite Newtonovej iterácie: 10. Výsledky môžu byť "
+               "nepresné; skúste menší časový krok.\n"}};
+    for (const auto& c : cases) {
+        const auto result = runCli({"simulate", file, "--time", "1m", "--step", "0.1m", "--lang", c.language});
+        EXPECT_EQ(result.exitCode, 0) << c.language;
+        EXPECT_EQ(result.err, c.warning);
+        EXPECT_NE(result.out.find("10)\n"), std::string::npos) << result.out;
+    }
+}
+
 struct FailureCase {
     const char* name;
     const char* circuit;

@@ -210,6 +210,29 @@ TEST_F(WaveformFailure, FirstStepFailureLeavesNothing) {
     EXPECT_TRUE(waves.waveTraces.empty());
 }
 
+// A diode that would have to carry far more current than its model can give (the exponent is
+// capped): no step converges, and the notice says how many ended at the iteration limit.
+constexpr const char* overdrivenDiode = R"(
+VCC 0 0 0 -1 0 0 1 "" v=1e120
+R 0 0 4 0 0 0 2 "R1" r=1000
+D 4 0 4 4 0 0 3 "D1"
+GND 4 4 4 5 0 0 4 ""
+VM 4 0 4 4 0 0 5 "V1"
+)";
+
+TEST(Waveforms, NoticeCountsStepsAtTheIterationLimit) {
+    Sim sim = simFromText(overdrivenDiode);
+    Waveforms waves;
+    std::string message;
+    for (const auto& [language, notice] :
+         {std::pair{English, "Waveforms computed: 0 … 1 ms  (steps: 10; at the iteration limit: 10)"},
+          std::pair{Slovak, "Priebehy vypočítané: 0 … 1 ms  (krokov: 10; na limite iterácií: 10)"}}) {
+        LanguageScope scope(language);
+        ASSERT_TRUE(runWaveforms(sim, waves, runOf(1e-3, 1e-4), message));
+        EXPECT_EQ(message, notice);
+    }
+}
+
 TEST(Waveforms, EffectiveTimeFallsBackToTenDivisions) {
     const int fiveMilliseconds = nearestTimeBaseIndex(0.005);
     EXPECT_DOUBLE_EQ(effectiveWaveformTime(0, fiveMilliseconds), 0.05);

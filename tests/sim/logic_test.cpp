@@ -132,10 +132,32 @@ TEST(Logic, FlipFlopsDivideByTwo) {
                          "W -3 1 -3 0 0 0 4 \"\"\nW -3 0 0 0 0 0 5 \"\"\n" + clock,
                          1e-4);
     for (Sim* sim : {&d, &jk}) {
-        const auto [qEdges, clockEdges] = countEdges(*sim, 0.2);
-        EXPECT_EQ(clockEdges, 20);
+        // The clock starts high, which the flip-flop takes as its first rising edge; then come the
+        // edges at 10 ms, 20 ms, … 190 ms, and Q rises on every second one.
+        const auto [qEdges, clockEdges] = countEdges(*sim, 0.195);
+        EXPECT_EQ(clockEdges, 19);
         EXPECT_EQ(qEdges, 10);
     }
+}
+
+// Editing a logic part's properties keeps its outputs while its pins stay: a NOT whose logic-1
+// voltage is changed stays high (dropping to low for a step could clock a flip-flop behind it).
+// A new input count starts the outputs afresh.
+TEST(Logic, PropertyEditKeepsTheOutputsWhenThePinsStay) {
+    ElementPtr inverter = createElement(KindNOT);
+    auto& gate = static_cast<LogicBase&>(*inverter);
+    ASSERT_TRUE(gate.outputs[0]);
+    gate.props[gate.vhIndex].value = 3.3;
+    gate.applyProperties();
+    EXPECT_TRUE(gate.outputs[0]);
+
+    ElementPtr nand = createElement(KindNAND);
+    auto& wide = static_cast<LogicBase&>(*nand);
+    ASSERT_TRUE(wide.outputs[0]);
+    wide.props[0].value = 1; // three inputs
+    wide.applyProperties();
+    EXPECT_EQ(wide.pinCount(), 4);
+    EXPECT_EQ(wide.outputs.size(), 1u);
 }
 
 TEST(Logic, JkTruthTable) {

@@ -49,6 +49,12 @@ TEST_F(PotDivider, WheelMovesTheWiperInStepsWithinItsTravel) {
     EXPECT_EQ(pot.props[1].value, 0);
 }
 
+TEST_F(PotDivider, ResetForgetsTheSideCurrents) {
+    ASSERT_TRUE(sim.step());
+    sim.reset();
+    for (int pin = 0; pin < 3; ++pin) EXPECT_EQ(pot.pinCurrent(pin), 0) << pin;
+}
+
 TEST_F(PotDivider, EachSideKeepsAHundredthOfAnOhm) {
     pot.props[1].value = 0;
     EXPECT_EQ(pot.resistanceA(), 0.01);
@@ -167,6 +173,9 @@ GND 0 4 0 5 0 0 8 ""
     EXPECT_NEAR(sim.findElementById(3)->current(), 0, 1e-12);
     EXPECT_EQ(s.pinCurrent(1), 0);
     EXPECT_NEAR(s.pinCurrent(2), -throughB, 1e-9);
+
+    sim.reset(); // no contact current is left over
+    for (int pin = 0; pin < 3; ++pin) EXPECT_EQ(s.pinCurrent(pin), 0) << pin;
 }
 
 TEST(Resistor, ZeroOhmsAcrossASourceStaysSolvable) {

@@ -274,6 +274,22 @@ public:
     }
 };
 
+// 10 V through 1 kΩ into whatever the test places between (4, 0) and (4, 4).
+constexpr const char* newtonLoop = R"(
+V 0 4 0 0 0 0 1 "U1" v=10
+R 0 0 4 0 0 0 2 "R1" r=1000
+W 4 4 0 4 0 0 3 ""
+GND 0 4 0 5 0 0 4 ""
+)";
+
+// 10 mA through a fuse rated 1 mA.
+constexpr const char* overloadedFuse = R"(
+VCC 20 0 20 -1 0 0 5 "" v=10
+F 20 0 24 0 0 0 6 "" imax=0.001
+R 24 0 24 4 0 0 7 "" r=1000
+GND 24 4 24 5 0 0 8 ""
+)";
+
 class Newton : public ::testing::Test {
 protected:
     // 10 V through 1 kΩ into the non-linear part: v + v³ = 10 gives v = 2 V.
@@ -283,12 +299,7 @@ protected:
         part->x1 = 4, part->y1 = 0, part->x2 = 4, part->y2 = 4;
         return static_cast<T&>(sim.circuit.add(std::move(part)));
     }
-    Sim sim = simFromText(R"(
-V 0 4 0 0 0 0 1 "U1" v=10
-R 0 0 4 0 0 0 2 "R1" r=1000
-W 4 4 0 4 0 0 3 ""
-GND 0 4 0 5 0 0 4 ""
-)");
+    Sim sim = simFromText(newtonLoop);
 };
 
 TEST_F(Newton, ConvergesWithAtLeastTwoSolves) {
@@ -298,7 +309,9 @@ TEST_F(Newton, ConvergesWithAtLeastTwoSolves) {
     EXPECT_GT(part.linearisations, 2);
     EXPECT_EQ(sim.nonConvergedSteps, 0);
 
-    // From a converged operating point the next step needs exactly the two solves.
+    // Once the start has been taken in damped parts, a step from a converged operating point
+    // needs exactly the two solves.
+    ASSERT_TRUE(runFor(sim, 3 * sim.dt));
     const int before = part.linearisations;
     const long factorisations = sim.factorizationCount;
     ASSERT_TRUE(sim.step());
@@ -306,13 +319,22 @@ TEST_F(Newton, ConvergesWithAtLeastTwoSolves) {
     EXPECT_EQ(sim.factorizationCount - factorisations, 2);
 }
 
-TEST_F(Newton, GivesUpAfter120SolvesAndKeepsGoing) {
-    RestlessConductor& part = place<RestlessConductor>(sim);
-    ASSERT_TRUE(sim.step());
-    ASSERT_TRUE(sim.step());
-    EXPECT_EQ(part.linearisations, 240);
-    EXPECT_EQ(sim.nonConvergedSteps, 2);
+// A part that never settles: every step is retried in smaller parts, then accepted as it ends
+// and counted once; a fuse overloaded ten times over meanwhile does not blow on such solutions.
+TEST_F(Newton, StepsThatNeverConvergeAreRetriedCountedAndDecideNothing) {
+    Sim withFuse = simFromText(std::string(newtonLoop) + overloadedFuse);
+    RestlessConductor& part = place<RestlessConductor>(withFuse);
+    ASSERT_TRUE(runFor(withFuse, 100 * withFuse.dt));
+    EXPECT_EQ(withFuse.nonConvergedSteps, 100);
+    EXPECT_GT(part.linearisations, 100 * 2 * 120); // each step retried at least once
     EXPECT_NEAR(part.pinVoltages[0], 2.0, 1e-4);
+    EXPECT_FALSE(elementOf<Fuse>(withFuse, 6).blown);
+    EXPECT_NEAR(withFuse.time, 100 * withFuse.dt, 1e-12);
+
+    // The same overload in a circuit that converges blows the fuse after about 0.5 ms.
+    Sim plain = simFromText(overloadedFuse);
+    ASSERT_TRUE(runFor(plain, 100 * plain.dt));
+    EXPECT_TRUE(elementOf<Fuse>(plain, 6).blown);
 }
 
 } // namespace
