@@ -75,9 +75,10 @@ class NetlistWriter {
 std::string NetlistWriter::uniqueName(char letter, const Element& e, const std::string& suffix) {
     std::string name = spiceElementName(letter, e) + suffix;
     if (!usedNames.insert(name).second) {
-        name += "_" + std::to_string(e.id);
+        const std::string withId = name + "_" + std::to_string(e.id);
+        name = withId;
         for (int n = 2; !usedNames.insert(name).second; ++n)
-            name += "_" + std::to_string(n);
+            name = withId + "_" + std::to_string(n);
     }
     if (suffix.empty()) deviceNames.emplace_back(&e, name);
     return name;
