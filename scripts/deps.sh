@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 KESTROVALE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libgl-dev clang libclang-rt-dev locales)
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev clang libclang-rt-dev locales)
 # Only the tests use these: ngspice runs the exported netlists, desktop-file-validate checks the
 # menu entry.
 KESTROVALE_TEST_PACKAGES=(ngspice desktop-file-utils)

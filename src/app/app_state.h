@@ -3,14 +3,17 @@
 // document, the preferences, the view, the editor, the window areas and the panels. Operations
 // on it are free functions elsewhere in src/app; a test builds a fresh App.
 
-#include "io/document.h"
 #include "app/palette.h"
 #include "app/properties.h"
+#include "app/recovery.h"
 #include "app/settings.h"
 #include "app/status_bar.h"
+#include "app/toolbar.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
 #include "instruments/timebase.h"
+#include "instruments/waveforms.h"
+#include "io/document.h"
 #include "model/geometry.h"
 #include "sim/sim.h"
 
@@ -58,6 +61,10 @@ struct App {
     PaletteState palette;
     StatusMessage status;
     MouseState mouse;
+    ToolbarState toolbar;
+    Waveforms waveforms;                  // the last computation of the Waveforms view
+    std::vector<std::string> recentFiles; // newest first
+    RecoveryState recovery;
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

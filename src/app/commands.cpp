@@ -1,11 +1,16 @@
 #include "app/commands.h"
 
 #include "app/app_state.h"
+#include "app/examples.h"
 #include "app/frame.h"
+#include "app/help.h"
+#include "app/image_export.h"
+#include "app/spice_export.h"
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
 #include "app/properties.h"
+#include "app/recent_files.h"
 #include "app/settings_window.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
@@ -185,6 +190,21 @@ void runFileCommand(App& app, int id) {
     case CommandNew:
         newCircuit(app);
         break;
+    case CommandOpen:
+        openFromDialog(app);
+        break;
+    case CommandExportPng:
+        exportImage(app, ImageFormat::Png);
+        break;
+    case CommandExportSvg:
+        exportImage(app, ImageFormat::Svg);
+        break;
+    case CommandExportPdf:
+        exportImage(app, ImageFormat::Pdf);
+        break;
+    case CommandExportSpice:
+        exportSpiceNetlist(app);
+        break;
     case CommandSave:
         saveDocument(app, false);
         break;
@@ -338,6 +358,10 @@ void plainKey(App& app, Key key, bool shift) {
 
 } // namespace
 
+bool canPaste(App& app) {
+    return !clipboardElements(app).empty();
+}
+
 void toggleRun(App& app) {
     app.simRunning = !app.simRunning;
     if (app.simRunning) app.sim.error.clear();
@@ -346,7 +370,7 @@ void toggleRun(App& app) {
 }
 
 void runCommand(App& app, int id) {
-    if (id >= CommandNew && id <= CommandExit)
+    if (id >= CommandNew && id <= CommandExportSpice)
         runFileCommand(app, id);
     else if (id >= CommandUndo && id <= CommandRotateLeft)
         runEditCommand(app, id);
@@ -354,6 +378,14 @@ void runCommand(App& app, int id) {
         runViewCommand(app, id);
     else if (id >= CommandRun && id <= CommandReset)
         runSimulationCommand(app, id);
+    else if (id == CommandHelp)
+        showHelp(app);
+    else if (id == CommandAbout)
+        showAbout(app);
+    else if (id >= CommandExample0 && id <= CommandExampleLast)
+        openExample(app, id - CommandExample0);
+    else if (id >= CommandRecent0 && id <= CommandRecentLast)
+        openRecentFile(app, id - CommandRecent0);
     else if (id >= CommandSettings && id <= CommandWiresSingleColour)
         runSettingsCommand(app, id);
     else

@@ -13,6 +13,9 @@ enum Command : int {
     CommandSaveAs = 103,
     CommandExportPng = 104,
     CommandExit = 105,
+    CommandExportSvg = 106,
+    CommandExportPdf = 107,
+    CommandExportSpice = 108,
     CommandUndo = 200,
     CommandRedo = 201,
     CommandCut = 202,
@@ -62,6 +65,10 @@ enum Command : int {
     CommandScopePower = 804,
     CommandWireColour0 = 850, // 850 + j sets colour j of the ten
     CommandWireColour9 = 859,
+    CommandExample0 = 1000, // 1000 + i opens example i of File → Examples
+    CommandExampleLast = 1099,
+    CommandRecent0 = 1100, // 1100 + i opens entry i of File → Recent files
+    CommandRecentLast = 1107,
 };
 
 // Runs a command; every command ends by asking for a redraw. An unknown number only does that.
@@ -122,5 +129,8 @@ void onKeyDown(App& app, Key key, KeyModifiers modifiers);
 
 // Starts or pauses the simulation; starting clears a previous error.
 void toggleRun(App& app);
+
+// Whether Paste would bring anything in: a circuit on the system clipboard or the program's own.
+bool canPaste(App& app);
 
 } // namespace kestrovale

@@ -1,6 +1,8 @@
 #include "app/open_document.h"
 
 #include "app/app_state.h"
+#include "app/recent_files.h"
+#include "app/recovery.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
 #include "editor/placement.h"
@@ -34,6 +36,7 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
     app.document = {path, false};
+    discardRecovery(app);
     forgetGesture(app.editor);
     clearHistory(app.editor.history);
     selectTool(app.editor, SelectTool);
@@ -42,22 +45,39 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     requestRedraw(app);
 }
 
-void openDocumentFile(App& app, const std::string& path) {
+bool openDocumentFile(App& app, const std::string& path) {
     std::string text;
     if (!readDocumentFile(path, text)) {
         app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
-        return;
+        return false;
     }
-    loadDocumentText(app, text, path);
+    if (!loadDocumentText(app, text, path)) return false;
+    rememberRecentFile(app, path);
+    return true;
+}
+
+void openFromDialog(App& app) {
+    if (!promptSaveChanges(app)) return;
+    if (const std::optional<std::string> path = app.platform->chooseFile(circuitFileDialog(false, "")))
+        openDocumentFile(app, *path);
+}
+
+void openDroppedFile(App& app, const std::string& path) {
+    if (!path.empty() && promptSaveChanges(app)) openDocumentFile(app, path);
+}
+
+DocumentSettings documentSettings(const App& app) {
+    return {app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
 }
 
 bool saveDocumentAs(App& app, const std::string& path) {
-    const DocumentSettings settings{app.sim.dt, app.speed, app.timeBaseIndex, app.scopeTraces};
-    if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, settings))) {
+    if (!writeDocumentFile(path, documentText(app.sim.circuit.elements, documentSettings(app)))) {
         app.platform->showError(unwritableFileMessage());
         return false;
     }
     app.document = {path, false};
+    discardRecovery(app);
+    rememberRecentFile(app, path);
     showStatus(app, pick("Saved: ", "Uložené: ") + path);
     return true;
 }

@@ -7,6 +7,7 @@
 namespace kestrovale {
 
 struct App;
+struct DocumentSettings;
 struct FileDialogRequest;
 struct LoadedDocument;
 
@@ -16,9 +17,17 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path);
 // The part of loading after the text was read: the document replaces the circuit and its
 // settings, the simulation is reset and stopped, the view fitted.
 void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& path);
-// Reads and loads a file; an unreadable one shows an error naming it.
-void openDocumentFile(App& app, const std::string& path);
-// Writes the circuit with its directives; on success the file becomes the document.
+// Reads and loads a file; an unreadable one shows an error naming it. A file that loads joins
+// the recent files.
+bool openDocumentFile(App& app, const std::string& path);
+// File → Open: the save-changes question, the open dialog, then the chosen file.
+void openFromDialog(App& app);
+// Opens a file handed over from outside (dropped on the window) once the save-changes question allows.
+void openDroppedFile(App& app, const std::string& path);
+// The circuit-level settings a save writes.
+DocumentSettings documentSettings(const App& app);
+// Writes the circuit with its directives; on success the file becomes the document, joins the
+// recent files, and the recovery copy goes.
 bool saveDocumentAs(App& app, const std::string& path);
 // Save, or Save as when asked or when the circuit has never been saved. False when cancelled or failed.
 bool saveDocument(App& app, bool askForName);

@@ -3,6 +3,8 @@
 // kept is the platform's business, reached through SettingsStore.
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrovale {
 
@@ -13,6 +15,9 @@ public:
     // Nothing when the value is missing or not an integer.
     virtual std::optional<int> read(const char* name) = 0;
     virtual void write(const char* name, int value) = 0;
+    // A named list of texts; empty when missing.
+    virtual std::vector<std::string> readList(const char* name) = 0;
+    virtual void writeList(const char* name, const std::vector<std::string>& values) = 0;
 };
 
 enum ComponentMode { ModeBasic = 0, ModeExtended = 1 };

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/layout.h"
 #include "app/open_document.h"
+#include "app/recent_files.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/theme.h"
@@ -27,13 +28,17 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     else if (app.settingsStore) app.settings = loadSettings(*app.settingsStore, userSpeaksSlovakOrCzech);
     currentLanguage = app.settings.language;
     app.sim.realMeasurement = app.settings.realMeasurement;
+    loadRecentFiles(app);
     followSystemTheme(app, systemTheme);
     layoutWindow(app);
     std::string text;
     // A file that cannot be read starts an empty circuit without a word.
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
                         readDocumentFile(*commandLine.file, text) && loadDocumentText(app, text, *commandLine.file);
-    if (!loaded) loadDocumentText(app, emptyCircuitText, "");
+    if (loaded)
+        rememberRecentFile(app, *commandLine.file);
+    else
+        loadDocumentText(app, emptyCircuitText, "");
 }
 
 void followSystemTheme(App& app, const SystemTheme& systemTheme) {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/canvas_view.h"
 #include "app/frame.h"
+#include "app/menus.h"
 #include "app/open_document.h"
 #include "app/palette.h"
 #include "app/properties.h"
@@ -78,13 +79,18 @@ void paintWindow(App& app, Gfx& gfx) {
     }
     paintToolbar(app, gfx);
     paintStatusBar(app, gfx);
+    paintToolbarTooltip(app, gfx);
     paintPaletteTooltips(app, gfx);
 }
 
 void windowPress(App& app, int x, int y, PressKind kind) {
     app.mouse.pressX = x;
     app.mouse.pressY = y;
-    if (inArea(app.areas.toolbar, x, y) || app.waveformsOpen) return;
+    if (inArea(app.areas.toolbar, x, y)) {
+        toolbarPress(app, float(x), float(y));
+        return;
+    }
+    if (app.waveformsOpen) return;
     if (inArea(app.areas.palette, x, y))
         palettePress(app, float(x), float(y));
     else if (inArea(app.areas.canvas, x, y))
@@ -99,6 +105,7 @@ void windowMove(App& app, int x, int y) {
     const bool wasInCanvas = m.inCanvas;
     m.inCanvas = inArea(app.areas.canvas, x, y);
     if (m.inCanvas != wasInCanvas) requestRedraw(app);
+    toolbarHover(app, float(x), float(y));
     if (app.waveformsOpen) return;
     if (inArea(app.areas.palette, x, y)) paletteHover(app, float(x), float(y));
     if (app.scopeVisible && inArea(app.areas.scope, x, y)) requestRedraw(app);
@@ -143,9 +150,11 @@ void windowButtonUp(App& app, MouseButton button, int x, int y) {
         app.editor.dragState = DragState::Idle;
         return;
     }
-    const bool placing = app.editor.currentTool != SelectTool;
-    if (button == MouseButton::Right && placing && inArea(app.areas.canvas, x, y))
+    if (button != MouseButton::Right || !inArea(app.areas.canvas, x, y)) return;
+    if (app.editor.currentTool != SelectTool)
         selectTool(app.editor, SelectTool);
+    else
+        showCanvasContextMenu(app, x, y);
 }
 
 void windowWheel(App& app, int x, int y, int delta) {
@@ -160,6 +169,7 @@ void windowLeave(App& app) {
     app.mouse.inCanvas = false;
     app.mouse.hoverX = app.mouse.hoverY = -1000;
     app.palette.hoveredKind = -1;
+    app.toolbar.hoveredItem = -1;
     requestRedraw(app);
 }
 
@@ -177,6 +187,7 @@ CursorShape cursorAt(App& app, int x, int y) {
             return e->isClickable() ? CursorShape::Hand : CursorShape::Move;
         return CursorShape::Arrow;
     }
+    if (inArea(app.areas.toolbar, x, y) && app.toolbar.hoveredItem >= 0) return CursorShape::Hand;
     return inArea(app.areas.palette, x, y) ? CursorShape::Hand : CursorShape::Arrow;
 }
 

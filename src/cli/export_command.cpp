@@ -4,14 +4,13 @@
 // every component kind as an image, drawn offscreen exactly as the window draws it.
 
 #include "app/app_state.h"
-#include "app/canvas_view.h"
 #include "app/frame.h"
+#include "app/image_export.h"
 #include "app/open_document.h"
 #include "cli/cli_document.h"
 #include "cli/commands.h"
 #include "model/si_number.h"
 #include "model/translation.h"
-#include "render/canvas.h"
 #include "render/catalogue_sheet.h"
 #include "render/png_export.h"
 #include "render/theme.h"
@@ -108,16 +107,12 @@ int exportSchematic(const Arguments& args, ImageFormat format) {
         std::cerr << tr(app.sim.error) << '\n';
         return ExitFailed;
     }
-    const std::optional<ExportFrame> frame =
-        circuitExportFrame(app.sim.circuit.elements, app.settings.showValues);
-    if (!frame) {
+    const std::optional<Picture> picture = circuitPicture(app);
+    if (!picture) {
         std::cerr << command << ": " << pick("the circuit is empty", "obvod je prázdny") << '\n';
         return ExitFailed;
     }
-    DrawContext context = canvasContext(app);
-    context.currentDots = false;
-    return drawAndWrite(framePicture(*frame, [&](Gfx& gfx) { drawCircuit(gfx, app.sim, context); }),
-                        options.files[1], format, std::filesystem::path(options.files[0]).stem().string());
+    return drawAndWrite(*picture, options.files[1], format, std::filesystem::path(options.files[0]).stem().string());
 }
 
 } // namespace

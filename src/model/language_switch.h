@@ -10,4 +10,8 @@ namespace kestrovale {
 // label and Text properties. False, with nothing changed, when the language is already in force.
 bool switchModelLanguage(int language, ElementList& elements);
 
+// Puts every element's label and Text properties that are rows of the translation table into
+// the current language.
+void retranslateElements(ElementList& elements);
+
 } // namespace kestrovale

@@ -2,6 +2,7 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include "render/png_export.h"
 #include "render/theme.h"
 
 #include <optional>
@@ -10,6 +11,7 @@
 
 namespace kestrovale {
 
+struct Picture;
 struct App;
 
 // One-shot timers whose expiry only asks for a frame.
@@ -32,6 +34,20 @@ struct FileDialogRequest {
     std::string defaultExtension; // without the dot, added when the chosen name has none
 };
 
+// One line of a pop-up menu: a command, a separator (id 0 and no submenu) or a submenu (its
+// items, `text` its title). A tab in `text` puts the shortcut after it at the right.
+struct MenuItem {
+    int id = 0;
+    std::string text;
+    bool checked = false;
+    bool disabled = false;
+    std::vector<MenuItem> submenu;
+
+    bool isSeparator() const { return id == 0 && text.empty() && submenu.empty(); }
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
+};
+using Menu = std::vector<MenuItem>;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -53,6 +69,18 @@ public:
     virtual std::string clipboardText() = 0;
     // Asks the window to close, as its close box does.
     virtual void requestClose() = 0;
+    // Shows the menu with its top left corner at a client point of the window, after painting
+    // the window as it is now; the id of the chosen item, or 0 when none was chosen.
+    virtual int showMenu(const Menu& menu, int x, int y) = 0;
+    // A Yes/No question captioned "Kestrovale" whose default answer is Yes.
+    virtual bool askYesNo(const std::string& question) = 0;
+    // Writes the picture as a file of the format; false when the file cannot be written.
+    virtual bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) = 0;
+    // The folder of the built-in example circuits; empty when there is none.
+    virtual std::string examplesFolder() = 0;
+    // The folder that keeps the copy of an unsaved circuit for recovery after a crash; empty when
+    // recovery is off, as it is for every instance but the first running one.
+    virtual std::string recoveryFolder() = 0;
 
     // The warning sound of a refused entry.
     virtual void beep() = 0;

@@ -27,6 +27,15 @@ public:
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
     std::string clipboard; // the system clipboard's text
     int closeRequests = 0;
+    std::vector<Menu> menus;                        // every menu shown, in order
+    int menuChoice = 0;                             // what the user picks from a menu
+    std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
+    bool yes = true;                                // the answer to Yes/No questions
+    std::vector<std::string> questions;
+    std::vector<std::pair<std::string, ImageFormat>> images; // every picture written
+    bool imagesWritable = true;
+    std::string examples; // the examples folder
+    std::string recovery; // the recovery folder; empty for none
     int beeps = 0;
     SystemTheme theme; // what the desktop reports
     bool slovakOrCzech = false; // the user's interface language
@@ -55,6 +64,21 @@ public:
     void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
     std::string clipboardText() override { return clipboard; }
     void requestClose() override { ++closeRequests; }
+    int showMenu(const Menu& menu, int x, int y) override {
+        menus.push_back(menu);
+        menuPositions.emplace_back(x, y);
+        return menuChoice;
+    }
+    bool askYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return yes;
+    }
+    bool writeImage(const Picture&, const std::string& path, ImageFormat format) override {
+        if (imagesWritable) images.emplace_back(path, format);
+        return imagesWritable;
+    }
+    std::string examplesFolder() override { return examples; }
+    std::string recoveryFolder() override { return recovery; }
     void beep() override { ++beeps; }
     SystemTheme systemTheme() override { return theme; }
     bool userSpeaksSlovakOrCzech() override { return slovakOrCzech; }
@@ -85,6 +109,15 @@ public:
         values[name] = value;
         ++writes;
     }
+    std::vector<std::string> readList(const char* name) override {
+        const auto it = lists.find(name);
+        return it == lists.end() ? std::vector<std::string>{} : it->second;
+    }
+    void writeList(const char* name, const std::vector<std::string>& list) override {
+        lists[name] = list;
+        ++writes;
+    }
+    std::map<std::string, std::vector<std::string>> lists;
 };
 
 class AppTest : public testing::Test {

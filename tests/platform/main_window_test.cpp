@@ -208,6 +208,7 @@ TEST_F(MainWindowTest, DroppedFileIsOpened) {
     data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(folder.filePath("second.kesv"))});
     QDropEvent drop(QPointF(600, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     window->dropEvent(&drop);
+    QApplication::processEvents(); // the file opens once the drop has ended
     EXPECT_EQ(app.document.path, path.toStdString());
     EXPECT_EQ(app.sim.circuit.elements.size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/properties.h"
+#include "app/recovery.h"
 #include "app/settings_window.h"
 #include "app/startup.h"
 #include "app/window.h"
@@ -100,6 +101,8 @@ MainWindow::MainWindow(App& app) : app(app) {
     setAcceptDrops(true);
     frameTimer.setSingleShot(true);
     connect(&frameTimer, &QTimer::timeout, this, [this] { runFrame(); });
+    connect(&recoveryTimer, &QTimer::timeout, this, [this] { saveRecovery(this->app); });
+    recoveryTimer.start(recoveryIntervalMilliseconds);
     updateScale();
 }
 
@@ -251,17 +254,24 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
-    const QString path = urls.isEmpty() ? QString() : urls.first().toLocalFile();
-    if (!path.isEmpty() && promptSaveChanges(app)) openDocumentFile(app, path.toStdString());
-    scheduleFrame();
+    const std::string path = urls.isEmpty() ? std::string() : urls.first().toLocalFile().toStdString();
+    // The drag ends first: a question or an error box must not hold the other program's drag.
+    QTimer::singleShot(0, this, [this, path] {
+        openDroppedFile(app, path);
+        scheduleFrame();
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // The owned windows go first, the settings window applying its edit fields.
     closeSettingsWindow(app);
     closePropertiesWindow(app);
-    if (promptSaveChanges(app)) event->accept();
-    else event->ignore();
+    if (promptSaveChanges(app)) {
+        discardRecovery(app);
+        event->accept();
+    } else {
+        event->ignore();
+    }
     scheduleFrame();
 }
 

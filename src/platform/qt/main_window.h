@@ -43,6 +43,7 @@ private:
     App& app;
     QtGfx gfx;
     QTimer frameTimer;
+    QTimer recoveryTimer;
     bool followingScreen = false;
 
     void runFrame();

@@ -9,9 +9,9 @@
 
 namespace kestrovale {
 
-namespace {
-
 QColor toQColor(Color c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
+
+namespace {
 
 QPointF toQPoint(FloatPoint p) { return {p.x, p.y}; }
 

@@ -10,6 +10,8 @@
 
 namespace kestrovale {
 
+QColor toQColor(Color c);
+
 // Fonts are made once and kept for as long as this object lives: the window keeps one for its
 // lifetime and hands it the painter of each paint.
 class QtGfx : public Gfx {

@@ -1,18 +1,28 @@
 #include "platform/qt/qt_platform.h"
 
+#include "app/examples.h"
 #include "model/translation.h"
 #include "platform/qt/properties_dialog.h"
+#include "platform/qt/qt_image.h"
+#include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
+#include <filesystem>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 #include <iostream>
 
@@ -28,18 +38,58 @@ void QtPlatform::startTimer(TimerId, int milliseconds) {
     if (dialogParent) QTimer::singleShot(milliseconds, dialogParent, requestFrame);
 }
 
+void QtPlatform::speakInterfaceLanguage() {
+    if (qtTextsLanguage == currentLanguage) return;
+    qtTextsLanguage = currentLanguage;
+    if (qtTexts) QCoreApplication::removeTranslator(qtTexts.get());
+    qtTexts.reset();
+    auto slovak = std::make_unique<QTranslator>();
+    // Without the translations installed Qt's own texts stay English.
+    if (currentLanguage != English &&
+        slovak->load("qtbase_sk", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(slovak.get());
+        qtTexts = std::move(slovak);
+    }
+    // The change reaches the widgets now; a box made next would otherwise get it once open
+    // and give its buttons Qt's texts again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+
+QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const std::string& caption,
+                                                   const std::string& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
+    speakInterfaceLanguage();
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                    dialogParent);
+    box.setTextFormat(Qt::PlainText); // a file name is never read as markup
+    box.setDefaultButton(defaultButton);
+    // Qt's translations leave these buttons in English.
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* english;
+        const char* slovak;
+    } buttonTexts[] = {{QMessageBox::Yes, "&Yes", "Á&no"},
+                       {QMessageBox::No, "&No", "&Nie"},
+                       {QMessageBox::Cancel, "Cancel", "Zrušiť"}};
+    for (const auto& b : buttonTexts)
+        if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void QtPlatform::showError(const std::string& text) {
     if (headless) {
         std::cerr << "kestrovale: " << text << '\n';
         return;
     }
-    QMessageBox::critical(dialogParent, "Kestrovale", QString::fromStdString(text));
+    messageBox(QMessageBox::Critical, "Kestrovale", text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 SaveAnswer QtPlatform::askSaveChanges(const std::string& question) {
     if (headless) return SaveAnswer::Cancel;
-    const auto answer = QMessageBox::question(dialogParent, "Kestrovale", QString::fromStdString(question),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        messageBox(QMessageBox::Question, "Kestrovale", question,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) return SaveAnswer::Save;
     return answer == QMessageBox::No ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
@@ -49,11 +99,12 @@ void QtPlatform::showInformation(const std::string& caption, const std::string& 
         std::cout << text << '\n';
         return;
     }
-    QMessageBox::information(dialogParent, QString::fromStdString(caption), QString::fromStdString(text));
+    messageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 std::optional<std::string> QtPlatform::chooseFile(const FileDialogRequest& request) {
     if (headless) return std::nullopt;
+    speakInterfaceLanguage();
     QStringList filters;
     for (const FileFilter& filter : request.filters)
         filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
@@ -82,6 +133,43 @@ std::string QtPlatform::clipboardText() {
 
 void QtPlatform::requestClose() {
     if (dialogParent) dialogParent->close();
+}
+
+int QtPlatform::showMenu(const Menu& menu, int x, int y) {
+    if (headless || !dialogParent) return 0;
+    dialogParent->repaint(); // what the menu is about, such as a new selection, shows behind it
+    const std::unique_ptr<QMenu> shown = menuFromModel(menu, dialogParent);
+    return chosenCommand(shown->exec(dialogParent->mapToGlobal(QPoint(x, y))));
+}
+
+bool QtPlatform::askYesNo(const std::string& question) {
+    if (headless) return false;
+    return messageBox(QMessageBox::Question, "Kestrovale", question, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+// A vector file is titled with the name it is saved under.
+bool QtPlatform::writeImage(const Picture& picture, const std::string& path, ImageFormat format) {
+    return writePicture(picture, path, format, std::filesystem::path(path).stem().string());
+}
+
+std::string QtPlatform::examplesFolder() {
+    return examplesFolderFor(QCoreApplication::applicationDirPath().toStdString());
+}
+
+std::string QtPlatform::recoveryFolder() {
+    if (headless) return {};
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+    if (!recoveryLock) {
+        auto lock = std::make_unique<QLockFile>(folder + "/recovery.lock");
+        // Stale only when its program is gone, however long that one has been running.
+        lock->setStaleLockTime(0);
+        // A second running instance leaves the copy to the first one.
+        if (!lock->tryLock(0)) return {};
+        recoveryLock = std::move(lock);
+    }
+    return folder.toStdString();
 }
 
 void QtPlatform::beep() { QApplication::beep(); }
@@ -143,6 +231,20 @@ std::optional<int> QtSettingsStore::read(const char* name) {
 }
 
 void QtSettingsStore::write(const char* name, int value) { settings.setValue(name, value); }
+
+std::vector<std::string> QtSettingsStore::readList(const char* name) {
+    std::vector<std::string> values;
+    for (const QString& value : settings.value(name).toStringList())
+        values.push_back(value.toStdString());
+    return values;
+}
+
+void QtSettingsStore::writeList(const char* name, const std::vector<std::string>& values) {
+    QStringList list;
+    for (const std::string& value : values)
+        list << QString::fromStdString(value);
+    settings.setValue(name, list);
+}
 
 bool userSpeaksSlovakOrCzech() {
     const QLocale::Language language = QLocale(QLocale::system().uiLanguages().value(0)).language();

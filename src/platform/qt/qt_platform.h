@@ -5,11 +5,15 @@
 #include "app/settings.h"
 #include "platform/platform.h"
 
+#include <QLockFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSettings>
+#include <QTranslator>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -39,6 +43,13 @@ public:
     void putCircuitOnClipboard(const std::string& text) override;
     std::string clipboardText() override;
     void requestClose() override;
+    int showMenu(const Menu& menu, int x, int y) override;
+    bool askYesNo(const std::string& question) override;
+    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
+    std::string examplesFolder() override;
+    // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
+    std::string recoveryFolder() override;
+
     void beep() override;
     SystemTheme systemTheme() override;
     bool userSpeaksSlovakOrCzech() override;
@@ -58,6 +69,16 @@ public:
     std::function<void()> requestFrame;
     QPointer<PropertiesDialog> properties;
     QPointer<SettingsDialog> settings;
+    std::unique_ptr<QLockFile> recoveryLock;
+    std::unique_ptr<QTranslator> qtTexts; // Qt's own texts in Slovak, while the interface is
+    int qtTextsLanguage = -1;
+
+    // Qt's own texts, such as the buttons of message boxes and the file dialogs, follow the
+    // interface language as the rest of the window does.
+    void speakInterfaceLanguage();
+    QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
+                                           const std::string& text, QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton);
 
     bool showsWindows() const { return !headless && dialogParent; }
 };
@@ -69,8 +90,10 @@ public:
 
     std::optional<int> read(const char* name) override;
     void write(const char* name, int value) override;
+    std::vector<std::string> readList(const char* name) override;
+    void writeList(const char* name, const std::vector<std::string>& values) override;
 
-private:
+  private:
     QSettings settings;
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/app_state.h"
 #include "app/layout.h"
+#include "app/recovery.h"
 #include "app/self_check.h"
 #include "app/startup.h"
 #include "platform/qt/app_icon.h"
@@ -42,6 +43,8 @@ int run(int argc, char** argv) {
     if (commandLine.selfCheckFolder && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setOrganizationName("Kestrovale");
+    QApplication::setApplicationName("Kestrovale");
     QApplication::setWindowIcon(iconFromSvg(QStringLiteral(":/icons/kestrovale.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrovale"));
 
@@ -65,6 +68,7 @@ int run(int argc, char** argv) {
     window->placeOnScreen();
     startApp(app, commandLine, userSpeaksSlovakOrCzech(), systemTheme());
     window->show();
+    startRecovery(app);
     window->scheduleFrame();
     return application.exec();
 }

@@ -1,0 +1,31 @@
+#pragma once
+// File → Examples: the example circuits installed with the program, listed by their titles.
+
+#include <string>
+#include <vector>
+
+namespace kestrovale {
+
+struct App;
+
+struct ExampleCircuit {
+    std::string path;
+    std::string title; // in the interface language
+};
+
+// Where the examples are for a program started from `programFolder`: an "examples" folder beside
+// it (the build tree), else the installed "../share/kestrovale/examples"; empty when neither exists.
+std::string examplesFolderFor(const std::string& programFolder);
+
+// The circuits of a folder, by title: the text of a circuit's first note, translated, or its file
+// name when it has none. Files that are not circuits are left out.
+std::vector<ExampleCircuit> listExamples(const std::string& folder);
+// The examples of the platform's folder.
+std::vector<ExampleCircuit> findExamples(App& app);
+
+// Opens example `index` of the menu as a new circuit that was never saved, once the save-changes
+// question allows, so that Save asks for a name and the example itself stays as it was. Its notes
+// come in the interface language.
+void openExample(App& app, int index);
+
+} // namespace kestrovale
