@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-install_missing_packages
+install_missing_packages "${KESTROVALE_TEST_PACKAGES[@]}"
 provide_comma_locale
 
 werror=OFF

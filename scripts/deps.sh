@@ -1,11 +1,15 @@
 # Sourced by run.sh and test.sh: installs the Debian packages the build needs, once.
 KESTROVALE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n libgl-dev clang libclang-rt-dev locales libsuitesparse-dev)
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev clang libclang-rt-dev locales libsuitesparse-dev)
+# Only the tests use these: ngspice runs the exported netlists, desktop-file-validate checks the
+# menu entry.
+KESTROVALE_TEST_PACKAGES=(ngspice desktop-file-utils)
 
+# install_missing_packages [PACKAGE...]: the build's packages and the ones named.
 install_missing_packages() {
     local missing=()
     local p
-    for p in "${KESTROVALE_PACKAGES[@]}"; do
+    for p in "${KESTROVALE_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

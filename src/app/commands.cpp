@@ -6,6 +6,7 @@
 #include "app/help.h"
 #include "app/image_export.h"
 #include "app/instruments.h"
+#include "app/spice_export.h"
 #include "app/layout.h"
 #include "app/open_document.h"
 #include "app/preferences.h"
@@ -194,7 +195,16 @@ void runFileCommand(App& app, int id) {
         openFromDialog(app);
         break;
     case CommandExportPng:
-        exportPng(app);
+        exportImage(app, ImageFormat::Png);
+        break;
+    case CommandExportSvg:
+        exportImage(app, ImageFormat::Svg);
+        break;
+    case CommandExportPdf:
+        exportImage(app, ImageFormat::Pdf);
+        break;
+    case CommandExportSpice:
+        exportSpiceNetlist(app);
         break;
     case CommandSave:
         saveDocument(app, false);
@@ -394,7 +404,7 @@ void toggleRun(App& app) {
 }
 
 void runCommand(App& app, int id) {
-    if (id >= CommandNew && id <= CommandExit)
+    if (id >= CommandNew && id <= CommandExportSpice)
         runFileCommand(app, id);
     else if (id >= CommandUndo && id <= CommandRotateLeft)
         runEditCommand(app, id);

@@ -114,7 +114,7 @@ std::string aboutText() {
                         : Line{"• Basic / Extended modes, Slovak and English, theme follows the system",
                                "• Režimy Basic / Extended, slovenčina a angličtina, téma podľa systému"};
     return joinLines({
-        {"Kestrovale 1.1", "Kestrovale 1.1"},
+        {"Kestrovale " KESTROVALE_VERSION, "Kestrovale " KESTROVALE_VERSION},
         {"", ""},
         {"Electric and electronic circuit simulator for teaching.",
          "Simulátor elektrických a elektronických obvodov pre výučbu."},

@@ -21,24 +21,28 @@ std::optional<Picture> circuitPicture(const App& app) {
     return framePicture(*frame, [sim, context](Gfx& gfx) { drawCircuit(gfx, *sim, context); });
 }
 
-std::string proposedImageName(const std::string& documentPath) {
-    if (documentPath.empty()) return pick("circuit.png", "obvod.png");
+std::string proposedExportName(const std::string& documentPath, const std::string& extension) {
+    if (documentPath.empty()) return pick("circuit.", "obvod.") + extension;
     // Only a dot in the file name starts an extension; one in a folder name does not.
     std::filesystem::path path(documentPath);
-    return path.replace_extension(".png").string();
+    return path.replace_extension("." + extension).string();
 }
 
-FileDialogRequest imageFileDialog(const std::string& proposedName) {
-    return {true, proposedName, {{pick("PNG image", "Obrázok PNG"), "*.png"}}, "png"};
+FileDialogRequest imageFileDialog(const std::string& proposedName, ImageFormat format) {
+    const char* description = format == ImageFormat::Svg   ? pick("SVG drawing", "Kresba SVG")
+                              : format == ImageFormat::Pdf ? pick("PDF document", "Dokument PDF")
+                                                           : pick("PNG image", "Obrázok PNG");
+    const std::string extension = imageExtension(format);
+    return {true, proposedName, {{description, "*." + extension}}, extension};
 }
 
-void exportPng(App& app) {
+void exportImage(App& app, ImageFormat format) {
     const std::optional<Picture> picture = circuitPicture(app);
     if (!picture) return;
-    const std::optional<std::string> path =
-        app.platform->chooseFile(imageFileDialog(proposedImageName(app.document.path)));
+    const std::optional<std::string> path = app.platform->chooseFile(
+        imageFileDialog(proposedExportName(app.document.path, imageExtension(format)), format));
     if (!path) return;
-    if (app.platform->writePng(*picture, *path))
+    if (app.platform->writeImage(*picture, *path, format))
         showStatus(app, pick("Image saved: ", "Obrázok uložený: ") + *path);
     else
         app.platform->showError(pick("Image export failed.", "Export obrázka zlyhal."));

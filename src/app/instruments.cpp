@@ -80,7 +80,7 @@ void exportPicture(App& app, const char* proposedName, const Picture& picture) {
     request.defaultExtension = "png";
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    showFileWritten(app, app.platform->writePng(picture, *path), *path);
+    showFileWritten(app, app.platform->writeImage(picture, *path, ImageFormat::Png), *path);
 }
 
 int imageSide(float pixels) {

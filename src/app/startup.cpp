@@ -16,6 +16,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     line.selfCheckPreferences = std::ranges::find(arguments, "--test") != arguments.end();
     if (arguments.size() >= 2 && arguments[0] == "--test") line.selfCheckFolder = arguments[1];
+    else if (arguments.size() == 1 && arguments[0] == "--version") line.showVersion = true;
     else if (!arguments.empty()) line.file = arguments[0];
     return line;
 }

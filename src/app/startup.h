@@ -14,6 +14,7 @@ struct CommandLine {
     bool selfCheckPreferences = false; // "--test" anywhere
     std::optional<std::string> selfCheckFolder; // "--test FOLDER" as the first two arguments
     std::optional<std::string> file;
+    bool showVersion = false; // "--version" as the only argument
 };
 
 // `arguments` without the program name.

@@ -14,7 +14,10 @@ enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 int runFormat(const Arguments& args);
 int runSimulate(const Arguments& args);
 int runExportPng(const Arguments& args);
+int runExportSvg(const Arguments& args);
+int runExportPdf(const Arguments& args);
 int runExportCatalogue(const Arguments& args);
+int runExportSpice(const Arguments& args);
 
 // Prints one line on stderr and returns ExitUsage.
 int usageError(const std::string& message);

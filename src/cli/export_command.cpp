@@ -1,6 +1,7 @@
-// `export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]`
-// and `export-catalogue OUT.png [--theme …] [--symbols …] [--lang …]`: the schematic or the sheet
-// of every component kind as a PNG image, drawn offscreen exactly as the window draws it.
+// `export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]`,
+// `export-svg` and `export-pdf` with the same arguments, and
+// `export-catalogue OUT.png [--theme …] [--symbols …] [--lang …]`: the schematic or the sheet of
+// every component kind as an image, drawn offscreen exactly as the window draws it.
 
 #include "app/app_state.h"
 #include "app/frame.h"
@@ -18,6 +19,8 @@
 #include "platform/qt/qt_image.h"
 #endif
 
+#include <filesystem>
+#include <iostream>
 #include <optional>
 
 namespace kestrovale::cli {
@@ -67,17 +70,18 @@ int imageSupportMissing(const char* command) {
 #endif
 }
 
-// Draws the picture offscreen and writes it.
-int writePicture(const Picture& picture, const std::string& path) {
+// Draws the picture offscreen and writes it; a vector file is titled after `title`.
+int drawAndWrite(const Picture& picture, const std::string& path, ImageFormat format,
+                 const std::string& title = "") {
 #ifdef KESTROVALE_HAS_QT
     OffscreenApplication application;
-    const FileFailure failure = writePng(renderPicture(picture), path);
+    const FileFailure failure = kestrovale::writePicture(picture, path, format, title);
     if (!failure) return ExitOk;
     return reportFailure(
         ExitFailed,
         fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."), path, *failure));
 #else
-    (void)picture, (void)path;
+    (void)picture, (void)path, (void)format, (void)title;
     return ExitFailed;
 #endif
 }
@@ -88,17 +92,17 @@ void applyOptions(const ExportOptions& options, Settings& settings) {
     settings.iecSymbols = !options.ansi;
 }
 
-} // namespace
-
-int runExportPng(const Arguments& args) {
+// The schematic of FILE, after --after seconds, as an image of the format.
+int exportSchematic(const Arguments& args, ImageFormat format) {
+    const std::string extension = imageExtension(format), command = "export-" + extension;
     ExportOptions options;
     if (const std::string problem = parseExportOptions(args, true, options); !problem.empty())
-        return usageError("export-png: " + problem);
-    if (options.files.size() != 2) return usageError("export-png needs FILE and OUT.png");
-    if (const std::string problem = overwritesInput(options.files[0], options.files[1], "OUT.png");
+        return usageError(command + ": " + problem);
+    if (options.files.size() != 2) return usageError(command + " needs FILE and OUT." + extension);
+    if (const std::string problem = overwritesInput(options.files[0], options.files[1], ("OUT." + extension).c_str());
         !problem.empty())
-        return usageError("export-png: " + problem);
-    if (const int missing = imageSupportMissing("export-png")) return missing;
+        return usageError(command + ": " + problem);
+    if (const int missing = imageSupportMissing(command.c_str())) return missing;
     App app;
     applyOptions(options, app.settings);
     std::optional<LoadedDocument> document = loadDocumentOrReport(options.files[0]);
@@ -108,9 +112,22 @@ int runExportPng(const Arguments& args) {
     if (!app.sim.error.empty()) return reportFailure(ExitFailed, tr(app.sim.error));
     const std::optional<Picture> picture = circuitPicture(app);
     if (!picture)
-        return reportFailure(ExitFailed,
-                             std::string("export-png: ") + pick("the circuit is empty", "obvod je prázdny"));
-    return writePicture(*picture, options.files[1]);
+        return reportFailure(ExitFailed, command + ": " + pick("the circuit is empty", "obvod je prázdny"));
+    return drawAndWrite(*picture, options.files[1], format, std::filesystem::path(options.files[0]).stem().string());
+}
+
+} // namespace
+
+int runExportPng(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Png);
+}
+
+int runExportSvg(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Svg);
+}
+
+int runExportPdf(const Arguments& args) {
+    return exportSchematic(args, ImageFormat::Pdf);
 }
 
 int runExportCatalogue(const Arguments& args) {
@@ -121,7 +138,7 @@ int runExportCatalogue(const Arguments& args) {
     if (const int missing = imageSupportMissing("export-catalogue")) return missing;
     Settings settings;
     applyOptions(options, settings);
-    return writePicture(cataloguePicture(!settings.iecSymbols), options.files[0]);
+    return drawAndWrite(cataloguePicture(!settings.iecSymbols), options.files[0], ImageFormat::Png);
 }
 
 } // namespace kestrovale::cli

@@ -26,6 +26,10 @@ const Command commands[] = {
     {"export-catalogue", runExportCatalogue,
      "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every "
      "component kind"},
+    {"export-svg", runExportSvg, "export-svg FILE OUT.svg [options as export-png]  the schematic as SVG, text as text"},
+    {"export-pdf", runExportPdf, "export-pdf FILE OUT.pdf [options as export-png]  the schematic on one PDF page"},
+    {"export-spice", runExportSpice,
+     "export-spice FILE OUT.cir  write the circuit as a SPICE netlist with a transient analysis"},
 };
 
 void printHelp(std::ostream& out) {

@@ -2,6 +2,7 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include "render/png_export.h"
 #include "render/theme.h"
 
 #include <optional>
@@ -73,8 +74,8 @@ public:
     virtual int showMenu(const Menu& menu, int x, int y) = 0;
     // A Yes/No question captioned "Kestrovale" whose default answer is Yes.
     virtual bool askYesNo(const std::string& question) = 0;
-    // Writes the picture as a PNG file; false when the file cannot be written.
-    virtual bool writePng(const Picture& picture, const std::string& path) = 0;
+    // Writes the picture as a file of the format; false when the file cannot be written.
+    virtual bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) = 0;
     // The folder of the built-in example circuits; empty when there is none.
     virtual std::string examplesFolder() = 0;
     // The folder that keeps the copy of an unsaved circuit for recovery after a crash; empty when

@@ -37,6 +37,14 @@ void aimAtFrame(Gfx& gfx, const ExportFrame& frame) {
     gfx.opacity = 1;
 }
 
+const char* imageExtension(ImageFormat format) {
+    switch (format) {
+    case ImageFormat::Svg: return "svg";
+    case ImageFormat::Pdf: return "pdf";
+    default: return "png";
+    }
+}
+
 Picture framePicture(const ExportFrame& frame, std::function<void(Gfx&)> draw) {
     return {frame.width, frame.height, palette().canvasBackground, [frame, draw = std::move(draw)](Gfx& gfx) {
                 aimAtFrame(gfx, frame);

@@ -35,6 +35,13 @@ std::optional<ExportFrame> circuitExportFrame(const ElementList& elements, bool 
 // Points the Gfx at the frame: its scale, and its origin so the frame's corner is pixel (0, 0).
 void aimAtFrame(Gfx& gfx, const ExportFrame& frame);
 
+// The files a picture can be written as: pixels, or vector graphics whose lines and texts stay
+// lines and texts.
+enum class ImageFormat { Png, Svg, Pdf };
+
+// "png", "svg" or "pdf".
+const char* imageExtension(ImageFormat format);
+
 // What an image shows: its size, background and the drawing on it.
 struct Picture {
     int width = 0;

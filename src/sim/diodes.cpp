@@ -13,8 +13,6 @@ namespace {
 constexpr double exponentCap = 300;
 constexpr double minimumConductance = 1e-12;
 constexpr double ledNvt = 0.05173; // emission coefficient 2
-// Reverse breakdown: 5 mA at the Zener voltage, ×10 for every further 59.6 mV.
-constexpr double breakdownCurrent = 0.005;
 
 double criticalVoltage(double nvt, double is) { return nvt * std::log(nvt / (std::sqrt(2.0) * is)); }
 

@@ -78,4 +78,7 @@ public:
 // Thermal voltage used by every junction model, V.
 constexpr double thermalVoltage = 0.025865;
 
+// Reverse breakdown: this current at the Zener voltage, ×10 for every further 59.6 mV.
+constexpr double breakdownCurrent = 0.005;
+
 } // namespace kestrovale

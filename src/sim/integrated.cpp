@@ -20,17 +20,6 @@ constexpr double maxOutputSwingStep = 0.5;
 // lower one, 0 on the slope between.
 int sideOf(double argument) { return argument > 1 ? 1 : argument < -1 ? -1 : 0; }
 
-struct Characteristic {
-    double gain, mid, half; // A, (Vmax + Vmin)/2, (Vmax − Vmin)/2
-};
-
-Characteristic characteristicOf(const Element& opAmp) {
-    const double gain = std::max(1.0, opAmp.props[0].value);
-    const double vmax = opAmp.props[1].value;
-    const double vmin = std::min(opAmp.props[2].value, vmax - 0.001);
-    return {gain, (vmax + vmin) / 2, (vmax - vmin) / 2};
-}
-
 // The tanh argument moved toward `wanted` by at most the allowed change of the output.
 double limitArgument(double previous, double wanted, bool& limited) {
     const double from = std::tanh(previous), to = std::tanh(wanted);
@@ -56,8 +45,15 @@ void OpAmp::resetState() {
     railLeft = 0;
 }
 
+OpAmp::Characteristic OpAmp::characteristic() const {
+    const double gain = std::max(1.0, props[0].value);
+    const double vmax = props[1].value;
+    const double vmin = std::min(props[2].value, vmax - 0.001);
+    return {gain, (vmax + vmin) / 2, (vmax - vmin) / 2};
+}
+
 double OpAmp::outputFor(double vd) const {
-    const Characteristic c = characteristicOf(*this);
+    const Characteristic c = characteristic();
     return c.mid + c.half * std::tanh(c.gain * vd / c.half);
 }
 
@@ -68,7 +64,7 @@ void OpAmp::stampStatic(Sim& sim) {
 }
 
 void OpAmp::stampNewton(Sim& sim) {
-    const Characteristic c = characteristicOf(*this);
+    const Characteristic c = characteristic();
     const double vdIterate = sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting]);
     const double argument = nextArgument(c.gain * vdIterate / c.half, sim.converged);
 
@@ -92,7 +88,7 @@ bool OpAmp::acceptsSolution(const Sim& sim) const {
 }
 
 void OpAmp::seedLimiting(const Sim& sim) {
-    const Characteristic c = characteristicOf(*this);
+    const Characteristic c = characteristic();
     argumentPrev = c.gain * (sim.nodeVoltage(nodes[NonInverting]) - sim.nodeVoltage(nodes[Inverting])) / c.half;
     railLeft = 0;
 }

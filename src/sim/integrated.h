@@ -25,6 +25,11 @@ public:
     double voltage() const override;
     double power() const override { return 0; }
 
+    struct Characteristic {
+        double gain, mid, half; // A, (Vmax + Vmin)/2, (Vmax − Vmin)/2
+    };
+    // The parameters as the model uses them.
+    Characteristic characteristic() const;
     // The output voltage for a differential input vd: mid + h·tanh(A·vd/h).
     double outputFor(double vd) const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;

@@ -7,12 +7,6 @@
 
 namespace kestrovale {
 
-namespace {
-
-constexpr double outputConductance = 0.04; // 25 Ω behind every logic output
-
-} // namespace
-
 // ---- LogicBase -------------------------------------------------------------------------
 
 void LogicBase::resetState() {
@@ -29,7 +23,7 @@ void LogicBase::stampStatic(Sim& sim) {
         const int k = sim.branchUnknown(branch + i);
         sim.addMatrix(internal, k, 1);
         sim.addMatrix(k, internal, 1);
-        sim.stampConductance(internal, pin, outputConductance);
+        sim.stampConductance(internal, pin, logicOutputConductance);
     }
 }
 
@@ -43,7 +37,8 @@ void LogicBase::updateState(Sim& sim) {
     inputLevels.resize(inputCount);
     for (int j = 0; j < inputCount; ++j) inputLevels[j] = pinVoltages[j] > threshold;
     for (int i = 0; i < outputCount; ++i)
-        outputCurrents[i] = (pinVoltages[inputCount + i] - sim.nodeVoltage(nodes[pinCount() + i])) * outputConductance;
+        outputCurrents[i] =
+            (pinVoltages[inputCount + i] - sim.nodeVoltage(nodes[pinCount() + i])) * logicOutputConductance;
     const auto levels = [this] {
         unsigned bits = 0;
         for (int i = 0; i < outputCount; ++i) bits |= unsigned(outputs[i]) << i;

@@ -6,6 +6,8 @@
 
 namespace kestrovale {
 
+constexpr double logicOutputConductance = 0.04; // 25 Ω behind every logic output
+
 class LogicBase : public Element {
 public:
     int inputCount = 0;

@@ -61,14 +61,17 @@ void Transformer::resetState() {
     u1 = u2 = 0;
 }
 
-// The companion of two coupled coils is the companion step (dt/2 for the trapezoidal rule) times
-// the inverse of the inductance matrix [L1 M; M L2]; k stays below 1 so that the matrix keeps an
-// inverse.
-void Transformer::stampStatic(Sim& sim) {
+// k stays below 1 so that the inductance matrix keeps an inverse.
+Transformer::Coils Transformer::coils() const {
     const double l1 = std::max(props[0].value, 1e-9);
     const double ratio = std::max(props[1].value, 1e-6);
-    const double l2 = l1 * ratio * ratio;
-    const double k = std::clamp(props[2].value, 0.0, 0.99999);
+    return {l1, l1 * ratio * ratio, std::clamp(props[2].value, 0.0, 0.99999)};
+}
+
+// The companion of two coupled coils is the companion step (dt/2 for the trapezoidal rule) times
+// the inverse of the inductance matrix [L1 M; M L2].
+void Transformer::stampStatic(Sim& sim) {
+    const auto [l1, l2, k] = coils();
     const double m = k * std::sqrt(l1 * l2);
     const double g = sim.companionStep() / (l1 * l2 - m * m);
     g11 = g * l2;

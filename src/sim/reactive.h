@@ -64,6 +64,11 @@ public:
     double h1 = 0, h2 = 0;
 
     Transformer();
+    struct Coils {
+        double l1, l2, k;
+    };
+    // The inductances and the coupling as the model uses them.
+    Coils coils() const;
     int pinCount() const override { return 4; }
     IntPoint pinOffset(int pin) const override;
     FloatPoint leadEnd(int pin) const override;

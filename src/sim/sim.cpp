@@ -18,8 +18,6 @@ const char* const infiniteValueMessage = "Simulácia zlyhala (nekonečná hodnot
 
 namespace {
 
-// Keeps a node that nothing else ties down (a lone capacitor terminal, an open switch) solvable.
-constexpr double floatingNodeConductance = 1e-10;
 constexpr double smallestPivot = 1e-18;
 constexpr int maxNewtonIterations = 120;
 // Backward-Euler parts after the one that takes a jump. Each divides what is left of the jump's

@@ -42,6 +42,10 @@ namespace kestrovale {
 
 class Wire;
 
+// The conductance from every node to ground that keeps a node nothing else ties down (a lone
+// capacitor terminal, an open switch) solvable.
+constexpr double floatingNodeConductance = 1e-10;
+
 // How capacitors and inductors are integrated over the step being computed.
 enum class Integration { Trapezoidal, BackwardEuler };
 

@@ -12,8 +12,6 @@ namespace {
 
 constexpr double exponentCap = 300;
 constexpr double minimumConductance = 1e-12;
-// Present even in cut-off, so a MOSFET's drain never floats.
-constexpr double drainSourceConductance = 1e-9;
 constexpr double maxGateStep = 1;  // V per Newton iteration
 constexpr double maxDrainStep = 3; // V per Newton iteration
 
@@ -30,7 +28,7 @@ struct Gains {
     double forward, reverse;
 };
 
-Gains gainsOf(const Element& bjt) { return {std::max(0.001, bjt.props[0].value), std::max(0.001, bjt.props[2].value)}; }
+Gains gainsOf(const BJT& bjt) { return {bjt.forwardGain(), bjt.reverseGain()}; }
 
 BjtCurrents bjtCurrents(double is, Gains beta, double vbe, double vbc) {
     const double betaF = beta.forward, betaR = beta.reverse;
@@ -48,10 +46,10 @@ struct MosCurrent {
     double id = 0, gm = 0, gds = 0;
 };
 
-MosCurrent mosCurrent(const Element& mos, double vgs, double vds) {
-    const double vth = std::fabs(mos.props[0].value);
-    const double k = std::max(1e-12, mos.props[1].value);
-    const double lambda = std::max(0.0, mos.props[2].value);
+MosCurrent mosCurrent(const MOSFET& mos, double vgs, double vds) {
+    const double vth = mos.thresholdVoltage();
+    const double k = mos.transconductance();
+    const double lambda = mos.channelModulation();
     const double vov = vgs - vth;
     if (vov <= 0) return {};
     const double m = 1 + lambda * vds;
@@ -102,6 +100,10 @@ void BJT::resetState() {
     vbePrev = vbcPrev = 0;
     ib = ic = ie = 0;
 }
+
+double BJT::forwardGain() const { return std::max(0.001, props[0].value); }
+
+double BJT::reverseGain() const { return std::max(0.001, props[2].value); }
 
 void BJT::applyProperties() {
     is = std::max(1e-30, props[1].value);
@@ -195,6 +197,12 @@ BJT::Region BJT::region() const {
 
 // ---- MOSFET ----------------------------------------------------------------------------
 
+double MOSFET::thresholdVoltage() const { return std::fabs(props[0].value); }
+
+double MOSFET::transconductance() const { return std::max(1e-12, props[1].value); }
+
+double MOSFET::channelModulation() const { return std::max(0.0, props[2].value); }
+
 void MOSFET::resetState() {
     Element::resetState();
     vgsPrev = vdsPrev = 0;
@@ -269,7 +277,7 @@ double MOSFET::voltage() const {
 
 MOSFET::Region MOSFET::region() const {
     if (pinVoltages.size() < 3) return Region::CutOff;
-    const double vov = polarity * (pinVoltages[Gate] - pinVoltages[Source]) - std::fabs(props[0].value);
+    const double vov = polarity * (pinVoltages[Gate] - pinVoltages[Source]) - thresholdVoltage();
     if (vov <= 0) return Region::CutOff;
     return vov > std::fabs(pinVoltages[Drain] - pinVoltages[Source]) ? Region::Ohmic : Region::Saturation;
 }

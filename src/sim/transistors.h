@@ -5,6 +5,9 @@
 
 namespace kestrovale {
 
+// Present even in cut-off, so a MOSFET's drain never floats.
+constexpr double drainSourceConductance = 1e-9;
+
 // NPN (kind 21) and PNP (kind 22): pins base, collector, emitter.
 class BJT : public Element {
 public:
@@ -35,6 +38,9 @@ public:
     double pinCurrent(int pin) const override;
     double voltage() const override;
     double current() const override { return ic; }
+    // The current gains as the model uses them.
+    double forwardGain() const;
+    double reverseGain() const;
 
     enum class Region { Active, Saturation, Reverse, CutOff };
     // From the accepted pin voltages.
@@ -74,6 +80,10 @@ public:
     double pinCurrent(int pin) const override;
     double voltage() const override;
     double current() const override { return drainCurrent; }
+    // The parameters as the model uses them: |Uth|, K and λ.
+    double thresholdVoltage() const;
+    double transconductance() const;
+    double channelModulation() const;
 
     enum class Region { CutOff, Ohmic, Saturation };
     // From the pins as drawn.

@@ -33,8 +33,8 @@ public:
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
     bool yes = true;                                // the answer to Yes/No questions
     std::vector<std::string> questions;
-    std::vector<std::string> pngFiles; // every picture written
-    bool pngWritable = true;
+    std::vector<std::pair<std::string, ImageFormat>> images; // every picture written
+    bool imagesWritable = true;
     std::string examples; // the examples folder
     std::string recovery; // the recovery folder; empty for none
     std::vector<std::pair<std::string, Picture>> pictures; // every picture written, with its path
@@ -75,10 +75,10 @@ public:
         questions.push_back(question);
         return yes;
     }
-    bool writePng(const Picture& picture, const std::string& path) override {
-        if (pngWritable) pngFiles.push_back(path);
+    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override {
+        if (imagesWritable) images.emplace_back(path, format);
         pictures.emplace_back(path, picture);
-        return pngWritable;
+        return imagesWritable;
     }
     std::string examplesFolder() override { return examples; }
     std::string recoveryFolder() override { return recovery; }

@@ -1,4 +1,4 @@
-// File → Open, Export PNG image, Examples and Recent files, the help and About boxes.
+// File → Open, the exports (image, SVG, PDF, SPICE), Examples and Recent files, help and About.
 
 #include "app/app_fixture.h"
 #include "app/commands.h"
@@ -94,36 +94,80 @@ TEST_F(FileCommands, ProposedImageNamesReplaceOnlyTheFileNamesExtension) {
     };
     for (const auto& c : cases) {
         test::LanguageScope language(c.language);
-        EXPECT_EQ(proposedImageName(c.document), c.proposed) << c.document;
+        EXPECT_EQ(proposedExportName(c.document, "png"), c.proposed) << c.document;
     }
 }
 
-TEST_F(FileCommands, ExportPngAsksForAFileAndSaysWhereTheImageWent) {
+TEST_F(FileCommands, ImageExportsAskForAFileOfTheirFormatAndSayWhereTheImageWent) {
+    const struct {
+        int command;
+        ImageFormat format;
+        const char* extension;
+    } formats[] = {{CommandExportPng, ImageFormat::Png, "png"},
+                   {CommandExportSvg, ImageFormat::Svg, "svg"},
+                   {CommandExportPdf, ImageFormat::Pdf, "pdf"}};
     runCommand(app, CommandExportPng); // an empty circuit exports nothing
     EXPECT_TRUE(platform.fileDialogs.empty());
 
     const std::string document = folder.write("divider.kesv", oneResistor);
     ASSERT_TRUE(openDocumentFile(app, document));
-    platform.chosenPath.reset();
-    runCommand(app, CommandExportPng);
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.extension);
+        const std::string extension = f.extension;
+        platform.fileDialogs.clear();
+        platform.images.clear();
+        platform.errors.clear();
+        platform.imagesWritable = true;
+        platform.chosenPath.reset();
+        runCommand(app, f.command);
+        ASSERT_EQ(platform.fileDialogs.size(), 1u);
+        const FileDialogRequest& dialog = platform.fileDialogs[0];
+        EXPECT_TRUE(dialog.save);
+        EXPECT_EQ(dialog.proposedName, folder.path("divider." + extension));
+        EXPECT_EQ(dialog.defaultExtension, extension);
+        EXPECT_EQ(dialog.filters[0].pattern, "*." + extension);
+        EXPECT_TRUE(platform.images.empty());
+
+        platform.chosenPath = folder.path("out." + extension);
+        runCommand(app, f.command);
+        ASSERT_EQ(platform.images.size(), 1u);
+        EXPECT_EQ(platform.images[0], std::make_pair(folder.path("out." + extension), f.format));
+        EXPECT_EQ(app.status.text, "Image saved: " + folder.path("out." + extension));
+
+        app.status.text.clear();
+        platform.imagesWritable = false;
+        runCommand(app, f.command);
+        EXPECT_EQ(platform.errors, std::vector<std::string>{"Image export failed."});
+        EXPECT_EQ(app.status.text, "");
+    }
+}
+
+TEST_F(FileCommands, SpiceNetlistIsWrittenWhereAskedAndNamesWhatItLeavesOut) {
+    runCommand(app, CommandExportSpice); // an empty circuit exports nothing
+    EXPECT_TRUE(platform.fileDialogs.empty());
+
+    ASSERT_TRUE(openDocumentFile(app, folder.write("divider.kesv", oneResistor)));
+    platform.chosenPath = folder.path("divider.cir");
+    runCommand(app, CommandExportSpice);
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
-    const FileDialogRequest& dialog = platform.fileDialogs[0];
-    EXPECT_TRUE(dialog.save);
-    EXPECT_EQ(dialog.proposedName, folder.path("divider.png"));
-    EXPECT_EQ(dialog.defaultExtension, "png");
-    EXPECT_EQ(dialog.filters[0].pattern, "*.png");
-    EXPECT_TRUE(platform.pngFiles.empty());
+    EXPECT_EQ(platform.fileDialogs[0].proposedName, folder.path("divider.cir"));
+    EXPECT_EQ(platform.fileDialogs[0].defaultExtension, "cir");
+    const std::string netlist = test::readFile(folder.path("divider.cir"));
+    EXPECT_EQ(netlist.rfind("* divider.kesv\n", 0), 0u) << netlist;
+    EXPECT_NE(netlist.find("\nR1 1 2 1000\n"), std::string::npos) << netlist;
+    EXPECT_EQ(app.status.text, "Netlist saved: " + folder.path("divider.cir"));
+    EXPECT_TRUE(platform.informations.empty());
 
-    platform.chosenPath = folder.path("out.png");
-    runCommand(app, CommandExportPng);
-    EXPECT_EQ(platform.pngFiles, std::vector<std::string>{folder.path("out.png")});
-    EXPECT_EQ(app.status.text, "Image saved: " + folder.path("out.png"));
+    ASSERT_TRUE(loadDocumentText(app, "Kestrovale 1\n555 0 0 0 0 0 0 1 \"IO1\"\n", ""));
+    platform.chosenPath = folder.path("timer.cir");
+    runCommand(app, CommandExportSpice);
+    ASSERT_EQ(platform.informations.size(), 1u);
+    EXPECT_NE(platform.informations[0].second.find("IO1 – 555 timer"), std::string::npos);
+    EXPECT_NE(test::readFile(folder.path("timer.cir")).find("left out"), std::string::npos);
 
-    app.status.text.clear();
-    platform.pngWritable = false;
-    runCommand(app, CommandExportPng);
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"Image export failed."});
-    EXPECT_EQ(app.status.text, "");
+    platform.chosenPath = folder.path("no/such/folder/x.cir");
+    runCommand(app, CommandExportSpice);
+    EXPECT_EQ(platform.errors.size(), 1u);
 }
 
 TEST_F(FileCommands, TheExportedPictureFramesTheCircuit) {

@@ -347,7 +347,7 @@ TEST_F(Instruments, PicturesOfTheStripAndTheViewHaveTwiceThePixels) {
     EXPECT_EQ(status(), "Saved: /tmp/strip.png");
 
     user.key(Key::T, ctrl);
-    platform.pngWritable = false;
+    platform.imagesWritable = false;
     runCommand(app, CommandExportWaveformsImage);
     ASSERT_EQ(platform.pictures.size(), 2u);
     const Picture& view = platform.pictures[1].second;

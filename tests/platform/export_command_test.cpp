@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace kestrovale {
 namespace {
@@ -97,6 +101,78 @@ TEST_F(ExportCommandTest, ProbeTextsAreInsideTheImage) {
         for (int y = 0; y < image.height(); ++y) ASSERT_EQ(image.pixel(x, y), background) << x << ", " << y;
 }
 
+// The SVG's size in CSS pixels (QSvgGenerator writes millimetres at 96 per inch) and the names
+// of the elements it holds.
+struct SvgSummary {
+    bool wellFormed = false;
+    double width = 0, height = 0;
+    std::map<QString, int> elements;
+};
+
+double svgLength(QStringView text) {
+    return text.endsWith(u"mm") ? text.chopped(2).toDouble() * 96 / 25.4 : text.toDouble();
+}
+
+SvgSummary readSvg(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    SvgSummary summary;
+    if (!file.open(QIODevice::ReadOnly)) return summary;
+    QXmlStreamReader xml(&file);
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement()) continue;
+        ++summary.elements[xml.name().toString()];
+        if (xml.name() == u"svg") {
+            summary.width = svgLength(xml.attributes().value("width"));
+            summary.height = svgLength(xml.attributes().value("height"));
+        }
+    }
+    summary.wellFormed = !xml.hasError();
+    return summary;
+}
+
+TEST_F(ExportCommandTest, EverySvgIsXmlOfTheImagesSizeWithTextAsText) {
+    for (const fs::path& example : examples()) {
+        const std::string out = output(example.stem().string() + ".svg");
+        const auto result = test::runCli({"export-svg", example.string(), out, "--theme", "dark", "--lang", "sk"});
+        ASSERT_EQ(result.exitCode, 0) << example << ' ' << result.err;
+        SvgSummary svg = readSvg(out);
+        EXPECT_TRUE(svg.wellFormed) << example;
+        const QSize size = expectedSize(example);
+        EXPECT_NEAR(svg.width, size.width(), 0.5) << example;
+        EXPECT_NEAR(svg.height, size.height(), 0.5) << example;
+        EXPECT_GT(svg.elements["text"], 0) << example;
+        EXPECT_GT(svg.elements["path"] + svg.elements["polyline"], 0) << example;
+    }
+}
+
+// One page whose media box is the image's size at 96 pixels per inch.
+TEST_F(ExportCommandTest, PdfIsOnePageOfTheImagesSize) {
+    const fs::path example = KESTROVALE_EXAMPLES "/rc_charging.kesv";
+    const std::string out = output("rc.pdf");
+    const auto result = test::runCli({"export-pdf", example.string(), out, "--after", "5m"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QByteArray pdf = QByteArray::fromStdString(test::readFile(out));
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+    EXPECT_EQ(QString::fromLatin1(pdf).count(page), 1);
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)")).match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    const QSize size = expectedSize(example);
+    EXPECT_NEAR(box.captured(1).toDouble(), size.width() * 0.75, 1);
+    EXPECT_NEAR(box.captured(2).toDouble(), size.height() * 0.75, 1);
+}
+
+TEST_F(ExportCommandTest, FailedVectorExportLeavesNoFile) {
+    for (const char* command : {"export-svg", "export-pdf"}) {
+        const std::string empty = output("empty.kesv"), out = output(std::string("empty.") + (command + 7));
+        std::ofstream(empty) << "Kestrovale 1\n";
+        EXPECT_EQ(test::runCli({command, empty, out}).exitCode, 1) << command;
+        EXPECT_FALSE(fs::exists(out)) << command;
+        EXPECT_EQ(test::runCli({command, KESTROVALE_EXAMPLES "/rc_charging.kesv", output("no/such/folder/x")}).exitCode, 1);
+    }
+}
+
 TEST_F(ExportCommandTest, CatalogueSheetHasTheSizeOfItsCells) {
     const std::string out = output("catalogue.png");
     const auto result = test::runCli({"export-catalogue", out, "--symbols", "ansi", "--lang", "sk"});
@@ -153,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"export-png", "a.kesv", "b.png", "--after", "soon"}},
                       UsageCase{{"export-catalogue", "c.png", "--after", "1"}},
                       UsageCase{{"export-catalogue", "c.png", "--symbols"}},
-                      UsageCase{{"export-png", "/nonexistent/a.kesv", "b.png"}}));
+                      UsageCase{{"export-png", "/nonexistent/a.kesv", "b.png"}},
+                      UsageCase{{"export-svg", "a.kesv"}}, UsageCase{{"export-pdf", "a.kesv", "b.pdf", "--symbols", "din"}}));
 
 } // namespace
 } // namespace kestrovale

@@ -62,16 +62,16 @@ TEST(PngFiles, AFailedWriteKeepsTheOldImage) {
     const QString path = folder.filePath("circuit.png");
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::red);
-    ASSERT_TRUE(writePng(image, path.toStdString()));
+    ASSERT_FALSE(writePng(image, path.toStdString())); // no failure
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray old = written.readAll();
     written.close();
-    EXPECT_FALSE(writePng(QImage(), path.toStdString())); // nothing to encode
+    EXPECT_TRUE(writePng(QImage(), path.toStdString())); // nothing to encode
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), old);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"circuit.png"});
-    EXPECT_FALSE(writePng(image, folder.filePath("no/such/folder.png").toStdString()));
+    EXPECT_TRUE(writePng(image, folder.filePath("no/such/folder.png").toStdString()));
 }
 
 TEST(SelfCheckPictures, WindowIsPaintedAtTheClientSize) {

@@ -3,10 +3,15 @@
 #include "model/translation.h"
 #include "platform/qt/qt_gfx.h"
 
+#include "io/document.h"
+
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QPainter>
-#include <QSaveFile>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +42,25 @@ void ensureRuntimeFolder() {
 #endif
 }
 
+QColor backgroundOf(const Picture& picture) {
+    const Color b = picture.background;
+    return QColor::fromRgbF(b.r, b.g, b.b, b.a);
+}
+
+// Background and drawing on a painter that has begun on its device; false when the device failed.
+bool paintPicture(QPainter& painter, const Picture& picture) {
+    painter.fillRect(QRectF(0, 0, picture.width, picture.height), backgroundOf(picture));
+    QtGfx gfx(painter);
+    picture.draw(gfx);
+    return painter.end();
+}
+
+constexpr int cssPixelsPerInch = 96;
+
+FileFailure drawingFailure() {
+    return std::string(pick("the picture could not be drawn", "obrázok sa nedal nakresliť"));
+}
+
 } // namespace
 
 OffscreenApplication::OffscreenApplication() {
@@ -50,12 +74,9 @@ OffscreenApplication::~OffscreenApplication() = default;
 
 QImage renderPicture(const Picture& picture) {
     QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
-    const Color b = picture.background;
-    image.fill(QColor::fromRgbF(b.r, b.g, b.b, b.a));
+    image.fill(Qt::transparent);
     QPainter painter(&image);
-    QtGfx gfx(painter);
-    picture.draw(gfx);
-    painter.end();
+    paintPicture(painter, picture);
     return image;
 }
 
@@ -66,6 +87,55 @@ FileFailure writePng(const QImage& image, const std::string& path) {
         return std::string(
             pick("the image could not be encoded as PNG", "obrázok sa nedal zakódovať do PNG"));
     return writeFileAtomically(path, std::string_view(encoded.constData(), std::size_t(encoded.size())));
+}
+
+FileFailure writeSvg(const Picture& picture, const std::string& path, const std::string& title) {
+    QBuffer buffer;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(picture.width, picture.height));
+    generator.setViewBox(QRect(0, 0, picture.width, picture.height));
+    generator.setResolution(cssPixelsPerInch);
+    generator.setTitle(QString::fromStdString(title));
+    generator.setDescription(QStringLiteral("Kestrovale"));
+    QPainter painter;
+    if (!painter.begin(&generator) || !paintPicture(painter, picture)) return drawingFailure();
+    // The UI font's family may be a name only this system knows ("Sans Serif"): a browser
+    // elsewhere falls back to the generic family rather than to its default serif face.
+    const QString svg = QString::fromUtf8(buffer.data())
+                            .replace(QRegularExpression(QStringLiteral("font-family=\"([^\"]*)\"")),
+                                     QStringLiteral("font-family=\"\\1, sans-serif\""));
+    return writeFileAtomically(path, svg.toStdString());
+}
+
+FileFailure writePdf(const Picture& picture, const std::string& path, const std::string& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        const qreal pointsPerPixel = 72.0 / cssPixelsPerInch;
+        writer.setPageSize(QPageSize(QSizeF(picture.width * pointsPerPixel, picture.height * pointsPerPixel),
+                                     QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(cssPixelsPerInch);
+        writer.setTitle(QString::fromStdString(title));
+        writer.setCreator(QStringLiteral("Kestrovale"));
+        QPainter painter;
+        if (!painter.begin(&writer) || !paintPicture(painter, picture)) return drawingFailure();
+    }
+    return writeFileAtomically(path, std::string_view(buffer.data().constData(), std::size_t(buffer.size())));
+}
+
+FileFailure writePicture(const Picture& picture, const std::string& path, ImageFormat format,
+                  const std::string& title) {
+    switch (format) {
+    case ImageFormat::Svg:
+        return writeSvg(picture, path, title);
+    case ImageFormat::Pdf:
+        return writePdf(picture, path, title);
+    default:
+        return writePng(renderPicture(picture), path);
+    }
 }
 
 } // namespace kestrovale

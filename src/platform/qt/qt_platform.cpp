@@ -9,6 +9,7 @@
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
+#include <filesystem>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -149,8 +150,9 @@ bool QtPlatform::askYesNo(const std::string& question) {
                       QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-bool QtPlatform::writePng(const Picture& picture, const std::string& path) {
-    return !kestrovale::writePng(renderPicture(picture), path);
+// A vector file is titled with the name it is saved under.
+bool QtPlatform::writeImage(const Picture& picture, const std::string& path, ImageFormat format) {
+    return !writePicture(picture, path, format, std::filesystem::path(path).stem().string());
 }
 
 std::string QtPlatform::examplesFolder() {

@@ -45,7 +45,7 @@ public:
     void requestClose() override;
     int showMenu(const Menu& menu, int x, int y) override;
     bool askYesNo(const std::string& question) override;
-    bool writePng(const Picture& picture, const std::string& path) override;
+    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
     std::string examplesFolder() override;
     // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
     std::string recoveryFolder() override;

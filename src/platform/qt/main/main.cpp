@@ -6,6 +6,7 @@
 #include "app/recovery.h"
 #include "app/self_check.h"
 #include "app/startup.h"
+#include "platform/qt/app_icon.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_theme.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +36,17 @@ int runSelfCheckMode(App& app, const std::string& folder) {
 int run(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
+    if (commandLine.showVersion) {
+        std::cout << "kestrovale " << KESTROVALE_VERSION << '\n';
+        return 0;
+    }
     if (commandLine.selfCheckFolder && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setOrganizationName("Kestrovale");
     QApplication::setApplicationName("Kestrovale");
+    QApplication::setWindowIcon(iconFromSvg(QStringLiteral(":/icons/kestrovale.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrovale"));
 
     App app;
     std::unique_ptr<MainWindow> window;
