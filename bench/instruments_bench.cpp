@@ -24,7 +24,7 @@ namespace {
 
 LoadedDocument example(const std::string& file) {
     std::string bytes;
-    if (!readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes))
+    if (readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/" + file, bytes))
         throw std::runtime_error("cannot read " + file);
     std::optional<LoadedDocument> document = parseDocument(bytes, 12);
     if (!document) throw std::runtime_error("not a circuit: " + file);

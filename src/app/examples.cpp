@@ -47,7 +47,7 @@ std::vector<ExampleCircuit> listExamples(const std::string& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         if (!entry.is_regular_file(error) || entry.path().extension() != ".kesv") continue;
         std::string text;
-        if (!readDocumentFile(entry.path().string(), text)) continue;
+        if (readDocumentFile(entry.path().string(), text)) continue;
         const std::optional<LoadedDocument> document = parseDocument(text, 0);
         if (document) examples.push_back({entry.path().string(), exampleTitle(*document, entry.path())});
     }
@@ -64,7 +64,7 @@ void openExample(App& app, int index) {
     if (index < 0 || index >= int(examples.size())) return;
     const std::string& path = examples[std::size_t(index)].path;
     std::string text;
-    if (!readDocumentFile(path, text)) {
+    if (readDocumentFile(path, text)) {
         app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
         return;
     }

@@ -57,7 +57,7 @@ void openRecentFile(App& app, int index) {
     if (index < 0 || index >= int(app.recentFiles.size())) return;
     const std::string path = app.recentFiles[std::size_t(index)];
     std::string text;
-    if (!readDocumentFile(path, text)) {
+    if (readDocumentFile(path, text)) {
         std::erase(app.recentFiles, path);
         storeRecentFiles(app);
         app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/open_document.h"
 #include "io/document.h"
+#include "io/file_access.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 
@@ -61,7 +62,7 @@ void startRecovery(App& app) {
     std::error_code error;
     if (!fs::exists(app.recovery.file, error)) return;
     std::string text;
-    if (!readDocumentFile(app.recovery.file, text) || !parseDocument(text, app.timeBaseIndex)) {
+    if (readDocumentFile(app.recovery.file, text) || !parseDocument(text, app.timeBaseIndex)) {
         setAside(app.recovery.file);
         return;
     }
@@ -75,7 +76,7 @@ void saveRecovery(App& app) {
     if (app.recovery.file.empty() || !app.document.modified) return;
     std::string text = recoveryText(app);
     if (text == app.recovery.written) return;
-    if (writeDocumentFile(app.recovery.file, text)) app.recovery.written = std::move(text);
+    if (!writeFileAtomically(app.recovery.file, text)) app.recovery.written = std::move(text);
 }
 
 void discardRecovery(App& app) {

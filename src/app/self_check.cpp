@@ -167,7 +167,7 @@ InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
                                       const std::function<bool(const std::string& name)>& photograph) {
     InstrumentsRun run;
     std::string text;
-    if (!readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
+    if (readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
         run.error = "the example could not be loaded";
         return run;
     }

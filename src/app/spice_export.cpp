@@ -4,6 +4,7 @@
 #include "app/image_export.h"
 #include "app/status_bar.h"
 #include "instruments/waveforms.h"
+#include "io/file_access.h"
 #include "io/spice_netlist.h"
 #include "model/translation.h"
 #include "platform/platform.h"
@@ -21,13 +22,13 @@ void exportSpiceNetlist(App& app) {
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
     const SpiceRun run{app.sim.dt, effectiveWaveformTime(app.waveformTime, app.timeBaseIndex),
-                       app.scopeTraces};
+                       scopeRequests(app.scope)};
     const std::string title = app.document.path.empty()
                                   ? std::string(pick("circuit", "obvod"))
                                   : std::filesystem::path(app.document.path).filename().string();
     const SpiceNetlist netlist = spiceNetlist(app.sim, run, title);
-    if (!writeDocumentFile(*path, netlist.text)) {
-        app.platform->showError(unwritableFileMessage());
+    if (const FileFailure failure = writeFileAtomically(*path, netlist.text)) {
+        app.platform->showError(fileFailureMessage(unwritableFileMessage(), *path, *failure, "\n"));
         return;
     }
     showStatus(app, pick("Netlist saved: ", "Netlist uložený: ") + *path);

@@ -169,7 +169,7 @@ void exportWaveformsCsv(App& app) {
     request.defaultExtension = "csv";
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    showFileWritten(app, writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+    showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
 }
 
 } // namespace kestrovale

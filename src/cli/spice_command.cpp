@@ -4,6 +4,7 @@
 #include "cli/cli_document.h"
 #include "cli/commands.h"
 #include "instruments/waveforms.h"
+#include "io/file_access.h"
 #include "io/spice_netlist.h"
 #include "sim/sim.h"
 
@@ -34,10 +35,8 @@ int runExportSpice(const Arguments& args) {
     const SpiceRun run{sim.dt, effectiveWaveformTime(0, document->settings.timeBaseIndex),
                        document->settings.scopeTraces};
     const SpiceNetlist netlist = spiceNetlist(sim, run, std::filesystem::path(args[0]).filename().string());
-    if (!writeDocumentFile(args[1], netlist.text)) {
-        std::cerr << unwritableFileMessage() << ' ' << args[1] << '\n';
-        return ExitFailed;
-    }
+    if (const FileFailure failure = writeFileAtomically(args[1], netlist.text))
+        return reportFailure(ExitFailed, fileFailureMessage(unwritableFileMessage(), args[1], *failure));
     listElements("written as behavioural sources:", netlist.behavioural);
     listElements("left out, SPICE has no faithful plain form for:", netlist.omitted);
     return ExitOk;

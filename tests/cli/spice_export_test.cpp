@@ -122,7 +122,7 @@ TEST_F(SpiceExport, CommandWritesNetlistAndNamesWhatItLeavesOut) {
 std::map<std::string, double> spiceReadings(const std::string& example,
                                             const std::map<std::string, double>& spice) {
     std::string bytes;
-    EXPECT_TRUE(readDocumentFile(example, bytes));
+    EXPECT_FALSE(readDocumentFile(example, bytes));
     std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
     if (!document) return {};
     Sim sim;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     for (int size : kestrovale::appIconSizes) {
         const QImage image = kestrovale::renderIcon(QString::fromLocal8Bit(argv[1]), size);
         const std::string path = std::string(argv[2]) + "/kestrovale-" + std::to_string(size) + ".png";
-        if (image.isNull() || !kestrovale::writePng(image, path)) {
+        if (image.isNull() || kestrovale::writePng(image, path)) {
             std::cerr << "kestrovale-render-icon: cannot render " << argv[1] << " into " << path << '\n';
             return 1;
         }
