@@ -194,7 +194,8 @@ TEST_F(FileCommands, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
         if (!loadDocumentText(app, twoResistors, old)) ::_exit(2);
         app.document.modified = true;
         const bool failed = !saveDocument(app, false);
-        const bool reported = platform.errors == std::vector<std::string>{"The file could not be saved."};
+        const bool reported = platform.errors.size() == 1 &&
+                              platform.errors[0].starts_with("The file could not be saved.\n" + old + ": ");
         const bool kept = app.document.modified && app.document.path == old;
         ::_exit(failed && reported && kept ? 0 : 1);
     }

@@ -314,13 +314,13 @@ TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {
     EXPECT_EQ(dialog.filters[0].pattern, "*.csv");
     EXPECT_EQ(dialog.filters[0].description, "CSV table");
     const std::string csv = test::readFile(*platform.chosenPath);
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFt [s];V1 [V]\r\n1e-05;0.0248756\r\n", 0), 0u) << csv.substr(0, 40);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFt [s];V1 [V]\r\n1e-05;0.0496275\r\n", 0), 0u) << csv.substr(0, 40);
     EXPECT_EQ(status(), "Saved: " + *platform.chosenPath);
 
     {
         test::LanguageScope slovak(Slovak);
         runCommand(app, CommandExportCsv);
-        EXPECT_NE(test::readFile(*platform.chosenPath).find("\r\n1e-05;0,0248756\r\n"), std::string::npos);
+        EXPECT_NE(test::readFile(*platform.chosenPath).find("\r\n1e-05;0,0496275\r\n"), std::string::npos);
     }
     platform.chosenPath = folder.path("missing/rc.csv");
     runCommand(app, CommandExportCsv);

@@ -258,7 +258,7 @@ TEST_F(Menus, RightClickOpensTheMenuWhereTheButtonWentUpOnlyWithTheSelectionTool
 TEST_F(Menus, WaveformsMenuOffersCsvOnlyOnceComputed) {
     const Menu before = waveformsContextMenu(app);
     EXPECT_EQ(ids(before), (std::vector<int>{CommandRecalculate, CommandFullRange, 0, CommandExportCsv,
-                                             CommandSettings, 0, CommandSchematic}));
+                                             CommandExportWaveformsImage, CommandSettings, 0, CommandSchematic}));
     EXPECT_TRUE(before[3].disabled);
     app.waves.waveformsValid = true;
     EXPECT_FALSE(waveformsContextMenu(app)[3].disabled);
