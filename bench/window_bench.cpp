@@ -15,6 +15,7 @@
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_theme.h"
+#include "app/app_fixture.h"
 #include "support/ladder_circuit.h"
 
 #include <benchmark/benchmark.h>
@@ -35,16 +36,13 @@
 namespace kestrovale {
 namespace {
 
-// A clock and nothing else: no boxes, no timers.
-class BenchPlatform : public Platform {
+// The tests' platform, which answers every box and dialog, with the real clock.
+class BenchPlatform : public test::FakePlatform {
 public:
     double now() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
-    void startTimer(TimerId, int) override {}
     void showError(const std::string& text) override { throw std::runtime_error(text); }
-    SaveAnswer askSaveChanges(const std::string&) override { return SaveAnswer::Cancel; }
-    std::optional<std::string> chooseCircuitSavePath(const std::string&) override { return std::nullopt; }
 };
 
 // The file on disk, written once per run.
