@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
+#include "app/image_export.h"
 #include "app/layout.h"
 #include "app/status_bar.h"
 #include "app/tooltip.h"
@@ -73,12 +74,8 @@ FloatRect origin(float width, float height) {
 }
 
 void exportPicture(App& app, const char* proposedName, const Picture& picture) {
-    FileDialogRequest request;
-    request.save = true;
-    request.proposedName = proposedName;
-    request.filters = {{pick("PNG image", "Obrázok PNG"), "*.png"}};
-    request.defaultExtension = "png";
-    const std::optional<std::string> path = app.platform->chooseFile(request);
+    const std::optional<std::string> path =
+        app.platform->chooseFile(imageFileDialog(proposedName, ImageFormat::Png));
     if (!path) return;
     showFileWritten(app, app.platform->writeImage(picture, *path, ImageFormat::Png), *path);
 }
