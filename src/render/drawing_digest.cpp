@@ -57,22 +57,23 @@ void DrawingDigest::fillPath(std::span<const FloatPoint> points, Color color) {
     add(color);
 }
 
-void DrawingDigest::paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) {
-    begin(Operation::Circle);
-    add(center);
+void DrawingDigest::addShape(float radius, Color color, float width, bool filled) {
     add(radius);
     add(color);
     add(width);
     add(std::uint64_t(filled));
 }
 
+void DrawingDigest::paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) {
+    begin(Operation::Circle);
+    add(center);
+    addShape(radius, color, width, filled);
+}
+
 void DrawingDigest::paintRoundRect(FloatRect rect, float radius, Color color, float width, bool filled) {
     begin(Operation::RoundRect);
     add(rect);
-    add(radius);
-    add(color);
-    add(width);
-    add(std::uint64_t(filled));
+    addShape(radius, color, width, filled);
 }
 
 void DrawingDigest::paintText(FloatPoint pos, std::string_view text, const TextStyle& style) {

@@ -43,6 +43,8 @@ private:
     void add(Color c);
     void add(std::string_view text);
     void begin(Operation operation) { add(std::uint64_t(operation)); }
+    // What circles and rounded rectangles share after their place.
+    void addShape(float radius, Color color, float width, bool filled);
 };
 
 } // namespace kestrovale
