@@ -53,7 +53,8 @@ void updateDisplayRanges(App& app) {
         if (i + 16 < elements.size()) __builtin_prefetch(elements[i + 16].get());
         if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8]->pinVoltages.data());
         const Element& e = *elements[i];
-        for (double v : e.pinVoltages) vMax = std::max(vMax, std::abs(v));
+        for (double v : e.pinVoltages)
+            vMax = std::max(vMax, std::abs(v));
         iMax = std::max(iMax, std::abs(e.currentValue));
     }
     app.displayVoltageRange = smoothRange(app.displayVoltageRange, std::max(1.0, vMax));

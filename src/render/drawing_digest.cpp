@@ -13,7 +13,9 @@ DrawingDigest::DrawingDigest(const Gfx& like) : area(like.visibleArea()) {
     opacity = like.opacity;
 }
 
-void DrawingDigest::add(float value) { add(std::uint64_t(std::bit_cast<std::uint32_t>(value))); }
+void DrawingDigest::add(float value) {
+    add(std::uint64_t(std::bit_cast<std::uint32_t>(value)));
+}
 
 void DrawingDigest::add(FloatPoint p) {
     add(p.x);
@@ -45,7 +47,8 @@ void DrawingDigest::strokeLine(FloatPoint p0, FloatPoint p1, Color color, float 
 void DrawingDigest::strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) {
     begin(Operation::Path);
     add(std::uint64_t(points.size()) << 1 | std::uint64_t(closed));
-    for (FloatPoint p : points) add(p);
+    for (FloatPoint p : points)
+        add(p);
     add(color);
     add(width);
 }
@@ -53,7 +56,8 @@ void DrawingDigest::strokePath(std::span<const FloatPoint> points, Color color, 
 void DrawingDigest::fillPath(std::span<const FloatPoint> points, Color color) {
     begin(Operation::Fill);
     add(std::uint64_t(points.size()));
-    for (FloatPoint p : points) add(p);
+    for (FloatPoint p : points)
+        add(p);
     add(color);
 }
 
@@ -99,6 +103,8 @@ void DrawingDigest::beginClip(FloatRect rect) {
     add(rect);
 }
 
-void DrawingDigest::endClip() { begin(Operation::EndClip); }
+void DrawingDigest::endClip() {
+    begin(Operation::EndClip);
+}
 
 } // namespace kestrovale

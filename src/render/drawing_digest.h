@@ -11,14 +11,14 @@
 namespace kestrovale {
 
 class DrawingDigest : public Gfx {
-public:
+  public:
     // Starts from the coordinates and the visible area of `like`, so that a drawing runs in it as
     // it would run in `like`.
     explicit DrawingDigest(const Gfx& like);
 
     std::uint64_t value() const { return digest; }
 
-protected:
+  protected:
     void strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) override;
     void strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) override;
     void fillPath(std::span<const FloatPoint> points, Color color) override;
@@ -30,8 +30,18 @@ protected:
     void endClip() override;
     std::optional<FloatRect> surface() const override { return area; }
 
-private:
-    enum class Operation : std::uint64_t { Line = 1, Path, Fill, Circle, RoundRect, Text, Measure, Clip, EndClip };
+  private:
+    enum class Operation : std::uint64_t {
+        Line = 1,
+        Path,
+        Fill,
+        Circle,
+        RoundRect,
+        Text,
+        Measure,
+        Clip,
+        EndClip
+    };
 
     std::optional<FloatRect> area;
     std::uint64_t digest = 0xCBF29CE484222325ULL;

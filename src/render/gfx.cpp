@@ -110,7 +110,9 @@ void Gfx::layer(FloatRect area, const std::function<void(Gfx&)>& paint) {
     opacity = keptOpacity;
 }
 
-void Gfx::paintLayer(FloatRect, const std::function<void(Gfx&)>& paint) { paint(*this); }
+void Gfx::paintLayer(FloatRect, const std::function<void(Gfx&)>& paint) {
+    paint(*this);
+}
 
 void Gfx::line(FloatPoint a, FloatPoint b, Color color, float width) {
     drawLine(localToPixel(a), localToPixel(b), color, width * scale);

@@ -140,7 +140,7 @@ protected:
     // By default a layer is painted like everything else.
     virtual void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint);
 
-private:
+  private:
     std::vector<FloatRect> clips; // the clips pushed, each already within the previous one
 
     Color faded(Color color) const { return withAlpha(color, color.a * opacity); }

@@ -259,7 +259,9 @@ class Fingerprint {
 public:
     void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
     // Most designators of a large circuit are empty, and hashing them would cost a call each.
-    void add(std::string_view text) { add(text.empty() ? 0 : std::uint64_t(std::hash<std::string_view>{}(text))); }
+    void add(std::string_view text) {
+        add(text.empty() ? 0 : std::uint64_t(std::hash<std::string_view>{}(text)));
+    }
     std::uint64_t result() const { return value; }
 
 private:

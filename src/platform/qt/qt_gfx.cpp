@@ -42,7 +42,9 @@ QRectF anchoredBox(FloatPoint pos, int align) {
 // large circuit is thousands of such strokes.
 constexpr float squareEndsUpTo = 1.5f;
 
-bool squareEnds(float width) { return width > 1 && width <= squareEndsUpTo; }
+bool squareEnds(float width) {
+    return width > 1 && width <= squareEndsUpTo;
+}
 
 int alignmentFlags(int align) {
     const int horizontal = align & 3, vertical = (align >> 2) & 3;
@@ -77,7 +79,8 @@ void QtGfx::usePen(const PenKey& key) {
         break;
     case Stroke::Round:
         if (squareEnds(key.width))
-            painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter->setPen(
+                QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         else
             painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         break;
@@ -101,7 +104,8 @@ void QtGfx::useBrush(std::optional<Color> fill) {
 
 const QPolygonF& QtGfx::polygonOf(std::span<const FloatPoint> points) {
     polygon.clear();
-    for (FloatPoint p : points) polygon << toQPoint(p);
+    for (FloatPoint p : points)
+        polygon << toQPoint(p);
     return polygon;
 }
 
@@ -186,7 +190,8 @@ namespace {
 std::uint64_t layerKey(std::uint64_t digest, FloatRect area, const QImage& like, const QFont& font) {
     std::uint64_t key = digest;
     const auto add = [&](std::uint64_t word) { key = (key ^ word) * 0x100000001B3ULL; };
-    for (float edge : {area.left, area.top, area.right, area.bottom}) add(std::bit_cast<std::uint32_t>(edge));
+    for (float edge : {area.left, area.top, area.right, area.bottom})
+        add(std::bit_cast<std::uint32_t>(edge));
     add(std::uint64_t(like.width()) << 32 | std::uint32_t(like.height()));
     add(std::bit_cast<std::uint64_t>(like.devicePixelRatio()));
     add(std::uint64_t(like.dotsPerMeterY()));
@@ -232,8 +237,9 @@ void QtGfx::paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) {
         kept.key = key;
     }
     const QRect pixels = toQRect(area).toRect(); // as a clip snaps it
-    painter->drawImage(QRectF(pixels), kept.pixels,
-                       QRectF(pixels.x() * ratio, pixels.y() * ratio, pixels.width() * ratio, pixels.height() * ratio));
+    painter->drawImage(
+        QRectF(pixels), kept.pixels,
+        QRectF(pixels.x() * ratio, pixels.y() * ratio, pixels.width() * ratio, pixels.height() * ratio));
 }
 
 // There is no icon font here: toolbar glyphs are drawn, so an icon request takes the UI font.

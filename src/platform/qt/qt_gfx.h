@@ -46,7 +46,7 @@ protected:
     std::optional<FloatRect> surface() const override;
     void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) override;
 
-private:
+  private:
     // A pen as this class uses them; one that equals the painter's current pen is not set again,
     // which saves a frame of thousands of strokes making and dropping as many QPens.
     enum class Stroke { None, Round, Square };
