@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace kestrovale {
@@ -40,6 +41,14 @@ void paintGrid(const App& app, Gfx& gfx) {
     }
 }
 
+// Grid units from here on are the view's.
+void useView(const View& view, Gfx& gfx) {
+    gfx.scale = view.scale;
+    gfx.originX = view.originX;
+    gfx.originY = view.originY;
+    gfx.opacity = 1;
+}
+
 // An element's bounds in pixels with a small margin, for highlights.
 FloatRect highlightBox(const App& app, const Element& e) {
     const FloatRect b = e.bounds();
@@ -52,11 +61,19 @@ void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
     gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
 }
 
-void paintSelection(const App& app, Gfx& gfx) {
+// The selected elements, gathered once for the highlights under the circuit and the handles over
+// it: every pass over a large circuit costs a frame time.
+std::vector<const Element*> selectedElements(const App& app) {
+    std::vector<const Element*> selected;
+    for (const ElementPtr& e : app.sim.circuit.elements)
+        if (e->selected) selected.push_back(e.get());
+    return selected;
+}
+
+void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> selected) {
     const Palette& p = palette();
     const float s = app.uiScale;
-    for (const ElementPtr& e : app.sim.circuit.elements) {
-        if (!e->selected) continue;
+    for (const Element* e : selected) {
         gfx.resetLocal();
         if (e->kind == KindWire) {
             wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
@@ -86,7 +103,7 @@ void paintHover(const App& app, Gfx& gfx) {
     else gfx.drawRoundRect(highlightBox(app, *hovered), 6 * app.uiScale, withAlpha(accent, 0.35f), 1, false);
 }
 
-void paintConnectionMarks(App& app, Gfx& gfx) {
+void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> selected) {
     if (app.editor.currentTool != SelectTool) return;
     const Palette& p = palette();
     const float s = app.uiScale;
@@ -99,8 +116,8 @@ void paintConnectionMarks(App& app, Gfx& gfx) {
         }
     }
     const float half = 4.5f * s;
-    for (const ElementPtr& e : app.sim.circuit.elements) {
-        if (!e->selected || !e->isTwoPoint()) continue;
+    for (const Element* e : selected) {
+        if (!e->isTwoPoint()) continue;
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
             const FloatPoint c = gridToPixel(app.view, gridPoint(end));
             const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
@@ -176,16 +193,23 @@ DrawContext canvasContext(const App& app) {
 void paintCanvas(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
     gfx.pushClip(r);
-    gfx.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
-    paintGrid(app, gfx);
-    gfx.scale = app.view.scale;
-    gfx.originX = app.view.originX;
-    gfx.originY = app.view.originY;
-    gfx.opacity = 1;
-    paintSelection(app, gfx);
-    paintHover(app, gfx);
-    drawCircuit(gfx, app.sim, canvasContext(app), &app.paintLayout);
-    paintConnectionMarks(app, gfx);
+    const std::vector<const Element*> selected = selectedElements(app);
+    // The circuit and what lies under it. While the simulation runs this changes every frame,
+    // so it is painted directly instead of through a layer the Gfx may keep.
+    const auto underMarks = [&](Gfx& layer) {
+        layer.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
+        paintGrid(app, layer);
+        useView(app.view, layer);
+        paintSelection(app, layer, selected);
+        paintHover(app, layer);
+        drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout);
+    };
+    if (app.simRunning)
+        underMarks(gfx);
+    else
+        gfx.layer(r, underMarks);
+    useView(app.view, gfx);
+    paintConnectionMarks(app, gfx, selected);
     paintPlacement(app, gfx);
     paintSelectionBox(app, gfx);
     if (app.sim.circuit.elements.empty()) paintEmptyHint(app, gfx);

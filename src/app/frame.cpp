@@ -47,9 +47,15 @@ int simulateFrame(App& app) {
 
 void updateDisplayRanges(App& app) {
     double vMax = 0, iMax = 0;
-    for (const ElementPtr& e : app.sim.circuit.elements) {
-        for (double v : e->pinVoltages) vMax = std::max(vMax, std::abs(v));
-        iMax = std::max(iMax, std::abs(e->currentValue));
+    const ElementList& elements = app.sim.circuit.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        // Elements and their voltages lie scattered on the heap: asking ahead hides the waits.
+        if (i + 16 < elements.size()) __builtin_prefetch(elements[i + 16].get());
+        if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8]->pinVoltages.data());
+        const Element& e = *elements[i];
+        for (double v : e.pinVoltages)
+            vMax = std::max(vMax, std::abs(v));
+        iMax = std::max(iMax, std::abs(e.currentValue));
     }
     app.displayVoltageRange = smoothRange(app.displayVoltageRange, std::max(1.0, vMax));
     app.displayCurrentRange = smoothRange(app.displayCurrentRange, std::max(1e-6, iMax));

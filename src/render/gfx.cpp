@@ -99,6 +99,21 @@ std::optional<FloatRect> Gfx::visibleArea() const {
     return device ? intersection(clips.back(), *device) : clips.back();
 }
 
+void Gfx::layer(FloatRect area, const std::function<void(Gfx&)>& paint) {
+    const float keptScale = scale, keptX = originX, keptY = originY, keptOpacity = opacity;
+    const Affine keptLocal = local;
+    paintLayer(area, paint);
+    scale = keptScale;
+    originX = keptX;
+    originY = keptY;
+    local = keptLocal;
+    opacity = keptOpacity;
+}
+
+void Gfx::paintLayer(FloatRect, const std::function<void(Gfx&)>& paint) {
+    paint(*this);
+}
+
 void Gfx::line(FloatPoint a, FloatPoint b, Color color, float width) {
     drawLine(localToPixel(a), localToPixel(b), color, width * scale);
 }

@@ -6,6 +6,7 @@
 #include "model/geometry.h"
 #include "render/color.h"
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -91,6 +92,11 @@ public:
     // backend knows no surface and no clip is pushed. Drawing may skip what lies outside.
     std::optional<FloatRect> visibleArea() const;
 
+    // Paints what `paint` draws, all of it within `area` (pixels), from this Gfx's coordinates,
+    // which are as before afterwards. A backend may keep the pixels and show them again for as
+    // long as `paint` draws exactly the same.
+    void layer(FloatRect area, const std::function<void(Gfx&)>& paint);
+
     // Helpers in local units: points pass through `local`, then scale and origin.
     void line(FloatPoint a, FloatPoint b, Color color, float width);
     // Short lists go through a fixed buffer and stop at the 64th point; the vector forms take any length.
@@ -131,8 +137,10 @@ protected:
     virtual void endClip() = 0;
     // The pixel rectangle of the device drawn on, when the backend knows it.
     virtual std::optional<FloatRect> surface() const { return std::nullopt; }
+    // By default a layer is painted like everything else.
+    virtual void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint);
 
-private:
+  private:
     std::vector<FloatRect> clips; // the clips pushed, each already within the previous one
 
     Color faded(Color color) const { return withAlpha(color, color.a * opacity); }

@@ -41,6 +41,13 @@ struct LabelStack {
     bool designatorFirst = true;
 };
 
+// Whether the labels come out large enough to read: when not, they are left out before their
+// texts are even made, which on a zoomed-out large circuit would be thousands of numbers a frame.
+bool labelsLegible(const Gfx& gfx) {
+    const float largest = std::max(symbols::designatorStyle().size, symbols::valueStyle().size);
+    return largest * gfx.scale >= minimumTextPixels;
+}
+
 void drawStack(Gfx& gfx, const LabelTexts& texts, const LabelStack& stack) {
     TextStyle designator = symbols::designatorStyle(), value = symbols::valueStyle();
     designator.align = value.align = stack.align;
@@ -251,7 +258,10 @@ void layOut(const ElementList& elements, const std::vector<LabelTexts>& texts) {
 class Fingerprint {
 public:
     void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
-    void add(std::string_view text) { add(std::uint64_t(std::hash<std::string_view>{}(text))); }
+    // Most designators of a large circuit are empty, and hashing them would cost a call each.
+    void add(std::string_view text) {
+        add(text.empty() ? 0 : std::uint64_t(std::hash<std::string_view>{}(text)));
+    }
     std::uint64_t result() const { return value; }
 
 private:
@@ -400,7 +410,7 @@ bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
 }
 
 void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& context) {
-    if (!labelsShown(element, context.showValues) || context.thumbnail) return;
+    if (!labelsShown(element, context.showValues) || context.thumbnail || !labelsLegible(gfx)) return;
     const LabelTexts texts = labelTexts(element);
     if (texts.count() == 0) return;
     const FloatPoint m = midpoint(element);
@@ -419,7 +429,7 @@ void drawTwoPinLabels(Gfx& gfx, const Element& element, const DrawContext& conte
 }
 
 void drawFixedLabels(Gfx& gfx, const Element& element, const DrawContext& context) {
-    if (!context.showValues || context.thumbnail) return;
+    if (!context.showValues || context.thumbnail || !labelsLegible(gfx)) return;
     const LabelTexts texts = labelTexts(element);
     if (texts.count() == 0) return;
     const FloatRect r = element.bounds();

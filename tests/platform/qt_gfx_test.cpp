@@ -1,5 +1,6 @@
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_image.h"
+#include "render/drawing_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,47 @@ TEST(QtGfxTest, HairlinesStayVisible) {
     const QRect ink = inkBounds(paint([](Gfx& gfx) { gfx.drawLine({10, 50.5f}, {90, 50.5f}, red, 0); }));
     EXPECT_FALSE(ink.isEmpty());
     EXPECT_LE(ink.height(), 2);
+}
+
+// A layer shows exactly what painting directly shows and follows every change of the drawing,
+// which reaches the pixels only when it changed.
+TEST(QtGfxTest, LayersShowTheDrawingAndPaintItOnlyWhenItChanged) {
+    QtGfx gfx; // kept from frame to frame, as the window keeps it
+    const FloatRect area{10, 10, 90, 90};
+    Color ink = red;
+    int painted = 0; // runs of the drawing onto pixels; the digest's runs paint nothing
+    const auto drawing = [&](Gfx& g) {
+        if (!dynamic_cast<DrawingDigest*>(&g)) ++painted;
+        g.drawRoundRect(area, 0, white, 0, true);
+        g.scale = 10;
+        g.originX = g.originY = 10;
+        g.line({1, 1}, {7, 6}, ink, 0.3f);
+        g.gridText({2, 5}, "R1", {.color = ink, .size = 1.2f});
+    };
+    const auto frame = [&](bool layered) {
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        gfx.setPainter(&painter);
+        gfx.pushClip(area);
+        if (layered)
+            gfx.layer(area, drawing);
+        else
+            drawing(gfx);
+        gfx.popClip();
+        gfx.setPainter(nullptr);
+        return image;
+    };
+    const QImage direct = frame(false);
+    EXPECT_EQ(frame(true), direct);
+    EXPECT_EQ(frame(true), direct);
+    EXPECT_EQ(painted, 2); // directly, then into the layer once
+
+    ink = rgb(0x0000FF);
+    const QImage changed = frame(true);
+    EXPECT_EQ(painted, 3);
+    EXPECT_NE(changed, direct);
+    EXPECT_EQ(changed, frame(false));
 }
 
 } // namespace

@@ -250,5 +250,21 @@ TEST(GfxTest, QuadraticBezierStartsAndEndsOnItsEndPoints) {
     expectNear(points[5], {4, 0});
 }
 
+// A backend that keeps no layers paints them like anything else, from its own coordinates.
+TEST(GfxTest, ALayerIsPaintedThroughAndLeavesTheCoordinatesAsTheyWere) {
+    RecordingGfx gfx;
+    gfx.scale = 7;
+    gfx.layer({0, 0, 50, 50}, [](Gfx& g) {
+        EXPECT_EQ(g.scale, 7);
+        g.scale = 30;
+        g.opacity = 0.5f;
+        g.line({0, 0}, {1, 0}, rgb(0), 0.1f);
+    });
+    ASSERT_EQ(gfx.callsOf(Op::Line).size(), 1u);
+    EXPECT_FLOAT_EQ(gfx.calls[0].points[1].x, 30);
+    EXPECT_EQ(gfx.scale, 7);
+    EXPECT_EQ(gfx.opacity, 1);
+}
+
 } // namespace
 } // namespace kestrovale

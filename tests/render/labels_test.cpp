@@ -79,6 +79,31 @@ TEST_P(LabelAnchorTest, DrawnTextsStartInsideTheirBox) {
     EXPECT_EQ(labels, 2);
 }
 
+struct ZoomCase {
+    float scale; // pixels per grid unit
+    int texts;   // labels still drawn: the value is the larger, so it goes last
+};
+
+class LabelZoomTest : public LabelTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+// Zoomed far out, labels too small to read are left out; at ordinary zoom both stay.
+TEST_P(LabelZoomTest, LabelsStayWhileTheyCanBeRead) {
+    const ZoomCase c = GetParam();
+    for (int kind : {KindResistor, KindPot}) {
+        ElementPtr e = elementAt(kind, {0, 0}, {4, 0}, "X12");
+        RecordingGfx gfx;
+        gfx.scale = c.scale;
+        e->draw(gfx, {.showValues = true});
+        std::vector<std::string> texts = gfx.texts();
+        std::erase_if(texts, [&](const std::string& t) { return t != "X12" && t != e->valueText(); });
+        EXPECT_EQ(int(texts.size()), c.texts) << kind << " at " << c.scale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LabelZoomTest,
+                         ::testing::Values(ZoomCase{22, 2}, ZoomCase{9, 2}, ZoomCase{8.2f, 1}, ZoomCase{8, 0},
+                                           ZoomCase{2, 0}));
+
 std::vector<AnchorCase> anchorCases() {
     std::vector<AnchorCase> cases;
     for (int side : {0, 1}) {

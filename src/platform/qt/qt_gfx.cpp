@@ -1,11 +1,16 @@
 #include "platform/qt/qt_gfx.h"
 
+#include "render/drawing_digest.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QtMath>
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace kestrovale {
 
@@ -16,13 +21,6 @@ namespace {
 QPointF toQPoint(FloatPoint p) { return {p.x, p.y}; }
 
 QRectF toQRect(FloatRect r) { return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)); }
-
-QPolygonF toPolygon(std::span<const FloatPoint> points) {
-    QPolygonF polygon;
-    polygon.reserve(qsizetype(points.size()));
-    for (FloatPoint p : points) polygon << toQPoint(p);
-    return polygon;
-}
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -36,6 +34,16 @@ QRectF anchoredBox(FloatPoint pos, int align) {
     const qreal top = vertical == 0 ? pos.y : pos.y - anchorBox;
     const qreal bottom = vertical == 2 ? pos.y : pos.y + anchorBox;
     return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// Strokes of a pixel or less take Qt's quick path, whatever their ends. Up to this width (pixels)
+// a round end or corner covers the pixels a square end or a bevel does to within what
+// antialiasing shows, and the square ones take Qt's stroker a fraction of the time: a zoomed-out
+// large circuit is thousands of such strokes.
+constexpr float squareEndsUpTo = 1.5f;
+
+bool squareEnds(float width) {
+    return width > 1 && width <= squareEndsUpTo;
 }
 
 int alignmentFlags(int align) {
@@ -70,7 +78,11 @@ void QtGfx::usePen(const PenKey& key) {
         painter->setPen(Qt::NoPen);
         break;
     case Stroke::Round:
-        painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (squareEnds(key.width))
+            painter->setPen(
+                QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        else
+            painter->setPen(QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         break;
     case Stroke::Square: {
         QPen pen(toQColor(key.color), key.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -90,6 +102,13 @@ void QtGfx::useBrush(std::optional<Color> fill) {
         painter->setBrush(Qt::NoBrush);
 }
 
+const QPolygonF& QtGfx::polygonOf(std::span<const FloatPoint> points) {
+    polygon.clear();
+    for (FloatPoint p : points)
+        polygon << toQPoint(p);
+    return polygon;
+}
+
 void QtGfx::useRoundPen(Color color, float width) {
     usePen({color, width, Stroke::Round});
     useBrush(std::nullopt);
@@ -103,15 +122,15 @@ void QtGfx::strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) {
 void QtGfx::strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) {
     useRoundPen(color, width);
     if (closed)
-        painter->drawPolygon(toPolygon(points));
+        painter->drawPolygon(polygonOf(points));
     else
-        painter->drawPolyline(toPolygon(points));
+        painter->drawPolyline(polygonOf(points));
 }
 
 void QtGfx::fillPath(std::span<const FloatPoint> points, Color color) {
     usePen({});
     useBrush(color);
-    painter->drawPolygon(toPolygon(points));
+    painter->drawPolygon(polygonOf(points));
 }
 
 void QtGfx::paintCircle(FloatPoint center, float radius, Color color, float width, bool filled) {
@@ -164,6 +183,63 @@ void QtGfx::endClip() {
 std::optional<FloatRect> QtGfx::surface() const {
     if (!painter || !painter->device()) return std::nullopt;
     return FloatRect{0, 0, float(painter->device()->width()), float(painter->device()->height())};
+}
+
+namespace {
+
+std::uint64_t layerKey(std::uint64_t digest, FloatRect area, const QImage& like, const QFont& font) {
+    std::uint64_t key = digest;
+    const auto add = [&](std::uint64_t word) { key = (key ^ word) * 0x100000001B3ULL; };
+    for (float edge : {area.left, area.top, area.right, area.bottom})
+        add(std::bit_cast<std::uint32_t>(edge));
+    add(std::uint64_t(like.width()) << 32 | std::uint32_t(like.height()));
+    add(std::bit_cast<std::uint64_t>(like.devicePixelRatio()));
+    add(std::uint64_t(like.dotsPerMeterY()));
+    add(std::hash<QString>{}(font.key()));
+    return key;
+}
+
+} // namespace
+
+// The drawing is first run through a digest, which costs a fraction of painting it; while the
+// digest stays the same (an idle repaint of a stopped circuit), the kept pixels are copied.
+void QtGfx::paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) {
+    QPaintDevice* device = painter->device();
+    const qreal ratio = device->devicePixelRatioF();
+    const QSize size(qCeil(device->width() * ratio), qCeil(device->height() * ratio));
+    if (kept.pixels.size() != size || kept.pixels.devicePixelRatio() != ratio) {
+        kept.pixels = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        kept.pixels.setDevicePixelRatio(ratio);
+        kept.key = 0;
+    }
+    // Fonts are sized for the device's density, so the layer takes the same.
+    kept.pixels.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+    kept.pixels.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    DrawingDigest digest(*this);
+    paint(digest);
+    const std::uint64_t key =
+        layerKey(digest.value(), area, kept.pixels, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (key != kept.key) {
+        kept.pixels.fill(Qt::transparent);
+        QPainter layerPainter(&kept.pixels);
+        if (!kept.gfx) kept.gfx = std::make_unique<QtGfx>();
+        QtGfx& layer = *kept.gfx;
+        layer.setPainter(&layerPainter);
+        layer.scale = scale;
+        layer.originX = originX;
+        layer.originY = originY;
+        layer.local = local;
+        layer.opacity = opacity;
+        layer.pushClip(area);
+        paint(layer);
+        layer.popClip();
+        layer.setPainter(nullptr);
+        kept.key = key;
+    }
+    const QRect pixels = toQRect(area).toRect(); // as a clip snaps it
+    painter->drawImage(
+        QRectF(pixels), kept.pixels,
+        QRectF(pixels.x() * ratio, pixels.y() * ratio, pixels.width() * ratio, pixels.height() * ratio));
 }
 
 // There is no icon font here: toolbar glyphs are drawn, so an icon request takes the UI font.

@@ -4,9 +4,13 @@
 #include "render/gfx.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 
 namespace kestrovale {
 
@@ -40,8 +44,9 @@ protected:
     void beginClip(FloatRect rect) override;
     void endClip() override;
     std::optional<FloatRect> surface() const override;
+    void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) override;
 
-private:
+  private:
     // A pen as this class uses them; one that equals the painter's current pen is not set again,
     // which saves a frame of thousands of strokes making and dropping as many QPens.
     enum class Stroke { None, Round, Square };
@@ -57,10 +62,20 @@ private:
     std::map<int, QFont> fonts;
     std::optional<PenKey> currentPen; // nothing when unknown: a restore may have changed it
     std::optional<std::optional<Color>> currentBrush;
+    // The last layer painted: the pixels of the whole device, of which its area counts, and
+    // what identifies the drawing (its digest, the area, the device's size and density).
+    struct KeptLayer {
+        QImage pixels;
+        std::uint64_t key = 0;
+        std::unique_ptr<QtGfx> gfx; // keeps its fonts from layer to layer
+    };
+    KeptLayer kept;
+    QPolygonF polygon; // the points of the path being drawn, its capacity kept from path to path
 
     void usePen(const PenKey& key);
     void useBrush(std::optional<Color> fill);
     void useRoundPen(Color color, float width);
+    const QPolygonF& polygonOf(std::span<const FloatPoint> points);
 };
 
 } // namespace kestrovale
