@@ -132,10 +132,15 @@ public:
     void computeWireCurrents();
     Element* findElementById(int id) const { return circuit.findById(id); }
 
-    void stampConductance(int a, int b, double g);
     void stampVoltageSource(int plus, int minus, int branch);
     void stampTransconductance(int a, int b, int c, int d, double g);
-    // Inline: every stamp of every step goes through these two.
+    // Inline: every stamp of every step goes through these.
+    void stampConductance(int a, int b, double g) {
+        addMatrix(a, a, g);
+        addMatrix(b, b, g);
+        addMatrix(a, b, -g);
+        addMatrix(b, a, -g);
+    }
     void addMatrix(int u, int v, double value) {
         if (u == 0 || v == 0) return;
         if (matrixTarget)
@@ -159,8 +164,7 @@ public:
 private:
     enum class Outcome { Converged, NotConverged, Singular };
 
-    std::vector<double> permuted;   // scratch of luSolve, sized by build
-    // Every pin's voltage slot and its node, so that handing out the solution is one flat loop.
+    // Every pin's voltage slot and its node, working elements first (see collectPinSlots).
     std::vector<double*> pinVoltageSlots;
     std::vector<int> pinNodes;
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
