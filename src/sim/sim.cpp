@@ -159,6 +159,7 @@ void Sim::build() {
     error.clear();
     nonlinearElements.clear();
     workingElements.clear();
+    stepElementsFound = false;
     hasNonlinear = false;
 
     const PointTable table = collectPoints(circuit.elements);
@@ -313,11 +314,29 @@ bool Sim::advanceInHalves(double length, int splits) {
            advance(length / 2, Integration::BackwardEuler, splits);
 }
 
+void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
+
 void Sim::stampStepRhs() {
     std::ranges::fill(stepRhs, 0.0);
     rhsTarget = stepRhs.data();
-    for (Element* e : workingElements) e->stampStep(*this);
+    if (stepElementsFound) {
+        for (Element* e : stepElements) e->stampStep(*this);
+    } else {
+        findStepElements();
+    }
     rhsTarget = nullptr;
+}
+
+// The first assembly after a build calls every element and keeps those that did not fall back on
+// Element's empty stampStep: a step then touches only what adds to its right-hand side.
+void Sim::findStepElements() {
+    stepElements.clear();
+    for (Element* e : workingElements) {
+        defaultStepStampReached = false;
+        e->stampStep(*this);
+        if (!defaultStepStampReached) stepElements.push_back(e);
+    }
+    stepElementsFound = true;
 }
 
 bool Sim::acceptPart(bool solutionConverged) {

@@ -117,6 +117,8 @@ public:
     std::vector<Element*> nonlinearElements;
     // Every element but wires and grounds, which stamp nothing and keep no state.
     std::vector<Element*> workingElements;
+    // Set by Element's empty stampStep (see findStepElements).
+    bool defaultStepStampReached = false;
 
     std::vector<Junction> junctions;
     std::vector<IntPoint> points;
@@ -185,10 +187,13 @@ private:
     int dampedPartsLeft = 0;        // backward-Euler parts still due after a jump
     bool retriesLeft = true;        // cleared for the rest of a step once its smallest part failed
     bool stepConverged = true;
+    std::vector<Element*> stepElements; // the working elements with a step stamp of their own
+    bool stepElementsFound = false;     // since the last build
 
     bool advance(double length, Integration method, int splits);
     bool advanceInHalves(double length, int splits);
     void stampStepRhs();
+    void findStepElements();
     void stampStaticMatrix();
     void addFloatingNodeConductance();
     // Starts a Newton iteration's matrix from the static part and points the stamps at it.
