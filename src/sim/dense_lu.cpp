@@ -56,19 +56,17 @@ void exchangeRows(std::size_t n, const int* pivots, double* b) {
     for (std::size_t i = 0; i < n; ++i) std::swap(b[i], b[pivots[i]]);
 }
 
-// Forward and back substitution on b, whose rows were exchanged already.
+// Forward and back substitution on b, whose rows were exchanged already, column by column:
+// each solved unknown is subtracted from the ones still open, so no sum is gathered from
+// neighbouring values just written.
 template <class Size>
 void substitute(const double* a, Size size, double* b) {
     const std::size_t n = size;
-    for (std::size_t i = 1; i < n; ++i) {
-        double sum = b[i];
-        for (std::size_t j = 0; j < i; ++j) sum -= a[i * n + j] * b[j];
-        b[i] = sum;
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        double sum = b[i];
-        for (std::size_t j = i + 1; j < n; ++j) sum -= a[i * n + j] * b[j];
-        b[i] = sum * a[i * n + i];
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t i = j + 1; i < n; ++i) b[i] -= a[i * n + j] * b[j];
+    for (std::size_t j = n; j-- > 0;) {
+        b[j] *= a[j * n + j];
+        for (std::size_t i = 0; i < j; ++i) b[i] -= a[i * n + j] * b[j];
     }
 }
 
