@@ -73,7 +73,9 @@ public:
     virtual bool isNonlinear() const { return false; }
     virtual void resetState();
     virtual void stampStatic(Sim& /*sim*/) {}
-    virtual void stampStep(Sim& /*sim*/) {}
+    // The default adds nothing; it is defined with the simulator, which leaves an element that
+    // reaches it out of the per-step assembly.
+    virtual void stampStep(Sim& sim);
     virtual void stampNewton(Sim& /*sim*/) {}
     // Non-linear elements: whether the iterate now in the simulator satisfies the element's own
     // equation, judged from what its last stampNewton computed.

@@ -56,12 +56,12 @@ Label::Label() {
     addProperty("size", "Veľkosť písma", "", 1);
 }
 
-Capacitor::Capacitor() {
+Capacitor::Capacitor() : Companion(1) {
     addProperty("c", "Kapacita", "F", 1e-5);
     addChoiceProperty("pol", "Typ", {"Nepolarizovaný", "Elektrolytický"}, 0);
 }
 
-Inductor::Inductor() { addProperty("l", "Indukčnosť", "H", 0.01); }
+Inductor::Inductor() : Companion(-1) { addProperty("l", "Indukčnosť", "H", 0.01); }
 
 Transformer::Transformer() {
     addProperty("l1", "Indukčnosť primáru", "H", 1);

@@ -6,10 +6,12 @@
 
 namespace kestrovale {
 
-// In place: unit lower triangle L and upper triangle U, rows permuted as `pivots` records
-// (n entries). False when a pivot is below `smallestPivot` or not finite.
+// In place: unit lower triangle L below the diagonal, U above it and the reciprocals of U's
+// pivots on it (a solve then multiplies instead of dividing). Row i was exchanged with row
+// pivots[i] before column i was eliminated. False when a pivot is below `smallestPivot` or not
+// finite.
 bool denseLuFactor(double* a, std::size_t n, int* pivots, double smallestPivot);
-// Solves with the factors, in place on b; `scratch` holds n values.
-void denseLuSolve(const double* a, std::size_t n, const int* pivots, double* b, double* scratch);
+// Solves with the factors, in place on b.
+void denseLuSolve(const double* a, std::size_t n, const int* pivots, double* b);
 
 } // namespace kestrovale

@@ -21,15 +21,6 @@ const double breakdownCrit = criticalVoltage(thermalVoltage, breakdownCurrent);
 
 } // namespace
 
-LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit) {
-    if (!(vnew > vcrit && std::fabs(vnew - vold) > 2 * vt)) return {vnew, false};
-    if (vold > 0) {
-        const double arg = 1 + (vnew - vold) / vt;
-        return {arg > 0 ? vold + vt * std::log(arg) : vcrit, true};
-    }
-    return {vt * std::log(vnew / vt), true};
-}
-
 void Diode::computeModel() {
     is = std::max(1e-30, props[0].value);
     nvt = std::max(0.1, props[1].value) * thermalVoltage;

@@ -4,6 +4,8 @@
 
 #include "model/element.h"
 
+#include <cmath>
+
 namespace kestrovale {
 
 // The pn-junction step limiting: a new iterate far beyond `vcrit` is pulled back onto a
@@ -12,7 +14,15 @@ struct LimitedVoltage {
     double v;
     bool limited;
 };
-LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit);
+// Inline: the transistors limit two junctions with it in every Newton iteration.
+inline LimitedVoltage limitJunctionVoltage(double vnew, double vold, double vt, double vcrit) {
+    if (!(vnew > vcrit && std::fabs(vnew - vold) > 2 * vt)) return {vnew, false};
+    if (vold > 0) {
+        const double arg = 1 + (vnew - vold) / vt;
+        return {arg > 0 ? vold + vt * std::log(arg) : vcrit, true};
+    }
+    return {vt * std::log(vnew / vt), true};
+}
 
 class Diode : public Element {
 public:
@@ -27,6 +37,7 @@ public:
     double vz = 0;          // breakdown voltage; 0 = no breakdown branch
     double vPrev = 0;       // junction voltage of the previous Newton iterate
     Operating linearised{}; // the junction at vPrev, as the last stamp used it
+    bool burnt = false;     // only an LED burns out; a burnt one conducts nothing
 
     explicit Diode(int kind = KindDiode);
     bool isNonlinear() const override { return true; }
@@ -38,7 +49,8 @@ public:
     void applyProperties() override;
     // Sets is, nvt and vz from the parameters.
     virtual void computeModel();
-    virtual bool isBurnt() const { return false; }
+    // Not virtual: every Newton iteration asks it of every diode.
+    bool isBurnt() const { return burnt; }
 
     // Current and slope of the junction at voltage v (anode minus cathode).
     Operating junctionAt(double v) const;
@@ -49,7 +61,6 @@ public:
 
 class LED : public Diode {
 public:
-    bool burnt = false;
     double heat = 0;
 
     LED();
@@ -59,7 +70,6 @@ public:
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     void computeModel() override;
-    bool isBurnt() const override { return burnt; }
     // Current relative to the rating, 0 … 1.5; the drawing glows from it.
     double brightness() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;

@@ -42,10 +42,9 @@ bool NonlinearBlock::prepare(const std::vector<double>& matrix, int n, const std
     // W column by column: A_LL⁻¹ times each column of A_LN.
     w_.resize(l * m);
     y_.resize(std::max(l, m));
-    scratch_.resize(std::max(l, m));
     for (std::size_t j = 0; j < m; ++j) {
         for (std::size_t i = 0; i < l; ++i) y_[i] = at(linear_[i], block_[j]);
-        denseLuSolve(linearLu_.data(), l, linearPivots_.data(), y_.data(), scratch_.data());
+        denseLuSolve(linearLu_.data(), l, linearPivots_.data(), y_.data());
         for (std::size_t i = 0; i < l; ++i) w_[i * m + j] = y_[i];
     }
     lowerLeft_.resize(m * l);
@@ -82,7 +81,7 @@ bool NonlinearBlock::factor(double smallestPivot) {
 void NonlinearBlock::eliminateLinearRhs(const std::vector<double>& b) {
     const std::size_t l = linearSize_, m = blockSize_;
     for (std::size_t i = 0; i < l; ++i) y_[i] = b[std::size_t(linear_[i])];
-    denseLuSolve(linearLu_.data(), l, linearPivots_.data(), y_.data(), scratch_.data());
+    denseLuSolve(linearLu_.data(), l, linearPivots_.data(), y_.data());
     for (std::size_t i = 0; i < m; ++i) {
         double sum = 0;
         for (std::size_t k = 0; k < l; ++k) sum += lowerLeft_[i * l + k] * y_[k];
@@ -93,7 +92,7 @@ void NonlinearBlock::eliminateLinearRhs(const std::vector<double>& b) {
 void NonlinearBlock::solve(const std::vector<double>& b, std::vector<double>& x) {
     const std::size_t l = linearSize_, m = blockSize_;
     for (std::size_t i = 0; i < m; ++i) r_[i] = b[std::size_t(block_[i])] - eliminatedRhs_[i];
-    denseLuSolve(factors_.data(), m, blockPivots_.data(), r_.data(), scratch_.data());
+    denseLuSolve(factors_.data(), m, blockPivots_.data(), r_.data());
     for (std::size_t i = 0; i < m; ++i) x[std::size_t(block_[i])] = r_[i];
     for (std::size_t i = 0; i < l; ++i) {
         double sum = y_[i];

@@ -52,7 +52,7 @@ private:
     std::vector<double> stamps_;        // D
     std::vector<double> factors_;       // S₀ + D factorised
     std::vector<int> blockPivots_;
-    std::vector<double> y_, r_, scratch_, eliminatedRhs_; // eliminatedRhs_: A_NL·y_L
+    std::vector<double> y_, r_, eliminatedRhs_; // eliminatedRhs_: A_NL·y_L
 };
 
 } // namespace kestrovale

@@ -29,14 +29,14 @@ void Companion::stampStep(Sim& sim) {
     if (sim.integration == Integration::Trapezoidal)
         ieq = voltageTerm + lastCurrent;
     else
-        ieq = historySign() > 0 ? voltageTerm : lastCurrent;
-    sim.addRhs(nodes[0], historySign() * ieq);
-    sim.addRhs(nodes[1], -historySign() * ieq);
+        ieq = historySign > 0 ? voltageTerm : lastCurrent;
+    sim.addRhs(nodes[0], historySign * ieq);
+    sim.addRhs(nodes[1], -historySign * ieq);
 }
 
 void Companion::updateState(Sim&) {
     lastVoltage = pinVoltages[0] - pinVoltages[1];
-    lastCurrent = geq * lastVoltage - historySign() * ieq;
+    lastCurrent = geq * lastVoltage - historySign * ieq;
     currentValue = lastCurrent;
 }
 

@@ -21,11 +21,14 @@ public:
     void updateState(Sim& sim) override;
 
 protected:
+    // `historySign`: +1 when the history current opposes the conductance's current (capacitor),
+    // -1 when it adds to it (inductor).
+    explicit Companion(double historySign) : historySign(historySign) {}
     // The companion conductance for Sim::companionStep(): C / step, or step / L.
     virtual double conductance(double companionStep) const = 0;
-    // +1 when the history current opposes the conductance's current (capacitor), -1 when it
-    // adds to it (inductor).
-    virtual double historySign() const = 0;
+
+private:
+    double historySign; // a member, not a virtual call: it is read on every step
 };
 
 class Capacitor : public Companion {
@@ -39,7 +42,6 @@ public:
 
 protected:
     double conductance(double companionStep) const override;
-    double historySign() const override { return 1; }
 };
 
 class Inductor : public Companion {
@@ -53,7 +55,6 @@ public:
 
 protected:
     double conductance(double companionStep) const override;
-    double historySign() const override { return -1; }
 };
 
 class Transformer : public Element {

@@ -35,9 +35,12 @@ void toggle(Property& choice, Sim& sim) {
 
 double Resistor::resistance() const { return std::max(props[0].value, smallestResistance); }
 
-void Resistor::stampStatic(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / resistance()); }
+void Resistor::stampStatic(Sim& sim) {
+    conductance = 1 / resistance();
+    sim.stampConductance(nodes[0], nodes[1], conductance);
+}
 
-void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) / resistance(); }
+void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) * conductance; }
 
 double Pot::position() const { return std::clamp(props[1].value, 0.0, 1.0); }
 

@@ -35,6 +35,9 @@ public:
     double resistance() const;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
+
+private:
+    double conductance = 0; // of the last static stamp, so a step multiplies instead of dividing
 };
 
 class Pot : public Element {

@@ -159,6 +159,7 @@ void Sim::build() {
     error.clear();
     nonlinearElements.clear();
     workingElements.clear();
+    stepElementsFound = false;
     hasNonlinear = false;
 
     const PointTable table = collectPoints(circuit.elements);
@@ -204,7 +205,6 @@ void Sim::build() {
     partStart.assign(size, 0.0);
     settleAnchor.assign(size, 0.0);
     settleVelocity.assign(size, 0.0);
-    permuted.assign(size, 0.0);
     pivots.assign(size, 0);
     blockUnknowns.assign(size, false);
     for (const Element* e : nonlinearElements) {
@@ -226,13 +226,6 @@ void Sim::build() {
 } // namespace kestrovale
 
 namespace kestrovale {
-
-void Sim::stampConductance(int a, int b, double g) {
-    addMatrix(a, a, g);
-    addMatrix(b, b, g);
-    addMatrix(a, b, -g);
-    addMatrix(b, a, -g);
-}
 
 void Sim::stampVoltageSource(int plus, int minus, int branch) {
     const int k = branchUnknown(branch);
@@ -321,11 +314,29 @@ bool Sim::advanceInHalves(double length, int splits) {
            advance(length / 2, Integration::BackwardEuler, splits);
 }
 
+void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
+
 void Sim::stampStepRhs() {
     std::ranges::fill(stepRhs, 0.0);
     rhsTarget = stepRhs.data();
-    for (Element* e : workingElements) e->stampStep(*this);
+    if (stepElementsFound) {
+        for (Element* e : stepElements) e->stampStep(*this);
+    } else {
+        findStepElements();
+    }
     rhsTarget = nullptr;
+}
+
+// The first assembly after a build calls every element and keeps those that did not fall back on
+// Element's empty stampStep: a step then touches only what adds to its right-hand side.
+void Sim::findStepElements() {
+    stepElements.clear();
+    for (Element* e : workingElements) {
+        defaultStepStampReached = false;
+        e->stampStep(*this);
+        if (!defaultStepStampReached) stepElements.push_back(e);
+    }
+    stepElementsFound = true;
 }
 
 bool Sim::acceptPart(bool solutionConverged) {
@@ -335,8 +346,14 @@ bool Sim::acceptPart(bool solutionConverged) {
         std::ranges::fill(x, 0.0);
         return fail(infiniteValueMessage);
     }
-    for (std::size_t i = 0; i < pinNodes.size(); ++i) *pinVoltageSlots[i] = nodeVoltage(pinNodes[i]);
-    for (Element* e : workingElements) e->updateState(*this);
+    // Each working element gets its pin voltages right before it updates, while they are in the
+    // cache; wires and grounds only take theirs, for the drawing.
+    std::size_t slot = 0;
+    for (Element* e : workingElements) {
+        for (double& v : e->pinVoltages) v = nodeVoltage(pinNodes[slot++]);
+        e->updateState(*this);
+    }
+    for (; slot < pinNodes.size(); ++slot) *pinVoltageSlots[slot] = nodeVoltage(pinNodes[slot]);
     time += stepLength;
     return true;
 }
@@ -540,18 +557,22 @@ bool Sim::solveIterationWhole() {
     return true;
 }
 
+// The pins of the working elements in their order, then those of wires and grounds.
 void Sim::collectPinSlots() {
     pinVoltageSlots.clear();
     pinNodes.clear();
-    for (const ElementPtr& e : circuit.elements) {
-        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) {
-            pinVoltageSlots.push_back(&e->pinVoltages[i]);
-            pinNodes.push_back(e->nodes[i]);
+    const auto collect = [this](Element& e) {
+        for (std::size_t i = 0; i < e.pinVoltages.size(); ++i) {
+            pinVoltageSlots.push_back(&e.pinVoltages[i]);
+            pinNodes.push_back(e.nodes[i]);
         }
-    }
+    };
+    for (Element* e : workingElements) collect(*e);
+    for (const ElementPtr& e : circuit.elements)
+        if (isWire(*e) || isGround(*e)) collect(*e);
 }
 
-// In place on workMatrix: unit lower triangle L and upper triangle U, rows permuted by pivots.
+// In place on workMatrix (see denseLuFactor), or in sparseSystem.
 bool Sim::luFactor() {
     ++factorizationCount;
     if (sparse) return sparseSystem.factor(smallestPivot);
@@ -562,7 +583,7 @@ void Sim::luSolve(std::vector<double>& b) {
     if (sparse)
         sparseSystem.solve(b);
     else
-        denseLuSolve(workMatrix.data(), std::size_t(size), pivots.data(), b.data(), permuted.data());
+        denseLuSolve(workMatrix.data(), std::size_t(size), pivots.data(), b.data());
 }
 
 bool Sim::fail(const char* message) {

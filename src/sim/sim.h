@@ -117,6 +117,8 @@ public:
     std::vector<Element*> nonlinearElements;
     // Every element but wires and grounds, which stamp nothing and keep no state.
     std::vector<Element*> workingElements;
+    // Set by Element's empty stampStep (see findStepElements).
+    bool defaultStepStampReached = false;
 
     std::vector<Junction> junctions;
     std::vector<IntPoint> points;
@@ -132,10 +134,15 @@ public:
     void computeWireCurrents();
     Element* findElementById(int id) const { return circuit.findById(id); }
 
-    void stampConductance(int a, int b, double g);
     void stampVoltageSource(int plus, int minus, int branch);
     void stampTransconductance(int a, int b, int c, int d, double g);
-    // Inline: every stamp of every step goes through these two.
+    // Inline: every stamp of every step goes through these.
+    void stampConductance(int a, int b, double g) {
+        addMatrix(a, a, g);
+        addMatrix(b, b, g);
+        addMatrix(a, b, -g);
+        addMatrix(b, a, -g);
+    }
     void addMatrix(int u, int v, double value) {
         if (u == 0 || v == 0) return;
         if (matrixTarget)
@@ -159,8 +166,7 @@ public:
 private:
     enum class Outcome { Converged, NotConverged, Singular };
 
-    std::vector<double> permuted;   // scratch of luSolve, sized by build
-    // Every pin's voltage slot and its node, so that handing out the solution is one flat loop.
+    // Every pin's voltage slot and its node, working elements first (see collectPinSlots).
     std::vector<double*> pinVoltageSlots;
     std::vector<int> pinNodes;
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
@@ -181,10 +187,13 @@ private:
     int dampedPartsLeft = 0;        // backward-Euler parts still due after a jump
     bool retriesLeft = true;        // cleared for the rest of a step once its smallest part failed
     bool stepConverged = true;
+    std::vector<Element*> stepElements; // the working elements with a step stamp of their own
+    bool stepElementsFound = false;     // since the last build
 
     bool advance(double length, Integration method, int splits);
     bool advanceInHalves(double length, int splits);
     void stampStepRhs();
+    void findStepElements();
     void stampStaticMatrix();
     void addFloatingNodeConductance();
     // Starts a Newton iteration's matrix from the static part and points the stamps at it.

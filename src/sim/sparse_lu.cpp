@@ -14,6 +14,9 @@ namespace {
 // A solve with factors from a refactorisation is trusted when its normwise backward error is
 // below this; otherwise the pivots are chosen anew. Fresh pivots give a few units of rounding.
 constexpr double residualTolerance = 1e-10;
+// The most multiply-adds a factorisation with fixed pivots may take (its operation list holds one
+// index for each); beyond it KLU factorises by itself.
+constexpr std::size_t fixedPivotOperationLimit = 4'000'000;
 
 } // namespace
 
@@ -26,8 +29,10 @@ struct SparseLu::Klu {
         klu_defaults(&common);
         // Unscaled, so that the pivots keep their meaning in siemens for the singularity test, and
         // always the largest pivot of the column, as the dense solver takes it: KLU's default
-        // preference for the diagonal lets the entries grow by up to a thousand a step.
-        common.scale = 0;
+        // preference for the diagonal lets the entries grow by up to a thousand a step. The
+        // matrix is assembled here and valid by construction, so KLU need not check it either
+        // (a negative scale skips that pass over every entry at each factorisation).
+        common.scale = -1;
         common.tol = 1.0;
     }
     ~Klu() {
@@ -118,6 +123,9 @@ bool SparseLu::analyse() {
     std::partial_sum(columnStart_.begin(), columnStart_.end(), columnStart_.begin());
 
     klu_->freeNumeric();
+    fixedPivots_.clear();
+    rowOrder_.clear();
+    columnOrder_.clear();
     if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
     klu_->symbolic = klu_analyze(n_, columnStart_.data(), rowIndex_.data(), &klu_->common);
     patternChanged_ = false;
@@ -133,15 +141,41 @@ bool SparseLu::pivotsUsable(double smallestPivot) const {
     return true;
 }
 
+// Fresh pivots. The factors come from the FixedPivotLu built for KLU's order, which performs the
+// very elimination KLU did; KLU's own factors serve only a pattern too large for it.
 bool SparseLu::fullFactor(double smallestPivot) {
     klu_->freeNumeric();
     klu_->numeric = klu_factor(columnStart_.data(), rowIndex_.data(), values_.data(), klu_->symbolic, &klu_->common);
     checkNextSolve_ = false;
-    return klu_->numeric && klu_->common.status == KLU_OK && pivotsUsable(smallestPivot);
+    if (!klu_->numeric || klu_->common.status != KLU_OK || !pivotsUsable(smallestPivot)) return false;
+    takePivotOrder();
+    if (fixedPivots_.built() && !fixedPivots_.factor(workValues_, smallestPivot)) fixedPivots_.clear();
+    return true;
 }
 
-// Keeps the pivot order of the last full factorisation; solve() checks the result and chooses
-// pivots anew when the values have moved too far for it.
+// Rebuilds the fixed-pivot factorisation when KLU chose another order than last time.
+void SparseLu::takePivotOrder() {
+    std::vector<int> rows(std::size_t(n_), 0), columns(std::size_t(n_), 0);
+    klu_extract(klu_->numeric, klu_->symbolic, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, rows.data(), columns.data(), nullptr, nullptr, &klu_->common);
+    if (rows == rowOrder_ && columns == columnOrder_) return;
+    rowOrder_ = std::move(rows);
+    columnOrder_ = std::move(columns);
+    fixedPivots_.build(n_, columnStart_, rowIndex_, slotPosition_, rowOrder_, columnOrder_, fixedPivotOperationLimit);
+}
+
+// Keeps the pivot order of the last full factorisation. A multiplier above 1 means some pivot is
+// no longer the largest of its column; then solve() checks the result and chooses pivots anew
+// when the values have moved too far for the old order.
+bool SparseLu::refactorFixed(double smallestPivot) {
+    const bool factored = fixedPivots_.factor(workValues_, smallestPivot);
+    checkNextSolve_ = factored && fixedPivots_.largestMultiplier() > 1;
+    if (factored && !checkNextSolve_) return true;
+    gatherValues(); // for the residual, or for KLU
+    return factored || fullFactor(smallestPivot);
+}
+
+// The same with KLU's refactorisation, which cannot tell whether its pivots are still the largest.
 bool SparseLu::refactorAndCheck(double smallestPivot) {
     if (!klu_refactor(columnStart_.data(), rowIndex_.data(), values_.data(), klu_->symbolic, klu_->numeric,
                       &klu_->common) ||
@@ -153,9 +187,15 @@ bool SparseLu::refactorAndCheck(double smallestPivot) {
 
 bool SparseLu::factor(double smallestPivot) {
     if (patternChanged_ && !analyse()) return false;
-    for (std::size_t slot = 0; slot < workValues_.size(); ++slot) values_[std::size_t(slotPosition_[slot])] = workValues_[slot];
     smallestPivot_ = smallestPivot;
+    if (klu_->numeric && fixedPivots_.built()) return refactorFixed(smallestPivot);
+    gatherValues();
     return klu_->numeric ? refactorAndCheck(smallestPivot) : fullFactor(smallestPivot);
+}
+
+// The work matrix's values in KLU's compressed columns.
+void SparseLu::gatherValues() {
+    for (std::size_t slot = 0; slot < workValues_.size(); ++slot) values_[std::size_t(slotPosition_[slot])] = workValues_[slot];
 }
 
 // |b − A·x| relative to |A|·|x| + |b|, in the largest row of each (the normwise backward error).
@@ -178,23 +218,31 @@ double SparseLu::residualNorm(const std::vector<double>& x, const std::vector<do
         normX = std::max(normX, std::fabs(x[i]));
         normB = std::max(normB, std::fabs(b[i]));
     }
+    if (worstResidual == 0) return 0; // also for b = 0 and x = 0, where the quotient is 0/0
     const double relative = worstResidual / (normA * normX + normB);
     return std::isfinite(relative) ? relative : 1e300;
 }
 
+void SparseLu::solveWithFactors(std::vector<double>& b) {
+    if (fixedPivots_.built())
+        fixedPivots_.solve(b);
+    else
+        klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+}
+
 void SparseLu::solve(std::vector<double>& b) {
     if (!checkNextSolve_) {
-        klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+        solveWithFactors(b);
         return;
     }
     checkNextSolve_ = false;
     rhsCopy_ = b;
-    klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+    solveWithFactors(b);
     if (residualNorm(b, rhsCopy_) <= residualTolerance) return;
     // The old pivots no longer suit these values: factorise with fresh pivoting and solve again.
     b = rhsCopy_;
     if (fullFactor(smallestPivot_))
-        klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
+        solveWithFactors(b);
     else
         std::ranges::fill(b, std::numeric_limits<double>::quiet_NaN()); // no usable factors: not finite
 

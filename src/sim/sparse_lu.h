@@ -8,6 +8,13 @@
 // slot of every add in the order the stamps call it, so the next assembly finds its slots by
 // position instead of by searching; a stamp that calls in another order or touches a new entry
 // is looked up, and a new entry grows the pattern, which is analysed again.
+//
+// KLU chooses the pivots; the numeric factorisations that keep them, and every solve, run on a
+// FixedPivotLu built from that order, whose flat loops cost a fraction of KLU's own refactorisation
+// on circuit matrices. Only a pattern whose elimination would take too many operations (a grid of
+// tens of thousands of nodes) stays with KLU throughout.
+
+#include "sim/fixed_pivot_lu.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,9 +73,13 @@ private:
     int record(int row, int column);
     int slotOf(int row, int column);
     bool analyse();
+    bool refactorFixed(double smallestPivot);
     bool refactorAndCheck(double smallestPivot);
+    void solveWithFactors(std::vector<double>& b);
+    void gatherValues();
     bool fullFactor(double smallestPivot);
     bool pivotsUsable(double smallestPivot) const;
+    void takePivotOrder();
     double residualNorm(const std::vector<double>& x, const std::vector<double>& b);
 
     int n_ = 0;
@@ -85,6 +96,8 @@ private:
     double smallestPivot_ = 0;
     std::vector<double> rhsCopy_, residualScratch_, scaleScratch_;
     std::unique_ptr<Klu> klu_;
+    FixedPivotLu fixedPivots_;
+    std::vector<int> rowOrder_, columnOrder_; // KLU's last pivot order
 };
 
 } // namespace kestrovale

@@ -1,0 +1,180 @@
+#include "sim/fixed_pivot_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace kestrovale {
+
+namespace {
+
+int slotIn(const std::vector<int>& rowColumns, int rowStart, int column) {
+    return rowStart + int(std::ranges::lower_bound(rowColumns, column) - rowColumns.begin());
+}
+
+} // namespace
+
+void FixedPivotLu::clear() {
+    built_ = false;
+    n_ = 0;
+}
+
+bool FixedPivotLu::build(int n, const std::vector<int>& columnStart, const std::vector<int>& rowIndex,
+                         const std::vector<int>& valuePosition, const std::vector<int>& rowOrder,
+                         const std::vector<int>& columnOrder, std::size_t operationLimit) {
+    clear();
+    std::vector<int> rowInverse(std::size_t(n), 0), columnInverse(std::size_t(n), 0);
+    for (int k = 0; k < n; ++k) {
+        rowInverse[std::size_t(rowOrder[std::size_t(k)])] = k;
+        columnInverse[std::size_t(columnOrder[std::size_t(k)])] = k;
+    }
+    // The pattern of B by rows, sorted, with every diagonal entry present.
+    auto rows = std::vector<std::vector<int>>(std::size_t(n));
+    for (int k = 0; k < n; ++k) rows[std::size_t(k)].push_back(k);
+    for (int column = 0; column < n; ++column)
+        for (int p = columnStart[std::size_t(column)]; p < columnStart[std::size_t(column) + 1]; ++p)
+            rows[std::size_t(rowInverse[std::size_t(rowIndex[std::size_t(p)])])].push_back(
+                columnInverse[std::size_t(column)]);
+    for (std::vector<int>& row : rows) {
+        std::ranges::sort(row);
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+    }
+    if (!eliminate(n, rows, operationLimit)) return false;
+    n_ = n;
+    rowOrder_ = rowOrder;
+    columnOrder_ = columnOrder;
+    recordOperations(rows, columnStart, rowIndex, valuePosition, rowInverse, columnInverse);
+    built_ = true;
+    return true;
+}
+
+// Adds the fill-in to `rows`: eliminating pivot k adds row k's part right of the pivot to every
+// row below with an entry in column k.
+bool FixedPivotLu::eliminate(int n, std::vector<std::vector<int>>& rows, std::size_t operationLimit) {
+    auto columnRows = std::vector<std::vector<int>>(std::size_t(n)); // rows below the diagonal, fill included
+    for (int i = 0; i < n; ++i)
+        for (const int j : rows[std::size_t(i)])
+            if (j < i) columnRows[std::size_t(j)].push_back(i);
+    std::size_t operations = 0;
+    std::vector<int> merged;
+    for (int k = 0; k < n; ++k) {
+        const std::vector<int>& pivotRow = rows[std::size_t(k)];
+        const auto upperBegin = std::ranges::upper_bound(pivotRow, k);
+        const std::size_t upperCount = std::size_t(pivotRow.end() - upperBegin);
+        std::vector<int>& lower = columnRows[std::size_t(k)];
+        operations += lower.size() * upperCount;
+        if (operations > operationLimit) return false;
+        for (const int i : lower) {
+            std::vector<int>& row = rows[std::size_t(i)];
+            merged.clear();
+            std::ranges::set_union(row, std::ranges::subrange(upperBegin, pivotRow.end()), std::back_inserter(merged));
+            if (merged.size() == row.size()) continue;
+            // The new entries below the diagonal of a later column join that column's rows.
+            for (auto a = row.begin(), m = merged.begin(); m != merged.end(); ++m) {
+                if (a != row.end() && *a == *m) {
+                    ++a;
+                } else if (*m < i) {
+                    columnRows[std::size_t(*m)].push_back(i);
+                }
+            }
+            row.swap(merged);
+        }
+    }
+    return true;
+}
+
+void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, const std::vector<int>& columnStart,
+                                    const std::vector<int>& rowIndex, const std::vector<int>& valuePosition,
+                                    const std::vector<int>& rowInverse, const std::vector<int>& columnInverse) {
+    const std::size_t n = std::size_t(n_);
+    std::vector<int> rowStart(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) rowStart[i + 1] = rowStart[i] + int(rows[i].size());
+    const auto slotOf = [&](int i, int j) { return slotIn(rows[std::size_t(i)], rowStart[std::size_t(i)], j); };
+
+    std::vector<int> positionSlot(rowIndex.size());
+    for (std::size_t column = 0; column < n; ++column)
+        for (int p = columnStart[column]; p < columnStart[column + 1]; ++p)
+            positionSlot[std::size_t(p)] = slotOf(rowInverse[std::size_t(rowIndex[std::size_t(p)])], columnInverse[column]);
+    valueSlot_.resize(valuePosition.size());
+    for (std::size_t v = 0; v < valuePosition.size(); ++v) valueSlot_[v] = positionSlot[std::size_t(valuePosition[v])];
+
+    std::vector<std::vector<int>> below(n); // rows with an entry below each pivot, in order
+    for (std::size_t i = 0; i < n; ++i)
+        for (const int j : rows[i])
+            if (j < int(i)) below[std::size_t(j)].push_back(int(i));
+    diagonalSlot_.assign(n, 0);
+    lowerStart_.assign(1, 0);
+    upperStart_.assign(1, 0);
+    lowerSlot_.clear(), lowerRow_.clear(), upperSlot_.clear(), upperColumn_.clear(), updateTarget_.clear();
+    for (int k = 0; k < n_; ++k) {
+        diagonalSlot_[std::size_t(k)] = slotOf(k, k);
+        for (const int j : rows[std::size_t(k)]) {
+            if (j <= k) continue;
+            upperSlot_.push_back(slotOf(k, j));
+            upperColumn_.push_back(j);
+        }
+        for (const int i : below[std::size_t(k)]) {
+            lowerSlot_.push_back(slotOf(i, k));
+            lowerRow_.push_back(i);
+            for (std::size_t u = std::size_t(upperStart_.back()); u < upperSlot_.size(); ++u)
+                updateTarget_.push_back(slotOf(i, upperColumn_[u]));
+        }
+        lowerStart_.push_back(int(lowerSlot_.size()));
+        upperStart_.push_back(int(upperSlot_.size()));
+    }
+    factors_.assign(std::size_t(rowStart[n]), 0.0);
+    std::vector<bool> fromMatrix(factors_.size(), false);
+    for (const int slot : valueSlot_) fromMatrix[std::size_t(slot)] = true;
+    fillSlot_.clear();
+    for (std::size_t slot = 0; slot < factors_.size(); ++slot)
+        if (!fromMatrix[slot]) fillSlot_.push_back(int(slot));
+    inversePivot_.assign(n, 0.0);
+    scaledUpper_.assign(upperSlot_.size(), 0.0);
+    work_.assign(n, 0.0);
+}
+
+bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivot) {
+    for (const int slot : fillSlot_) factors_[std::size_t(slot)] = 0;
+    for (std::size_t p = 0; p < valueSlot_.size(); ++p) factors_[std::size_t(valueSlot_[p])] = values[p];
+    double* lu = factors_.data();
+    const int* target = updateTarget_.data();
+    double largest = 0;
+    for (int k = 0; k < n_; ++k) {
+        const double pivot = lu[diagonalSlot_[std::size_t(k)]];
+        if (!(std::fabs(pivot) >= smallestPivot) || std::isinf(pivot)) return false;
+        const double inverse = 1 / pivot;
+        inversePivot_[std::size_t(k)] = inverse;
+        const int upperBegin = upperStart_[std::size_t(k)], upperEnd = upperStart_[std::size_t(k) + 1];
+        for (int u = upperBegin; u < upperEnd; ++u) scaledUpper_[std::size_t(u)] = lu[upperSlot_[std::size_t(u)]] * inverse;
+        for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l) {
+            const double multiplier = lu[lowerSlot_[std::size_t(l)]] *= inverse;
+            largest = std::max(largest, std::fabs(multiplier));
+            for (int u = upperBegin; u < upperEnd; ++u) lu[*target++] -= multiplier * lu[upperSlot_[std::size_t(u)]];
+        }
+    }
+    largestMultiplier_ = largest;
+    return true;
+}
+
+void FixedPivotLu::solve(std::vector<double>& b) {
+    double* y = work_.data();
+    const double* lu = factors_.data();
+    for (int k = 0; k < n_; ++k) y[k] = b[std::size_t(rowOrder_[std::size_t(k)])];
+    for (int k = 0; k < n_; ++k) {
+        const double yk = y[k];
+        for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l)
+            y[lowerRow_[std::size_t(l)]] -= lu[lowerSlot_[std::size_t(l)]] * yk;
+    }
+    // With the rows of U divided by their pivots beforehand, each unknown costs one chain of
+    // multiply-adds on the unknowns after it: a long ladder is one such chain.
+    for (int k = 0; k < n_; ++k) y[k] *= inversePivot_[std::size_t(k)];
+    for (int k = n_ - 1; k >= 0; --k) {
+        double sum = y[k];
+        for (int u = upperStart_[std::size_t(k)]; u < upperStart_[std::size_t(k) + 1]; ++u)
+            sum -= scaledUpper_[std::size_t(u)] * y[upperColumn_[std::size_t(u)]];
+        y[k] = sum;
+    }
+    for (int k = 0; k < n_; ++k) b[std::size_t(columnOrder_[std::size_t(k)])] = y[k];
+}
+
+} // namespace kestrovale
