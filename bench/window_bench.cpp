@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace kestrovale {
@@ -46,12 +48,24 @@ public:
 };
 
 // The file on disk, written once per run.
+// The circuit files written for this run, removed when it ends.
+struct TemporaryFiles {
+    std::vector<std::string> paths;
+    ~TemporaryFiles() {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove(path, ignored);
+    }
+};
+TemporaryFiles temporaryFiles;
+
 std::string circuitFile(const std::string& name, const std::string& text) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("kestrovale-bench-" + std::to_string(::getpid()) + "-" + name))
                                  .string();
-    if (!std::filesystem::exists(path))
+    if (!std::filesystem::exists(path)) {
         if (const FileFailure failure = writeFileAtomically(path, text)) throw std::runtime_error(*failure);
+        temporaryFiles.paths.push_back(path);
+    }
     return path;
 }
 
