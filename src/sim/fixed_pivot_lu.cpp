@@ -133,46 +133,76 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
     work_.assign(n, 0.0);
 }
 
+// The next pivot is carried in a register while this one's updates land on it, for the same
+// reason as in solve(): in a chain each pivot is the previous one's last update.
 bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivot) {
+    if (n_ == 0) return true;
     for (const int slot : fillSlot_) factors_[std::size_t(slot)] = 0;
     for (std::size_t p = 0; p < valueSlot_.size(); ++p) factors_[std::size_t(valueSlot_[p])] = values[p];
     double* lu = factors_.data();
     const int* target = updateTarget_.data();
     double largest = 0;
+    double pivot = lu[diagonalSlot_[0]];
     for (int k = 0; k < n_; ++k) {
-        const double pivot = lu[diagonalSlot_[std::size_t(k)]];
         if (!(std::fabs(pivot) >= smallestPivot) || std::isinf(pivot)) return false;
         const double inverse = 1 / pivot;
         inversePivot_[std::size_t(k)] = inverse;
+        const int nextDiagonal = k + 1 < n_ ? diagonalSlot_[std::size_t(k) + 1] : -1;
+        double nextPivot = nextDiagonal >= 0 ? lu[nextDiagonal] : 0;
         const int upperBegin = upperStart_[std::size_t(k)], upperEnd = upperStart_[std::size_t(k) + 1];
         for (int u = upperBegin; u < upperEnd; ++u) scaledUpper_[std::size_t(u)] = lu[upperSlot_[std::size_t(u)]] * inverse;
         for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l) {
             const double multiplier = lu[lowerSlot_[std::size_t(l)]] *= inverse;
             largest = std::max(largest, std::fabs(multiplier));
-            for (int u = upperBegin; u < upperEnd; ++u) lu[*target++] -= multiplier * lu[upperSlot_[std::size_t(u)]];
+            for (int u = upperBegin; u < upperEnd; ++u) {
+                const int slot = *target++;
+                const double update = multiplier * lu[upperSlot_[std::size_t(u)]];
+                if (slot == nextDiagonal)
+                    nextPivot -= update;
+                else
+                    lu[slot] -= update;
+            }
         }
+        if (nextDiagonal >= 0) lu[nextDiagonal] = nextPivot;
+        pivot = nextPivot;
     }
     largestMultiplier_ = largest;
     return true;
 }
 
+// Both substitutions carry the unknown just computed in a register to its neighbour: in a chain
+// of nodes (a ladder, a long line) each unknown depends only on the one before it, and taking it
+// back from memory right after storing it would double the time of every link.
 void FixedPivotLu::solve(std::vector<double>& b) {
+    if (n_ == 0) return;
     double* y = work_.data();
     const double* lu = factors_.data();
     for (int k = 0; k < n_; ++k) y[k] = b[std::size_t(rowOrder_[std::size_t(k)])];
+    double carried = y[0];
     for (int k = 0; k < n_; ++k) {
-        const double yk = y[k];
-        for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l)
-            y[lowerRow_[std::size_t(l)]] -= lu[lowerSlot_[std::size_t(l)]] * yk;
+        const double yk = carried;
+        y[k] = yk;
+        carried = k + 1 < n_ ? y[k + 1] : 0;
+        for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l) {
+            const int row = lowerRow_[std::size_t(l)];
+            const double update = lu[lowerSlot_[std::size_t(l)]] * yk;
+            if (row == k + 1)
+                carried -= update;
+            else
+                y[row] -= update;
+        }
     }
     // With the rows of U divided by their pivots beforehand, each unknown costs one chain of
-    // multiply-adds on the unknowns after it: a long ladder is one such chain.
+    // multiply-adds on the unknowns after it.
     for (int k = 0; k < n_; ++k) y[k] *= inversePivot_[std::size_t(k)];
+    double next = 0;
     for (int k = n_ - 1; k >= 0; --k) {
         double sum = y[k];
-        for (int u = upperStart_[std::size_t(k)]; u < upperStart_[std::size_t(k) + 1]; ++u)
-            sum -= scaledUpper_[std::size_t(u)] * y[upperColumn_[std::size_t(u)]];
-        y[k] = sum;
+        for (int u = upperStart_[std::size_t(k)]; u < upperStart_[std::size_t(k) + 1]; ++u) {
+            const int column = upperColumn_[std::size_t(u)];
+            sum -= scaledUpper_[std::size_t(u)] * (column == k + 1 ? next : y[column]);
+        }
+        y[k] = next = sum;
     }
     for (int k = 0; k < n_; ++k) b[std::size_t(columnOrder_[std::size_t(k)])] = y[k];
 }
