@@ -67,7 +67,7 @@ bool FixedPivotLu::eliminate(int n, std::vector<std::vector<int>>& rows, std::si
         for (const int i : lower) {
             std::vector<int>& row = rows[std::size_t(i)];
             merged.clear();
-            std::ranges::set_union(row, std::ranges::subrange(upperBegin, pivotRow.end()), std::back_inserter(merged));
+            std::set_union(row.begin(), row.end(), upperBegin, pivotRow.end(), std::back_inserter(merged));
             if (merged.size() == row.size()) continue;
             // The new entries below the diagonal of a later column join that column's rows.
             for (auto a = row.begin(), m = merged.begin(); m != merged.end(); ++m) {
