@@ -124,6 +124,7 @@ bool SparseLu::analyse() {
 
     klu_->freeNumeric();
     fixedPivots_.clear();
+    fixedPivotsTooLarge_ = false;
     rowOrder_.clear();
     columnOrder_.clear();
     if (klu_->symbolic) klu_free_symbolic(&klu_->symbolic, &klu_->common);
@@ -153,15 +154,19 @@ bool SparseLu::fullFactor(double smallestPivot) {
     return true;
 }
 
-// Rebuilds the fixed-pivot factorisation when KLU chose another order than last time.
+// Rebuilds the fixed-pivot factorisation when KLU chose another order than last time. A pattern
+// found too large for it once stays with KLU until it changes: the symbolic elimination that finds
+// out costs as much as a few factorisations.
 void SparseLu::takePivotOrder() {
+    if (fixedPivotsTooLarge_) return;
     std::vector<int> rows(std::size_t(n_), 0), columns(std::size_t(n_), 0);
     klu_extract(klu_->numeric, klu_->symbolic, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, rows.data(), columns.data(), nullptr, nullptr, &klu_->common);
     if (rows == rowOrder_ && columns == columnOrder_) return;
     rowOrder_ = std::move(rows);
     columnOrder_ = std::move(columns);
-    fixedPivots_.build(n_, columnStart_, rowIndex_, slotPosition_, rowOrder_, columnOrder_, fixedPivotOperationLimit);
+    fixedPivotsTooLarge_ =
+        !fixedPivots_.build(n_, columnStart_, rowIndex_, slotPosition_, rowOrder_, columnOrder_, fixedPivotOperationLimit);
 }
 
 // Keeps the pivot order of the last full factorisation. A multiplier above 1 means some pivot is

@@ -98,6 +98,7 @@ private:
     std::unique_ptr<Klu> klu_;
     FixedPivotLu fixedPivots_;
     std::vector<int> rowOrder_, columnOrder_; // KLU's last pivot order
+    bool fixedPivotsTooLarge_ = false;        // for this pattern
 };
 
 } // namespace kestrovale
