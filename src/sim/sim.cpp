@@ -353,7 +353,7 @@ bool Sim::acceptPart(bool solutionConverged) {
         for (double& v : e->pinVoltages) v = nodeVoltage(pinNodes[slot++]);
         e->updateState(*this);
     }
-    for (; slot < pinNodes.size(); ++slot) *pinVoltageSlots[slot] = nodeVoltage(pinNodes[slot]);
+    for (std::size_t k = 0; k < drawnPinSlots.size(); ++k) *drawnPinSlots[k] = nodeVoltage(pinNodes[slot + k]);
     time += stepLength;
     return true;
 }
@@ -557,19 +557,20 @@ bool Sim::solveIterationWhole() {
     return true;
 }
 
-// The pins of the working elements in their order, then those of wires and grounds.
+// The nodes of the working elements' pins in their order, then those of wires and grounds, whose
+// voltage slots are kept too (acceptPart walks the working elements themselves).
 void Sim::collectPinSlots() {
-    pinVoltageSlots.clear();
+    drawnPinSlots.clear();
     pinNodes.clear();
-    const auto collect = [this](Element& e) {
-        for (std::size_t i = 0; i < e.pinVoltages.size(); ++i) {
-            pinVoltageSlots.push_back(&e.pinVoltages[i]);
-            pinNodes.push_back(e.nodes[i]);
+    for (const Element* e : workingElements)
+        pinNodes.insert(pinNodes.end(), e->nodes.begin(), e->nodes.begin() + std::ptrdiff_t(e->pinVoltages.size()));
+    for (const ElementPtr& e : circuit.elements) {
+        if (!isWire(*e) && !isGround(*e)) continue;
+        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) {
+            drawnPinSlots.push_back(&e->pinVoltages[i]);
+            pinNodes.push_back(e->nodes[i]);
         }
-    };
-    for (Element* e : workingElements) collect(*e);
-    for (const ElementPtr& e : circuit.elements)
-        if (isWire(*e) || isGround(*e)) collect(*e);
+    }
 }
 
 // In place on workMatrix (see denseLuFactor), or in sparseSystem.

@@ -166,9 +166,10 @@ public:
 private:
     enum class Outcome { Converged, NotConverged, Singular };
 
-    // Every pin's voltage slot and its node, working elements first (see collectPinSlots).
-    std::vector<double*> pinVoltageSlots;
+    // Every pin's node, working elements first, and the voltage slots of wires' and grounds' pins
+    // (see collectPinSlots).
     std::vector<int> pinNodes;
+    std::vector<double*> drawnPinSlots;
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
     struct OutsideStamp {
         int row, column;
