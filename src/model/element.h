@@ -5,6 +5,7 @@
 
 #include "model/catalogue.h"
 #include "model/geometry.h"
+#include "model/inline_list.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +44,13 @@ int clampedIndex(double value, int lo, int hi);
 
 class Element {
 public:
+    // What the simulator reads and writes on every step comes first, within the object's first
+    // cache lines.
     int kind = 0;
+    int branch = 0;
+    InlineList<int, 4> nodes; // per pin, then internal nodes; 0 is ground
+    InlineList<double, 4> pinVoltages;
+    double currentValue = 0; // into pin 0, out of pin 1 for two-pin elements
     int x1 = 0, y1 = 0;
     int x2 = 0, y2 = 0;
     int rotation = 0; // quarter turns; only the low two bits count
@@ -52,10 +59,6 @@ public:
     bool selected = false;
     std::string label;
     std::vector<Property> props;
-    std::vector<int> nodes; // per pin, then internal nodes; 0 is ground
-    int branch = 0;
-    std::vector<double> pinVoltages;
-    double currentValue = 0; // into pin 0, out of pin 1 for two-pin elements
     std::vector<float> dotPhases;
     int labelSide = 0;
     float labelOffset = 1.2f;
@@ -83,7 +86,15 @@ public:
     // Non-linear elements: starts the memory of the Newton step limiting from the operating point
     // now in the simulator (after a rebuild, or before a step is tried again in parts).
     virtual void seedLimiting(const Sim& /*sim*/) {}
+    // After every accepted solution; the element's pinVoltages are already set.
     virtual void updateState(Sim& /*sim*/) {}
+    // How the simulator takes a run of elements of this class through a stage of every step:
+    // stampStep, and after a solution handing out pin voltages and updateState. The defaults make
+    // a virtual call per element; a class of which circuits hold many (resistors, capacitors,
+    // wires) returns stepRun / updateRun of its own class with final stages, called directly.
+    using Walk = void (*)(Sim& sim, Element* const* first, Element* const* last);
+    virtual Walk stepWalk() const;
+    virtual Walk updateWalk() const;
     virtual double pinCurrent(int pin) const { return pin == 0 ? currentValue : -currentValue; }
     virtual bool isClickable() const { return false; }
     virtual void onClick(Sim& /*sim*/) {}

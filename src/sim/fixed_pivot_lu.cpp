@@ -105,6 +105,7 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
     diagonalSlot_.assign(n, 0);
     lowerStart_.assign(1, 0);
     upperStart_.assign(1, 0);
+    lowerOthersStart_.clear(), upperOthersStart_.clear();
     lowerSlot_.clear(), lowerRow_.clear(), upperSlot_.clear(), upperColumn_.clear(), updateTarget_.clear();
     for (int k = 0; k < n_; ++k) {
         diagonalSlot_[std::size_t(k)] = slotOf(k, k);
@@ -119,6 +120,13 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
             for (std::size_t u = std::size_t(upperStart_.back()); u < upperSlot_.size(); ++u)
                 updateTarget_.push_back(slotOf(i, upperColumn_[u]));
         }
+        // Rows and columns come in increasing order: a neighbour entry is the first of its list.
+        const auto startOfOthers = [k](const std::vector<int>& start, const std::vector<int>& index) {
+            const int first = start.back();
+            return first < int(index.size()) && index[std::size_t(first)] == k + 1 ? first + 1 : first;
+        };
+        lowerOthersStart_.push_back(startOfOthers(lowerStart_, lowerRow_));
+        upperOthersStart_.push_back(startOfOthers(upperStart_, upperColumn_));
         lowerStart_.push_back(int(lowerSlot_.size()));
         upperStart_.push_back(int(upperSlot_.size()));
     }
@@ -130,7 +138,10 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
         if (!fromMatrix[slot]) fillSlot_.push_back(int(slot));
     inversePivot_.assign(n, 0.0);
     scaledUpper_.assign(upperSlot_.size(), 0.0);
-    work_.assign(n, 0.0);
+    multiplier_.assign(lowerSlot_.size(), 0.0);
+    neighbourMultiplier_.assign(n, 0.0);
+    neighbourUpper_.assign(n, 0.0);
+    work_.assign(std::size_t(n) + 1, 0.0); // one past the end, read as the last unknown's neighbour
 }
 
 // The next pivot is carried in a register while this one's updates land on it, for the same
@@ -152,7 +163,7 @@ bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivo
         const int upperBegin = upperStart_[std::size_t(k)], upperEnd = upperStart_[std::size_t(k) + 1];
         for (int u = upperBegin; u < upperEnd; ++u) scaledUpper_[std::size_t(u)] = lu[upperSlot_[std::size_t(u)]] * inverse;
         for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l) {
-            const double multiplier = lu[lowerSlot_[std::size_t(l)]] *= inverse;
+            const double multiplier = multiplier_[std::size_t(l)] = lu[lowerSlot_[std::size_t(l)]] *= inverse;
             largest = std::max(largest, std::fabs(multiplier));
             for (int u = upperBegin; u < upperEnd; ++u) {
                 const int slot = *target++;
@@ -165,6 +176,9 @@ bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivo
         }
         if (nextDiagonal >= 0) lu[nextDiagonal] = nextPivot;
         pivot = nextPivot;
+        const int lowerBegin = lowerStart_[std::size_t(k)];
+        neighbourMultiplier_[std::size_t(k)] = lowerOthersStart_[std::size_t(k)] > lowerBegin ? multiplier_[std::size_t(lowerBegin)] : 0;
+        neighbourUpper_[std::size_t(k)] = upperOthersStart_[std::size_t(k)] > upperBegin ? scaledUpper_[std::size_t(upperBegin)] : 0;
     }
     largestMultiplier_ = largest;
     return true;
@@ -172,39 +186,40 @@ bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivo
 
 // Both substitutions carry the unknown just computed in a register to its neighbour: in a chain
 // of nodes (a ladder, a long line) each unknown depends only on the one before it, and taking it
-// back from memory right after storing it would double the time of every link.
+// back from memory right after storing it would double the time of every link. The neighbour's
+// factor is kept apart (0 where there is none), so a chain link is one multiply-subtract.
 void FixedPivotLu::solve(std::vector<double>& b) {
     if (n_ == 0) return;
     double* y = work_.data();
-    const double* lu = factors_.data();
+    const int* lowerOthersStart = lowerOthersStart_.data();
+    const int* lowerStart = lowerStart_.data();
+    const int* lowerRow = lowerRow_.data();
+    const double* multiplier = multiplier_.data();
+    const double* neighbourMultiplier = neighbourMultiplier_.data();
     for (int k = 0; k < n_; ++k) y[k] = b[std::size_t(rowOrder_[std::size_t(k)])];
     double carried = y[0];
     for (int k = 0; k < n_; ++k) {
         const double yk = carried;
         y[k] = yk;
-        carried = k + 1 < n_ ? y[k + 1] : 0;
-        for (int l = lowerStart_[std::size_t(k)]; l < lowerStart_[std::size_t(k) + 1]; ++l) {
-            const int row = lowerRow_[std::size_t(l)];
-            const double update = lu[lowerSlot_[std::size_t(l)]] * yk;
-            if (row == k + 1)
-                carried -= update;
-            else
-                y[row] -= update;
-        }
+        carried = y[k + 1] - neighbourMultiplier[k] * yk;
+        for (int l = lowerOthersStart[k], end = lowerStart[k + 1]; l < end; ++l) y[lowerRow[l]] -= multiplier[l] * yk;
     }
     // With the rows of U divided by their pivots beforehand, each unknown costs one chain of
     // multiply-adds on the unknowns after it.
-    for (int k = 0; k < n_; ++k) y[k] *= inversePivot_[std::size_t(k)];
+    const int* upperOthersStart = upperOthersStart_.data();
+    const int* upperStart = upperStart_.data();
+    const int* upperColumn = upperColumn_.data();
+    const double* scaledUpper = scaledUpper_.data();
+    const double* neighbourUpper = neighbourUpper_.data();
+    const double* inversePivot = inversePivot_.data();
+    const int* columnOrder = columnOrder_.data();
     double next = 0;
     for (int k = n_ - 1; k >= 0; --k) {
-        double sum = y[k];
-        for (int u = upperStart_[std::size_t(k)]; u < upperStart_[std::size_t(k) + 1]; ++u) {
-            const int column = upperColumn_[std::size_t(u)];
-            sum -= scaledUpper_[std::size_t(u)] * (column == k + 1 ? next : y[column]);
-        }
+        double sum = y[k] * inversePivot[k] - neighbourUpper[k] * next;
+        for (int u = upperOthersStart[k], end = upperStart[k + 1]; u < end; ++u) sum -= scaledUpper[u] * y[upperColumn[u]];
         y[k] = next = sum;
+        b[std::size_t(columnOrder[k])] = sum;
     }
-    for (int k = 0; k < n_; ++k) b[std::size_t(columnOrder_[std::size_t(k)])] = y[k];
 }
 
 } // namespace kestrovale

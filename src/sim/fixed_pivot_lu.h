@@ -46,9 +46,15 @@ private:
     std::vector<int> diagonalSlot_;          // per pivot
     std::vector<int> lowerStart_, lowerSlot_, lowerRow_; // per pivot: the entries below it
     std::vector<int> upperStart_, upperSlot_, upperColumn_; // per pivot: the entries right of it
+    // Per pivot: where its entries other than the neighbour's (row or column k + 1) begin.
+    std::vector<int> lowerOthersStart_, upperOthersStart_;
     std::vector<int> updateTarget_;          // per (lower, upper) pair of each pivot, in that order
     std::vector<double> factors_, inversePivot_, work_;
     std::vector<double> scaledUpper_; // per upper entry: its value over its row's pivot
+    std::vector<double> multiplier_;  // per lower entry, in solve's order
+    // Per pivot: the multiplier of the row below it and the scaled entry of the column right of it
+    // (0 where there is none).
+    std::vector<double> neighbourMultiplier_, neighbourUpper_;
     double largestMultiplier_ = 0;
 };
 

@@ -40,6 +40,9 @@ void Companion::updateState(Sim&) {
     currentValue = lastCurrent;
 }
 
+Element::Walk Companion::stepWalk() const { return &stepRun<Companion>; }
+Element::Walk Companion::updateWalk() const { return &updateRun<Companion, 2>; }
+
 double Capacitor::capacitance() const { return std::max(props[0].value, 1e-18); }
 
 double Capacitor::conductance(double companionStep) const { return capacitance() / companionStep; }

@@ -17,8 +17,10 @@ public:
 
     void resetState() override;
     void stampStatic(Sim& sim) override;
-    void stampStep(Sim& sim) override;
-    void updateState(Sim& sim) override;
+    void stampStep(Sim& sim) final;
+    void updateState(Sim& sim) final;
+    Walk stepWalk() const override;
+    Walk updateWalk() const override;
 
 protected:
     // `historySign`: +1 when the history current opposes the conductance's current (capacitor),

@@ -202,6 +202,7 @@ void Sim::build() {
     workRhs.assign(size, 0.0);
     stepRhs.assign(size, 0.0);
     xNew.assign(size, 0.0);
+    acceptedNodeVoltages.assign(nodeCount, 0.0);
     partStart.assign(size, 0.0);
     settleAnchor.assign(size, 0.0);
     settleVelocity.assign(size, 0.0);
@@ -213,7 +214,7 @@ void Sim::build() {
         for (int b = 0; b < e->branchCount(); ++b) blockUnknowns[std::size_t(branchUnknown(e->branch + b) - 1)] = true;
     }
     blockPrepared = false;
-    collectPinSlots();
+    groupUpdateRuns();
     // An unchanged size keeps the previous solution as Newton's starting point.
     if (size != previousSize || int(x.size()) != size) x.assign(size, 0.0);
     needsRestamp = true;
@@ -316,11 +317,14 @@ bool Sim::advanceInHalves(double length, int splits) {
 
 void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
 
+Element::Walk Element::stepWalk() const { return &stepRun<Element>; }
+Element::Walk Element::updateWalk() const { return &updateRun<Element>; }
+
 void Sim::stampStepRhs() {
     std::ranges::fill(stepRhs, 0.0);
     rhsTarget = stepRhs.data();
     if (stepElementsFound) {
-        for (Element* e : stepElements) e->stampStep(*this);
+        walkRuns(stepRuns, stepElements);
     } else {
         findStepElements();
     }
@@ -336,6 +340,14 @@ void Sim::findStepElements() {
         e->stampStep(*this);
         if (!defaultStepStampReached) stepElements.push_back(e);
     }
+    // Runs of neighbours of one class, in the list's order: the sum of the stamps on each node
+    // stays the same to the last bit.
+    stepRuns.clear();
+    for (std::size_t k = 0; k < stepElements.size(); ++k) {
+        const Element::Walk walk = stepElements[k]->stepWalk();
+        if (stepRuns.empty() || stepRuns.back().walk != walk) stepRuns.push_back({walk, k, k});
+        stepRuns.back().last = k + 1;
+    }
     stepElementsFound = true;
 }
 
@@ -346,14 +358,8 @@ bool Sim::acceptPart(bool solutionConverged) {
         std::ranges::fill(x, 0.0);
         return fail(infiniteValueMessage);
     }
-    // Each working element gets its pin voltages right before it updates, while they are in the
-    // cache; wires and grounds only take theirs, for the drawing.
-    std::size_t slot = 0;
-    for (Element* e : workingElements) {
-        for (double& v : e->pinVoltages) v = nodeVoltage(pinNodes[slot++]);
-        e->updateState(*this);
-    }
-    for (std::size_t k = 0; k < drawnPinSlots.size(); ++k) *drawnPinSlots[k] = nodeVoltage(pinNodes[slot + k]);
+    std::copy(x.begin(), x.begin() + (nodeCount - 1), acceptedNodeVoltages.begin() + 1);
+    walkRuns(updateRuns, updateOrder);
     time += stepLength;
     return true;
 }
@@ -557,20 +563,30 @@ bool Sim::solveIterationWhole() {
     return true;
 }
 
-// The nodes of the working elements' pins in their order, then those of wires and grounds, whose
-// voltage slots are kept too (acceptPart walks the working elements themselves).
-void Sim::collectPinSlots() {
-    drawnPinSlots.clear();
-    pinNodes.clear();
-    for (const Element* e : workingElements)
-        pinNodes.insert(pinNodes.end(), e->nodes.begin(), e->nodes.begin() + std::ptrdiff_t(e->pinVoltages.size()));
+// The order in which elements update does not matter: each reads only the solution and itself.
+void Sim::groupUpdateRuns() {
+    std::vector<Element::Walk> walks;
+    std::vector<std::vector<Element*>> members;
     for (const ElementPtr& e : circuit.elements) {
-        if (!isWire(*e) && !isGround(*e)) continue;
-        for (std::size_t i = 0; i < e->pinVoltages.size(); ++i) {
-            drawnPinSlots.push_back(&e->pinVoltages[i]);
-            pinNodes.push_back(e->nodes[i]);
+        const Element::Walk walk = e->updateWalk();
+        const auto known = std::ranges::find(walks, walk);
+        if (known == walks.end()) {
+            walks.push_back(walk);
+            members.emplace_back(1, e.get());
+        } else {
+            members[std::size_t(known - walks.begin())].push_back(e.get());
         }
     }
+    updateOrder.clear();
+    updateRuns.clear();
+    for (std::size_t k = 0; k < walks.size(); ++k) {
+        updateRuns.push_back({walks[k], updateOrder.size(), updateOrder.size() + members[k].size()});
+        updateOrder.insert(updateOrder.end(), members[k].begin(), members[k].end());
+    }
+}
+
+void Sim::walkRuns(const std::vector<Run>& runs, const std::vector<Element*>& elements) {
+    for (const Run& run : runs) run.walk(*this, elements.data() + run.first, elements.data() + run.last);
 }
 
 // In place on workMatrix (see denseLuFactor), or in sparseSystem.

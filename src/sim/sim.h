@@ -102,6 +102,7 @@ public:
     std::vector<double> workRhs;
     std::vector<double> stepRhs;
     std::vector<double> x;
+    std::vector<double> acceptedNodeVoltages; // per node, ground first: x's node part after acceptPart
     std::vector<double> xNew;
     std::vector<int> pivots;
     double* matrixTarget = nullptr;
@@ -156,6 +157,15 @@ public:
         if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
     }
     double nodeVoltage(int n) const { return n == 0 ? 0 : x[n - 1]; }
+    // Hands an element its pin voltages from the accepted solution; `Pins`, where not 0, is the
+    // pin count of every element of its class.
+    template <std::size_t Pins = 0>
+    void handPinVoltages(Element& e) const {
+        const int* node = e.nodes.data();
+        double* voltage = e.pinVoltages.data();
+        const std::size_t count = Pins > 0 ? Pins : e.pinVoltages.size();
+        for (std::size_t i = 0; i < count; ++i) voltage[i] = acceptedNodeVoltages[std::size_t(node[i])];
+    }
     double branchCurrent(int b) const { return x[nodeCount - 1 + b]; }
     int branchUnknown(int b) const { return nodeCount + b; }
     // The time over which capacitors and inductors form their companion conductances: half the
@@ -166,10 +176,14 @@ public:
 private:
     enum class Outcome { Converged, NotConverged, Singular };
 
-    // Every pin's node, working elements first, and the voltage slots of wires' and grounds' pins
-    // (see collectPinSlots).
-    std::vector<int> pinNodes;
-    std::vector<double*> drawnPinSlots;
+    // A run of elements that one walk takes through a stage (see Element::stepWalk).
+    struct Run {
+        Element::Walk walk;
+        std::size_t first, last;
+    };
+    std::vector<Element*> updateOrder; // every element, grouped by class
+    std::vector<Run> updateRuns;
+    std::vector<Run> stepRuns; // over stepElements
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
     struct OutsideStamp {
         int row, column;
@@ -221,7 +235,8 @@ private:
     }
     bool solveIteration(bool inBlock);
     bool solveIterationWhole();
-    void collectPinSlots();
+    void groupUpdateRuns();
+    void walkRuns(const std::vector<Run>& runs, const std::vector<Element*>& elements);
     void luSolve(std::vector<double>& b);
     bool fail(const char* message);
 };
@@ -230,6 +245,23 @@ private:
 // new iterate against the value it was formed from.
 inline bool currentsAgree(double predicted, double formedFrom) {
     return std::fabs(predicted - formedFrom) <= 1e-3 * std::max(std::fabs(predicted), std::fabs(formedFrom)) + 1e-12;
+}
+
+// The step walk of class T (see Element::stepWalk).
+template <class T>
+void stepRun(Sim& sim, Element* const* first, Element* const* last) {
+    for (; first != last; ++first) static_cast<T&>(**first).stampStep(sim);
+}
+
+// The update walk of class T (see Element::updateWalk). Where T's updateState is final, the call
+// is direct and inlined; `Pins`, where not 0, is the pin count of every element of class T.
+template <class T, std::size_t Pins = 0>
+void updateRun(Sim& sim, Element* const* first, Element* const* last) {
+    for (; first != last; ++first) {
+        T& e = static_cast<T&>(**first);
+        sim.handPinVoltages<Pins>(e);
+        e.updateState(sim);
+    }
 }
 
 // The two failure messages, stored in Slovak.

@@ -24,7 +24,10 @@ W 4 4 0 4 0 0 4 ""
 GND 0 4 0 5 0 0 5 ""
 )";
 
-std::vector<int> nodesOf(const Sim& sim, int id) { return sim.findElementById(id)->nodes; }
+std::vector<int> nodesOf(const Sim& sim, int id) {
+    const InlineList<int, 4>& nodes = sim.findElementById(id)->nodes;
+    return {nodes.begin(), nodes.end()};
+}
 
 TEST(SimBuild, NumbersNodesByFirstAppearanceWithInternalNodesLast) {
     // R1, a wire on to (8, 0), a 555 grounded at its GND pin, and R2 whose end touches the
