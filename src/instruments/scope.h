@@ -26,7 +26,7 @@ struct ScopeTrace {
     std::vector<float> times;         // the simulated time of each entry, s
     int writeIndex = 0;               // where the next sample goes
     int sampleCount = 0;              // valid entries, up to scopeRingSize
-    const Element* element = nullptr; // found again by refreshTraces; null once it is gone
+    Element* element = nullptr; // found again by refreshTraces; null once it is gone
     FloatRect legendBox{};            // of the last paint, for its removal cross
 };
 

@@ -163,6 +163,7 @@ bool WaveformJob::covered() const {
 
 void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
+    for (Element* e : recorded) sim.refreshPinVoltages(*e); // a wire's are not handed out each step
     for (std::size_t k = 0; k < recorded.size(); ++k)
         traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
     nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;
@@ -193,7 +194,7 @@ bool WaveformJob::finish(Waveforms& waves, std::string& message) {
         return false;
     }
     const bool complete = !failed && covered();
-    sim.computeWireCurrents();
+    sim.updateWires();
     sim.dt = liveDt;
     sim.needsRestamp = true;
     if (!complete && times.size() < 2) {

@@ -83,7 +83,7 @@ class WaveformJob {
     std::string refusalText;
     std::vector<float> times;
     std::vector<WaveTrace> traces;
-    std::vector<const Element*> recorded; // the element of every trace
+    std::vector<Element*> recorded; // the element of every trace
     double liveDt = 0;
     double step = 0;
     double nextSampleTime = 0;

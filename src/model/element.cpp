@@ -68,6 +68,7 @@ bool Element::hitTest(FloatPoint p, float tolerance) const {
 
 void Element::resetState() {
     currentValue = 0;
+    std::fill(pinVoltages.begin(), pinVoltages.end(), 0.0);
     std::fill(dotPhases.begin(), dotPhases.end(), 0.0f);
 }
 

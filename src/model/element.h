@@ -90,8 +90,8 @@ public:
     virtual void updateState(Sim& /*sim*/) {}
     // How the simulator takes a run of elements of this class through a stage of every step:
     // stampStep, and after a solution handing out pin voltages and updateState. The defaults make
-    // a virtual call per element; a class of which circuits hold many (resistors, capacitors,
-    // wires) returns stepRun / updateRun of its own class with final stages, called directly.
+    // a virtual call per element; a class of which circuits hold many (resistors, capacitors)
+    // returns stepRun / updateRun of its own class with final stages, called directly.
     using Walk = void (*)(Sim& sim, Element* const* first, Element* const* last);
     virtual Walk stepWalk() const;
     virtual Walk updateWalk() const;

@@ -19,6 +19,10 @@ class InlineList {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
     InlineList() = default;
     InlineList(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
     InlineList(const InlineList& other) { assign(other.begin(), other.end()); }

@@ -43,8 +43,6 @@ void Resistor::stampStatic(Sim& sim) {
 void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) * conductance; }
 
 Element::Walk Resistor::updateWalk() const { return &updateRun<Resistor, 2>; }
-Element::Walk Wire::updateWalk() const { return &updateRun<Wire, 2>; }
-Element::Walk Ground::updateWalk() const { return &updateRun<Ground, 1>; }
 
 double Pot::position() const { return std::clamp(props[1].value, 0.0, 1.0); }
 

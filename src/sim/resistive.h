@@ -13,8 +13,6 @@ constexpr double closedContactConductance = 1000;
 class Wire : public Element {
 public:
     Wire();
-    void updateState(Sim&) final {}
-    Walk updateWalk() const override;
     double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
@@ -23,8 +21,6 @@ public:
 class Ground : public Element {
 public:
     int pinCount() const override { return 1; }
-    void updateState(Sim&) final {}
-    Walk updateWalk() const override;
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;

@@ -104,7 +104,7 @@ std::vector<int> numberPointNodes(const ElementList& elements, const PointTable&
 }
 
 // The spanning forest of the wires, rooted at grounded points first, along which
-// computeWireCurrents pushes the pin currents towards the roots.
+// updateWires pushes the pin currents towards the roots.
 void buildWireForest(Sim& sim, const PointTable& table) {
     const int pointCount = int(table.points.size());
     struct Link {
@@ -567,14 +567,14 @@ bool Sim::solveIterationWhole() {
 void Sim::groupUpdateRuns() {
     std::vector<Element::Walk> walks;
     std::vector<std::vector<Element*>> members;
-    for (const ElementPtr& e : circuit.elements) {
+    for (Element* e : workingElements) {
         const Element::Walk walk = e->updateWalk();
         const auto known = std::ranges::find(walks, walk);
         if (known == walks.end()) {
             walks.push_back(walk);
-            members.emplace_back(1, e.get());
+            members.emplace_back(1, e);
         } else {
-            members[std::size_t(known - walks.begin())].push_back(e.get());
+            members[std::size_t(known - walks.begin())].push_back(e);
         }
     }
     updateOrder.clear();
@@ -611,6 +611,7 @@ bool Sim::fail(const char* message) {
 void Sim::reset() {
     time = 0;
     std::ranges::fill(x, 0.0);
+    std::ranges::fill(acceptedNodeVoltages, 0.0); // the wires show 0 V too
     for (const ElementPtr& e : circuit.elements) e->resetState();
     needsRestamp = true;
     luValid = false;
@@ -618,10 +619,12 @@ void Sim::reset() {
     nonConvergedSteps = 0;
 }
 
-void Sim::computeWireCurrents() {
+void Sim::updateWires() {
     if (needsRebuild) return;
-    for (const ElementPtr& e : circuit.elements)
+    for (const ElementPtr& e : circuit.elements) {
         if (isWire(*e)) e->currentValue = 0;
+        if (isWire(*e) || isGround(*e)) handPinVoltages(*e);
+    }
     for (std::size_t p = 0; p < pointElementPins.size(); ++p) {
         double leaving = 0;
         for (const ElementPin& pin : pointElementPins[p]) leaving += pin.element->pinCurrent(pin.pin);

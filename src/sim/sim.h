@@ -6,7 +6,7 @@
 //   sim.circuit = ...;            // the elements, in document order
 //   sim.dt = 1e-5;                // any change of dt: set needsRestamp
 //   while (sim.step()) { ... }    // step() builds first when needsRebuild is set
-//   sim.computeWireCurrents();    // once per frame, for the wires' currents and dots
+//   sim.updateWires();            // once per frame: the wires' and grounds' voltages, the wires' currents
 // An edit of the circuit sets needsRebuild; a change of element state that alters the static
 // matrix (a switch toggled, a fuse blown) sets needsRestamp. A failed step leaves `error` set
 // (Slovak, shown through tr) and refuses further steps until build() or reset().
@@ -132,7 +132,11 @@ public:
     void build();
     bool step();
     void reset();
-    void computeWireCurrents();
+    // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
+    // they are left out of every step. Whoever reads a wire's voltage after each step (the
+    // oscilloscope, the Waveforms recording) refreshes that element first (refreshPinVoltages).
+    void updateWires();
+    void refreshPinVoltages(Element& e) const { handPinVoltages(e); }
     Element* findElementById(int id) const { return circuit.findById(id); }
 
     void stampVoltageSource(int plus, int minus, int branch);
@@ -181,7 +185,7 @@ private:
         Element::Walk walk;
         std::size_t first, last;
     };
-    std::vector<Element*> updateOrder; // every element, grouped by class
+    std::vector<Element*> updateOrder; // the working elements, grouped by class
     std::vector<Run> updateRuns;
     std::vector<Run> stepRuns; // over stepElements
     // The dense Newton path through the non-linear block (see nonlinear_block.h).

@@ -104,6 +104,16 @@ TEST_F(Instruments, EveryStepIsSampledAndAResetStartsAfresh) {
     EXPECT_EQ(trace(0).sampleCount, 95);
 }
 
+// Wires take their voltages only once per frame; a traced one still gets every step's.
+TEST_F(Instruments, AWireIsSampledOnEveryStepLikeTheElementItJoins) {
+    load(std::string("$ scope 3 0\n$ scope 7 0\n") + rc);
+    ASSERT_EQ(app.scope.traces.size(), 2u);
+    user.key(Key::Period);
+    ASSERT_EQ(trace(1).sampleCount, 23);
+    for (int k = 0; k < 23; ++k) EXPECT_FLOAT_EQ(trace(1).values[k], trace(0).values[k]) << k;
+    EXPECT_GT(trace(1).values[22], trace(1).values[0]); // the capacitor charges
+}
+
 TEST_F(Instruments, TheStripsButtonsAndWheelStepTheTimeBase) {
     load(std::string("$ scope 3 0\n") + rc);
     paint();

@@ -63,6 +63,27 @@ TEST(Waveforms, CollectsMetersThenNewOscilloscopeTraces) {
     EXPECT_EQ(waves.waveTraces[3].name, "Rezistor: U");
 }
 
+// A wire's voltage is recorded at every sample, though wires take no part in a step.
+TEST(Waveforms, RecordAWireStepByStep) {
+    Sim sim = simFromText(R"(
+V 0 4 0 0 0 0 1 "U1" v=5
+R 0 0 4 0 0 0 2 "R1" r=1000
+C 4 0 4 4 0 0 3 "C1" c=1e-6
+W 4 0 8 0 0 0 4 ""
+W 4 4 0 4 0 0 5 ""
+GND 0 4 0 5 0 0 6 ""
+)");
+    Waveforms waves;
+    std::string message;
+    ASSERT_TRUE(runWaveforms(sim, waves, runOf(2e-3, 1e-5, {{3, 0}, {4, 0}}), message)) << message;
+    const std::vector<float>& capacitor = waves.waveTraces.at(0).samples;
+    const std::vector<float>& wire = waves.waveTraces.at(1).samples;
+    ASSERT_EQ(wire.size(), capacitor.size());
+    ASSERT_GT(wire.size(), 10u);
+    EXPECT_EQ(wire, capacitor);
+    EXPECT_NEAR(wire.back(), 5 * (1 - std::exp(-2.0)), 1e-3); // two time constants
+}
+
 struct RefusalCase {
     const char* name;
     bool withMeters;

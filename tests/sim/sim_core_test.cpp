@@ -231,7 +231,10 @@ W 8 0 12 0 0 0 7 ""
 W 12 0 8 0 0 0 8 ""
 )");
     ASSERT_TRUE(sim.step());
-    sim.computeWireCurrents();
+    sim.updateWires();
+    // They also take their voltages here.
+    EXPECT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
+    EXPECT_EQ(sim.findElementById(6)->pinVoltages, (std::vector<double>{0}));
     EXPECT_NEAR(sim.findElementById(2)->current(), 10e-3, 1e-9);
     EXPECT_NEAR(sim.findElementById(4)->current(), -10e-3, 1e-9);
     EXPECT_EQ(sim.findElementById(5)->current(), 0);
@@ -239,12 +242,31 @@ W 12 0 8 0 0 0 8 ""
     EXPECT_EQ(sim.findElementById(8)->current(), 0);
 }
 
+// After a reset the drawing shows 0 V everywhere, the wires included, until the next step.
+TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
+    Sim sim = simFromText(R"(
+V 0 4 0 0 0 0 1 "U1" v=10
+W 0 0 4 0 0 0 2 ""
+R 4 0 4 4 0 0 3 "R1" r=1000
+GND 0 4 0 5 0 0 4 ""
+W 0 4 4 4 0 0 5 ""
+)");
+    ASSERT_TRUE(sim.step());
+    sim.updateWires();
+    ASSERT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
+    ASSERT_EQ(sim.findElementById(3)->pinVoltages, (std::vector<double>{10, 0}));
+    sim.reset();
+    sim.updateWires();
+    for (const ElementPtr& e : sim.circuit.elements)
+        for (const double v : e->pinVoltages) EXPECT_EQ(v, 0) << e->id;
+}
+
 TEST(SimWireCurrents, WaitForTheRebuild) {
     Sim sim = simFromText(divider);
     ASSERT_TRUE(sim.step());
     sim.findElementById(4)->currentValue = 42;
     sim.needsRebuild = true;
-    sim.computeWireCurrents();
+    sim.updateWires();
     EXPECT_EQ(sim.findElementById(4)->current(), 42);
 }
 
