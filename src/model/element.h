@@ -44,13 +44,7 @@ int clampedIndex(double value, int lo, int hi);
 
 class Element {
 public:
-    // What the simulator reads and writes on every step comes first, within the object's first
-    // cache lines.
     int kind = 0;
-    int branch = 0;
-    InlineList<int, 4> nodes; // per pin, then internal nodes; 0 is ground
-    InlineList<double, 4> pinVoltages;
-    double currentValue = 0; // into pin 0, out of pin 1 for two-pin elements
     int x1 = 0, y1 = 0;
     int x2 = 0, y2 = 0;
     int rotation = 0; // quarter turns; only the low two bits count
@@ -62,6 +56,13 @@ public:
     std::vector<float> dotPhases;
     int labelSide = 0;
     float labelOffset = 1.2f;
+    // What the simulator reads and writes on every step comes last, next to the members of the
+    // model class that follow it: a step's walk over thousands of elements then touches two or
+    // three cache lines of each.
+    int branch = 0;
+    InlineList<int, 4> nodes; // per pin, then internal nodes; 0 is ground
+    InlineList<double, 4> pinVoltages;
+    double currentValue = 0; // into pin 0, out of pin 1 for two-pin elements
 
     virtual ~Element() = default;
 

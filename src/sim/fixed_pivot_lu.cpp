@@ -184,12 +184,36 @@ bool FixedPivotLu::factor(const std::vector<double>& values, double smallestPivo
     return true;
 }
 
+namespace {
+
+// a - m·v, in one fused instruction or as a product and a difference.
+template <bool Fused>
+[[gnu::always_inline]] inline double minusProduct(double a, double m, double v) {
+    if constexpr (Fused)
+        return std::fma(-m, v, a);
+    else
+        return a - m * v;
+}
+
+} // namespace
+
+bool FixedPivotLu::processorFuses() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool fuses = __builtin_cpu_supports("fma");
+    return fuses;
+#else
+    return false;
+#endif
+}
+
 // Both substitutions carry the unknown just computed in a register to its neighbour: in a chain
 // of nodes (a ladder, a long line) each unknown depends only on the one before it, and taking it
 // back from memory right after storing it would double the time of every link. The neighbour's
-// factor is kept apart (0 where there is none), so a chain link is one multiply-subtract.
-void FixedPivotLu::solve(std::vector<double>& b) {
-    if (n_ == 0) return;
+// factor is kept apart (0 where there is none), so a chain link is one multiply-subtract, fused
+// into one instruction where the processor has one: the link then waits for one operation
+// instead of two (and rounds once).
+template <bool Fused>
+[[gnu::always_inline]] inline void FixedPivotLu::substitute(std::vector<double>& b) {
     double* y = work_.data();
     const int* lowerOthersStart = lowerOthersStart_.data();
     const int* lowerStart = lowerStart_.data();
@@ -201,8 +225,9 @@ void FixedPivotLu::solve(std::vector<double>& b) {
     for (int k = 0; k < n_; ++k) {
         const double yk = carried;
         y[k] = yk;
-        carried = y[k + 1] - neighbourMultiplier[k] * yk;
-        for (int l = lowerOthersStart[k], end = lowerStart[k + 1]; l < end; ++l) y[lowerRow[l]] -= multiplier[l] * yk;
+        carried = minusProduct<Fused>(y[k + 1], neighbourMultiplier[k], yk);
+        for (int l = lowerOthersStart[k], end = lowerStart[k + 1]; l < end; ++l)
+            y[lowerRow[l]] = minusProduct<Fused>(y[lowerRow[l]], multiplier[l], yk);
     }
     // With the rows of U divided by their pivots beforehand, each unknown costs one chain of
     // multiply-adds on the unknowns after it.
@@ -215,11 +240,27 @@ void FixedPivotLu::solve(std::vector<double>& b) {
     const int* columnOrder = columnOrder_.data();
     double next = 0;
     for (int k = n_ - 1; k >= 0; --k) {
-        double sum = y[k] * inversePivot[k] - neighbourUpper[k] * next;
-        for (int u = upperOthersStart[k], end = upperStart[k + 1]; u < end; ++u) sum -= scaledUpper[u] * y[upperColumn[u]];
+        double sum = minusProduct<Fused>(y[k] * inversePivot[k], neighbourUpper[k], next);
+        for (int u = upperOthersStart[k], end = upperStart[k + 1]; u < end; ++u)
+            sum = minusProduct<Fused>(sum, scaledUpper[u], y[upperColumn[u]]);
         y[k] = next = sum;
         b[std::size_t(columnOrder[k])] = sum;
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma")]]
+#endif
+void FixedPivotLu::substituteFused(std::vector<double>& b) {
+    substitute<true>(b);
+}
+
+void FixedPivotLu::solve(std::vector<double>& b) {
+    if (n_ == 0) return;
+    if (fused)
+        substituteFused(b);
+    else
+        substitute<false>(b);
 }
 
 } // namespace kestrovale

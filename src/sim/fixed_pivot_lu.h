@@ -32,7 +32,15 @@ public:
     // Solves with the factors, in place on b.
     void solve(std::vector<double>& b);
 
+    // Whether the processor has fused multiply-add (x86-64 processors of the last decade do);
+    // elsewhere the substitutions multiply and subtract apart.
+    static bool processorFuses();
+    bool fused = processorFuses(); // cleared by tests, to take the other form
+
 private:
+    template <bool Fused>
+    void substitute(std::vector<double>& b);
+    void substituteFused(std::vector<double>& b);
     bool eliminate(int n, std::vector<std::vector<int>>& rows, std::size_t operationLimit);
     void recordOperations(const std::vector<std::vector<int>>& rows, const std::vector<int>& columnStart,
                           const std::vector<int>& rowIndex, const std::vector<int>& valuePosition,

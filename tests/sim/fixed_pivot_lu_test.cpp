@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 namespace kestrovale {
@@ -44,6 +45,7 @@ struct OrderCase {
     std::vector<std::vector<double>> matrix;
     std::vector<int> rowOrder, columnOrder;
     double largestMultiplier;
+    friend void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // The order decides the fill-in and the multipliers; whatever it is, A·x = b is solved and a
@@ -60,12 +62,18 @@ TEST_P(FixedPivotLuOrders, SolvesAndReportsTheLargestMultiplier) {
     EXPECT_DOUBLE_EQ(lu.largestMultiplier(), c.largestMultiplier);
     std::vector<double> x(c.matrix.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = 1.0 + double(i) * 0.5;
-    std::vector<double> b = times(c.matrix, x);
-    lu.solve(b);
-    for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(b[i], x[i], 1e-12) << i;
+    // With and without fused multiply-add (where the processor has it).
+    for (const bool fused : {FixedPivotLu::processorFuses(), false}) {
+        lu.fused = fused;
+        std::vector<double> b = times(c.matrix, x);
+        lu.solve(b);
+        for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(b[i], x[i], 1e-12) << i << (fused ? " fused" : "");
+    }
 }
 
 const std::vector<std::vector<double>> arrow = {{4, 1, 1, 1}, {1, 4, 0, 0}, {1, 0, 4, 0}, {1, 0, 0, 4}};
+const std::vector<std::vector<double>> chain = {
+    {3, -1, 0, 0, 0}, {-1, 3, -1, 0, 0}, {0, -1, 3, -1, 0}, {0, 0, -1, 3, -1}, {0, 0, 0, -1, 3}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixedPivotLuOrders,
@@ -75,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OrderCase{"arrow_filling_in", arrow, {0, 1, 2, 3}, {0, 1, 2, 3}, 0.25},
                     // The same last: no fill-in at all.
                     OrderCase{"arrow_without_fill", arrow, {1, 2, 3, 0}, {1, 2, 3, 0}, 0.25},
-                    OrderCase{"columns_permuted", {{0, 2, 0}, {0, 0, 3}, {5, 0, 1}}, {2, 0, 1}, {0, 1, 2}, 0}),
+                    OrderCase{"columns_permuted", {{0, 2, 0}, {0, 0, 3}, {5, 0, 1}}, {2, 0, 1}, {0, 1, 2}, 0},
+                    // A chain: every unknown's only neighbours are the next and the one before.
+                    OrderCase{"chain", chain, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}, 21.0 / 55},
+                    // The chain reversed: the neighbour in the order is the one before in the matrix.
+                    OrderCase{"chain_reversed", chain, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, 21.0 / 55}),
     [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 TEST(FixedPivotLu, RefusesAnEliminationBeyondTheOperationLimit) {
