@@ -217,10 +217,9 @@ GND 0 4 0 5 0 0 5 ""
     EXPECT_LT(sim.findElementById(3)->voltage(), 0.1); // starts discharged again
 }
 
-TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
-    // The source drives 10 mA through W1 (first end to second) and back through W2 (second
-    // end to first); W3 doubles W2 and closes a loop.
-    Sim sim = simFromText(R"(
+// The source drives 10 mA through W1 (first end to second) and back through W2 (second end to
+// first); W3 doubles W2 and closes a loop; W4 and W5 lie apart.
+constexpr const char* wiredLoop = R"(
 V 0 4 0 0 0 0 1 "U1" v=10
 W 0 0 4 0 0 0 2 ""
 R 4 0 4 4 0 0 3 "R1" r=1000
@@ -229,7 +228,10 @@ W 0 4 4 4 0 0 5 ""
 GND 0 4 0 5 0 0 6 ""
 W 8 0 12 0 0 0 7 ""
 W 12 0 8 0 0 0 8 ""
-)");
+)";
+
+TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
+    Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
     sim.updateWires();
     // They also take their voltages here.
@@ -244,13 +246,7 @@ W 12 0 8 0 0 0 8 ""
 
 // After a reset the drawing shows 0 V everywhere, the wires included, until the next step.
 TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
-    Sim sim = simFromText(R"(
-V 0 4 0 0 0 0 1 "U1" v=10
-W 0 0 4 0 0 0 2 ""
-R 4 0 4 4 0 0 3 "R1" r=1000
-GND 0 4 0 5 0 0 4 ""
-W 0 4 4 4 0 0 5 ""
-)");
+    Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
     sim.updateWires();
     ASSERT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
