@@ -71,7 +71,7 @@ void advanceFrame(App& app) {
     Sim& sim = app.sim;
     // An edited but stopped circuit is still solved for display.
     if (sim.needsRebuild) sim.build();
-    sim.updateWires();
+    sim.computeWireCurrents();
     updateDisplayRanges(app);
     if (app.simRunning && !sim.circuit.elements.empty()) {
         const float dt = float(std::min(0.1, wallSeconds));
@@ -94,7 +94,7 @@ int simulateFor(App& app, double seconds) {
         }
         updateDisplayRanges(app);
     }
-    sim.updateWires();
+    sim.computeWireCurrents();
     return steps;
 }
 

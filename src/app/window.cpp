@@ -84,7 +84,7 @@ void paintWindow(App& app, Gfx& gfx) {
     // A frame has derived the wire currents already; only an edit since then needs them anew.
     if (sim.needsRebuild) {
         sim.build();
-        sim.updateWires();
+        sim.computeWireCurrents();
     }
     refreshTraces(app);
     app.paintLayout.update(sim.circuit.elements, {app.settings.showValues, app.circuitEdits});

@@ -194,7 +194,7 @@ bool WaveformJob::finish(Waveforms& waves, std::string& message) {
         return false;
     }
     const bool complete = !failed && covered();
-    sim.updateWires();
+    sim.computeWireCurrents();
     sim.dt = liveDt;
     sim.needsRestamp = true;
     if (!complete && times.size() < 2) {

@@ -104,7 +104,7 @@ std::vector<int> numberPointNodes(const ElementList& elements, const PointTable&
 }
 
 // The spanning forest of the wires, rooted at grounded points first, along which
-// updateWires pushes the pin currents towards the roots.
+// computeWireCurrents pushes the pin currents towards the roots.
 void buildWireForest(Sim& sim, const PointTable& table) {
     const int pointCount = int(table.points.size());
     struct Link {
@@ -619,7 +619,7 @@ void Sim::reset() {
     nonConvergedSteps = 0;
 }
 
-void Sim::updateWires() {
+void Sim::computeWireCurrents() {
     if (needsRebuild) return;
     for (const ElementPtr& e : circuit.elements) {
         if (isWire(*e)) e->currentValue = 0;

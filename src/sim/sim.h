@@ -6,7 +6,7 @@
 //   sim.circuit = ...;            // the elements, in document order
 //   sim.dt = 1e-5;                // any change of dt: set needsRestamp
 //   while (sim.step()) { ... }    // step() builds first when needsRebuild is set
-//   sim.updateWires();            // once per frame: the wires' and grounds' voltages, the wires' currents
+//   sim.computeWireCurrents();    // once per frame: wires' and grounds' voltages, wires' currents
 // An edit of the circuit sets needsRebuild; a change of element state that alters the static
 // matrix (a switch toggled, a fuse blown) sets needsRestamp. A failed step leaves `error` set
 // (Slovak, shown through tr) and refuses further steps until build() or reset().
@@ -135,7 +135,7 @@ public:
     // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
     // they are left out of every step. Whoever reads a wire's voltage after each step (the
     // oscilloscope, the Waveforms recording) refreshes that element first (refreshPinVoltages).
-    void updateWires();
+    void computeWireCurrents();
     void refreshPinVoltages(Element& e) const { handPinVoltages(e); }
     Element* findElementById(int id) const { return circuit.findById(id); }
 

@@ -233,7 +233,7 @@ W 12 0 8 0 0 0 8 ""
 TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
     Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
-    sim.updateWires();
+    sim.computeWireCurrents();
     // They also take their voltages here.
     EXPECT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
     EXPECT_EQ(sim.findElementById(6)->pinVoltages, (std::vector<double>{0}));
@@ -248,11 +248,11 @@ TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
 TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
     Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
-    sim.updateWires();
+    sim.computeWireCurrents();
     ASSERT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
     ASSERT_EQ(sim.findElementById(3)->pinVoltages, (std::vector<double>{10, 0}));
     sim.reset();
-    sim.updateWires();
+    sim.computeWireCurrents();
     for (const ElementPtr& e : sim.circuit.elements)
         for (const double v : e->pinVoltages) EXPECT_EQ(v, 0) << e->id;
 }
@@ -262,7 +262,7 @@ TEST(SimWireCurrents, WaitForTheRebuild) {
     ASSERT_TRUE(sim.step());
     sim.findElementById(4)->currentValue = 42;
     sim.needsRebuild = true;
-    sim.updateWires();
+    sim.computeWireCurrents();
     EXPECT_EQ(sim.findElementById(4)->current(), 42);
 }
 
