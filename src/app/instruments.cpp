@@ -122,7 +122,7 @@ void refreshTraces(App& app) {
 void sampleScope(App& app) {
     // A wire's voltages are not handed out on every step.
     for (const ScopeTrace& trace : app.scope.traces)
-        if (trace.element) app.sim.refreshPinVoltages(*trace.element);
+        if (trace.element) app.sim.handPinVoltages(*trace.element);
     sampleScope(app.scope, app.sim.time, timePerDivision(app));
 }
 

@@ -163,7 +163,7 @@ bool WaveformJob::covered() const {
 
 void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
-    for (Element* e : recorded) sim.refreshPinVoltages(*e); // a wire's are not handed out each step
+    for (Element* e : recorded) sim.handPinVoltages(*e); // a wire's are not handed out each step
     for (std::size_t k = 0; k < recorded.size(); ++k)
         traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
     nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;

@@ -134,9 +134,9 @@ public:
     void reset();
     // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
     // they are left out of every step. Whoever reads a wire's voltage after each step (the
-    // oscilloscope, the Waveforms recording) refreshes that element first (refreshPinVoltages).
+    // oscilloscope, the Waveforms recording) hands that element its voltages first
+    // (handPinVoltages).
     void computeWireCurrents();
-    void refreshPinVoltages(Element& e) const { handPinVoltages(e); }
     Element* findElementById(int id) const { return circuit.findById(id); }
 
     void stampVoltageSource(int plus, int minus, int branch);
