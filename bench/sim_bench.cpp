@@ -6,7 +6,7 @@
 // so the figures can be read off one run and compared before and after a change.
 
 #include "io/document.h"
-#include "instruments/timebase.h"
+#include "model/timebase.h"
 #include "sim/sim.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,11 @@
 // stopped window uses (goal: none), and a frame of current dots on a wire 2·10^7 units long.
 // Painted offscreen at 1440 × 900 by the window's own Gfx.
 
+#include "app/app_fixture.h"
 #include "app/app_state.h"
+#include "app/files/open_document.h"
 #include "app/frame.h"
 #include "app/layout.h"
-#include "app/open_document.h"
 #include "app/startup.h"
 #include "app/window.h"
 #include "io/file_access.h"
@@ -15,7 +16,6 @@
 #include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_theme.h"
-#include "app/app_fixture.h"
 #include "support/ladder_circuit.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // steps, the wire currents and current dots, the label layout and the drawing of the circuit,
 // once whole and once through a window, so that faults of the engine and of drawing are found too.
 
-#include "instruments/timebase.h"
 #include "io/document.h"
+#include "model/timebase.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/labels.h"

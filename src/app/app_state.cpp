@@ -1,6 +1,6 @@
 #include "app/app_state.h"
 
-#include "app/waveforms_window.h"
+#include "app/views/waveforms_window.h"
 
 namespace kestrovale {
 

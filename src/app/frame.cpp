@@ -1,9 +1,10 @@
 #include "app/frame.h"
 
 #include "app/app_state.h"
-#include "app/instruments.h"
-#include "app/status_bar.h"
-#include "app/waveforms_window.h"
+#include "app/status_message.h"
+#include "app/surfaces/status_bar.h"
+#include "app/views/instruments.h"
+#include "app/views/waveforms_window.h"
 #include "platform/platform.h"
 
 #include <algorithm>

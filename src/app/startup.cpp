@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
 #include "app/app_state.h"
+#include "app/dialogs/preferences.h"
+#include "app/files/open_document.h"
+#include "app/files/recent_files.h"
 #include "app/layout.h"
-#include "app/open_document.h"
-#include "app/recent_files.h"
 #include "model/translation.h"
 #include "platform/platform.h"
-#include "render/theme.h"
 
 #include <algorithm>
 
@@ -40,12 +40,6 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
         rememberRecentFile(app, *commandLine.file);
     else
         loadDocumentText(app, emptyCircuitText, "");
-}
-
-void followSystemTheme(App& app, const SystemTheme& systemTheme) {
-    applyTheme(app.settings.theme, app.settings.accent, systemTheme);
-    app.platform->themeChanged();
-    requestRedraw(app);
 }
 
 } // namespace kestrovale

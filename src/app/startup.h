@@ -25,8 +25,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrCzech,
               const SystemTheme& systemTheme);
 
-// The theme and accent the settings ask for, taken from the system where they say so. Runs at
-// start and again whenever the desktop's theme or palette changes.
-void followSystemTheme(App& app, const SystemTheme& systemTheme);
-
 } // namespace kestrovale

@@ -1,7 +1,7 @@
 #include "cli/cli_document.h"
 
 #include "cli/commands.h"
-#include "instruments/timebase.h"
+#include "model/timebase.h"
 
 namespace kestrovale::cli {
 

@@ -4,9 +4,9 @@
 // every component kind as an image, drawn offscreen exactly as the window draws it.
 
 #include "app/app_state.h"
+#include "app/files/image_export.h"
+#include "app/files/open_document.h"
 #include "app/frame.h"
-#include "app/image_export.h"
-#include "app/open_document.h"
 #include "cli/cli_document.h"
 #include "cli/commands.h"
 #include "model/si_number.h"

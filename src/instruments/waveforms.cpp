@@ -1,9 +1,9 @@
 #include "instruments/waveforms.h"
 
-#include "instruments/timebase.h"
 #include "instruments/trace_colors.h"
 #include "io/circuit_text.h"
 #include "model/si_number.h"
+#include "model/timebase.h"
 #include "model/translation.h"
 #include "sim/sim.h"
 

@@ -1,8 +1,8 @@
 #include "io/document.h"
 
-#include "instruments/timebase.h"
 #include "io/circuit_text.h"
 #include "model/si_number.h"
+#include "model/timebase.h"
 #include "model/translation.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "io/file_access.h"
 #include "model/circuit.h"
+#include "model/timebase.h"
 
 #include <cstddef>
 #include <optional>
@@ -30,7 +31,7 @@ struct ScopeRequest {
 struct DocumentSettings {
     double dt = 5e-6;
     double speed = 0.55;
-    int timeBaseIndex = 12;
+    int timeBaseIndex = defaultTimeBaseIndex;
     std::vector<ScopeRequest> scopeTraces; // as the oscilloscope keeps them
 };
 

@@ -1,7 +1,7 @@
 #include "app/commands.h"
 
 #include "app/editing_fixture.h"
-#include "app/status_bar.h"
+#include "app/surfaces/status_bar.h"
 #include "editor/history.h"
 #include "sim/resistive.h"
 #include "support/files.h"

@@ -3,8 +3,8 @@
 // client pixel (600, 400)), with the circuit read back as short element lines.
 
 #include "app/app_fixture.h"
-#include "app/open_document.h"
-#include "app/scripted_user.h"
+#include "app/files/open_document.h"
+#include "app/self_check/scripted_user.h"
 #include "support/language_scope.h"
 
 #include <string>

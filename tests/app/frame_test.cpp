@@ -1,6 +1,7 @@
 #include "app/frame.h"
 
 #include "app/app_fixture.h"
+#include "app/surfaces/status_bar.h"
 #include "sim/sim.h"
 #include "support/language_scope.h"
 

@@ -1,9 +1,9 @@
 #include "app/window.h"
 
 #include "app/app_fixture.h"
-#include "app/canvas_view.h"
-#include "app/open_document.h"
-#include "app/scripted_user.h"
+#include "app/files/open_document.h"
+#include "app/self_check/scripted_user.h"
+#include "app/views/canvas_view.h"
 #include "render/recording_gfx.h"
 #include "render/theme.h"
 #include "support/language_scope.h"

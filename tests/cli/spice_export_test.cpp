@@ -2,9 +2,9 @@
 // exports without leaving anything out, every meter's final value lies within 1 % of the largest
 // value it showed during the run.
 
-#include "instruments/timebase.h"
 #include "io/document.h"
 #include "io/spice_netlist.h"
+#include "model/timebase.h"
 #include "sim/sim.h"
 #include "support/files.h"
 #include "support/run_cli.h"

@@ -1,6 +1,6 @@
-#include "instruments/timebase.h"
 #include "instruments/trace_colors.h"
 #include "instruments/waveforms.h"
+#include "model/timebase.h"
 #include "sim/resistive.h"
 #include "sim/sim.h"
 #include "sim/sim_fixture.h"

@@ -1,5 +1,5 @@
 #include "io/document.h"
-#include "instruments/timebase.h"
+#include "model/timebase.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

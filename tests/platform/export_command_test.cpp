@@ -1,5 +1,5 @@
 #include "io/document.h"
-#include "instruments/timebase.h"
+#include "model/timebase.h"
 #include "render/catalogue_sheet.h"
 #include "render/png_export.h"
 #include "render/theme.h"

@@ -1,7 +1,7 @@
 #include "platform/qt/main_window.h"
 
 #include "app/app_state.h"
-#include "app/open_document.h"
+#include "app/files/open_document.h"
 #include "editor/view.h"
 #include "platform/qt/qt_platform.h"
 #include "render/theme.h"

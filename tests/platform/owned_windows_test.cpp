@@ -3,9 +3,9 @@
 
 #include "app/app_state.h"
 #include "app/commands.h"
-#include "app/open_document.h"
-#include "app/properties.h"
-#include "app/settings_window.h"
+#include "app/dialogs/properties.h"
+#include "app/dialogs/settings_window.h"
+#include "app/files/open_document.h"
 #include "editor/history.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/properties_dialog.h"

@@ -3,8 +3,8 @@
 #include "platform/qt/self_check_writer.h"
 
 #include "app/app_state.h"
+#include "app/files/open_document.h"
 #include "app/layout.h"
-#include "app/open_document.h"
 #include "render/theme.h"
 
 #include <gtest/gtest.h>

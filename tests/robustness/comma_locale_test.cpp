@@ -2,11 +2,11 @@
 // Slovak one among them) files, snapshots, labels and the CSV must still read and write exactly
 // what they do in the C locale.
 
-#include "instruments/timebase.h"
 #include "instruments/waveforms.h"
 #include "io/circuit_text.h"
 #include "io/document.h"
 #include "model/si_number.h"
+#include "model/timebase.h"
 #include "model/translation.h"
 #include "support/files.h"
 #include "support/language_scope.h"

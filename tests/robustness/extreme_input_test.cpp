@@ -1,10 +1,10 @@
 // Geometry at the edges of the integer grid, and a very large circuit file.
 
 #include "app/app_fixture.h"
-#include "app/open_document.h"
+#include "app/files/open_document.h"
 #include "app/window.h"
-#include "instruments/timebase.h"
 #include "io/document.h"
+#include "model/timebase.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/labels.h"

@@ -1,9 +1,9 @@
 #pragma once
 // The example circuits of examples/, loaded as the window opens them.
 
-#include "io/document.h"
-#include "instruments/timebase.h"
 #include "instruments/waveforms.h"
+#include "io/document.h"
+#include "model/timebase.h"
 #include "sim/sim.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // What the two owned windows share: places from the window models, the interface font and the
 // colours of the theme palette.
 
-#include "app/dialog_rect.h"
+#include "app/dialogs/dialog_rect.h"
 #include "render/color.h"
 
 #include <QFont>

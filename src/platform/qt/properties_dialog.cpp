@@ -1,7 +1,7 @@
 #include "platform/qt/properties_dialog.h"
 
 #include "app/app_state.h"
-#include "app/properties.h"
+#include "app/dialogs/properties.h"
 #include "platform/qt/dialog_style.h"
 #include "render/theme.h"
 

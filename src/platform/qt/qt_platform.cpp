@@ -1,8 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
-#include "app/examples.h"
+#include "app/files/examples.h"
 #include "model/translation.h"
-#include "platform/qt/qt_image.h"
 #include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_menu.h"

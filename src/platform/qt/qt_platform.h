@@ -2,7 +2,7 @@
 // The program's requests to the system on Qt: clock, one-shot timers, message boxes, the save
 // dialog, the clipboard, and the preferences in QSettings under "Kestrovale"/"Kestrovale".
 
-#include "app/settings.h"
+#include "app/dialogs/settings.h"
 #include "platform/platform.h"
 
 #include <QLockFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The self-check's pictures, painted offscreen into PNG files.
 
-#include "app/self_check.h"
+#include "app/self_check/self_check.h"
 
 namespace kestrovale {
 

@@ -1,8 +1,8 @@
 #include "platform/qt/settings_dialog.h"
 
 #include "app/app_state.h"
-#include "app/preferences.h"
-#include "app/settings_window.h"
+#include "app/dialogs/preferences.h"
+#include "app/dialogs/settings_window.h"
 #include "platform/qt/dialog_style.h"
 #include "render/theme.h"
 

@@ -2,9 +2,9 @@
 // when every example ran without an error.
 
 #include "app/app_state.h"
+#include "app/files/recovery.h"
 #include "app/layout.h"
-#include "app/recovery.h"
-#include "app/self_check.h"
+#include "app/self_check/self_check.h"
 #include "app/startup.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/main_window.h"

@@ -1,0 +1,54 @@
+#include "app/files/instrument_exports.h"
+
+#include "app/app_state.h"
+#include "app/files/image_export.h"
+#include "app/status_message.h"
+#include "app/views/instruments.h"
+#include "instruments/waveforms.h"
+#include "model/translation.h"
+#include "platform/platform.h"
+
+#include <optional>
+#include <string>
+
+namespace kestrovale {
+
+namespace {
+
+void showFileWritten(App& app, bool written, const std::string& path) {
+    if (written)
+        showStatus(app, pick("Saved: ", "Uložené: ") + path);
+    else
+        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
+}
+
+void exportPicture(App& app, const char* proposedName, const std::optional<Picture>& picture) {
+    if (!picture) return;
+    const std::optional<std::string> path =
+        app.platform->chooseFile(imageFileDialog(proposedName, ImageFormat::Png));
+    if (!path) return;
+    showFileWritten(app, app.platform->writeImage(*picture, *path, ImageFormat::Png), *path);
+}
+
+} // namespace
+
+void exportScopeImage(App& app) {
+    exportPicture(app, pick("oscilloscope.png", "osciloskop.png"), scopePicture(app));
+}
+
+void exportWaveformsImage(App& app) {
+    exportPicture(app, pick("waveforms.png", "priebehy.png"), waveformsPicture(app));
+}
+
+void exportWaveformsCsv(App& app) {
+    if (!app.waves.waveformsValid) return;
+    FileDialogRequest request;
+    request.save = true;
+    request.filters = {{pick("CSV table", "CSV tabuľka"), "*.csv"}};
+    request.defaultExtension = "csv";
+    const std::optional<std::string> path = app.platform->chooseFile(request);
+    if (!path) return;
+    showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+}
+
+} // namespace kestrovale

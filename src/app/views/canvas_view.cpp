@@ -1,0 +1,220 @@
+#include "app/views/canvas_view.h"
+
+#include "app/app_state.h"
+#include "app/views/instruments.h"
+#include "editor/placement.h"
+#include "model/translation.h"
+#include "render/canvas.h"
+#include "render/gfx.h"
+#include "render/theme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace kestrovale {
+
+namespace {
+
+FloatPoint gridPoint(IntPoint p) {
+    return {float(p.x), float(p.y)};
+}
+
+void paintGrid(const App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    const View& view = app.view;
+    const int m = view.scale < sparseGridBelow * app.uiScale ? 5 : 1;
+    // In 64 bits: a view near the edge of the grid counts lines beyond the range of an int.
+    const auto firstLine = [&](float edge, float origin) {
+        return m * (long long)std::floor((double(edge) - origin) / view.scale / m);
+    };
+    const double lastX = (double(r.right) - view.originX) / view.scale + 1;
+    const double lastY = (double(r.bottom) - view.originY) / view.scale + 1;
+    const Color major = palette().gridDot, minor = withAlpha(palette().gridDot, 0.7f);
+    for (long long gx = firstLine(r.left, view.originX); double(gx) <= lastX; gx += m) {
+        for (long long gy = firstLine(r.top, view.originY); double(gy) <= lastY; gy += m) {
+            const bool onMajorLine = gx % 5 == 0 && gy % 5 == 0;
+            gfx.drawCircle(gridToPixel(view, {float(gx), float(gy)}), (onMajorLine ? 1.5f : 0.9f) * app.uiScale,
+                           onMajorLine ? major : minor, 0, true);
+        }
+    }
+}
+
+// Grid units from here on are the view's.
+void useView(const View& view, Gfx& gfx) {
+    gfx.scale = view.scale;
+    gfx.originX = view.originX;
+    gfx.originY = view.originY;
+    gfx.opacity = 1;
+}
+
+// An element's bounds in pixels with a small margin, for highlights.
+FloatRect highlightBox(const App& app, const Element& e) {
+    const FloatRect b = e.bounds();
+    const FloatPoint a = gridToPixel(app.view, {b.left, b.top}), c = gridToPixel(app.view, {b.right, b.bottom});
+    const float margin = 3 * app.uiScale;
+    return {a.x - margin, a.y - margin, c.x + margin, c.y + margin};
+}
+
+void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
+    gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
+}
+
+// The selected elements, gathered once for the highlights under the circuit and the handles over
+// it: every pass over a large circuit costs a frame time.
+std::vector<const Element*> selectedElements(const App& app) {
+    std::vector<const Element*> selected;
+    for (const ElementPtr& e : app.sim.circuit.elements)
+        if (e->selected) selected.push_back(e.get());
+    return selected;
+}
+
+void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> selected) {
+    const Palette& p = palette();
+    const float s = app.uiScale;
+    for (const Element* e : selected) {
+        gfx.resetLocal();
+        if (e->kind == KindWire) {
+            wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
+            continue;
+        }
+        const FloatRect box = highlightBox(app, *e);
+        gfx.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
+        gfx.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+    }
+}
+
+bool pointerIdleOverCanvas(const App& app) {
+    return app.editor.dragState == DragState::Idle && app.editor.currentTool == SelectTool && app.mouse.inCanvas;
+}
+
+FloatPoint pointerGrid(const App& app) {
+    return pixelToGrid(app.view, float(app.mouse.hoverX), float(app.mouse.hoverY));
+}
+
+void paintHover(const App& app, Gfx& gfx) {
+    if (!pointerIdleOverCanvas(app)) return;
+    const Element* hovered = elementAt(app.sim.circuit.elements, pointerGrid(app), app.view, app.uiScale);
+    if (!hovered || hovered->selected) return;
+    const Color accent = palette().accent;
+    gfx.resetLocal();
+    if (hovered->kind == KindWire) wireLine(gfx, *hovered, withAlpha(accent, 0.18f), 0.45f);
+    else gfx.drawRoundRect(highlightBox(app, *hovered), 6 * app.uiScale, withAlpha(accent, 0.35f), 1, false);
+}
+
+void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> selected) {
+    if (app.editor.currentTool != SelectTool) return;
+    const Palette& p = palette();
+    const float s = app.uiScale;
+    gfx.resetLocal();
+    if (pointerIdleOverCanvas(app)) {
+        if (const auto point = connectionPointAt(app.sim, pointerGrid(app), app.view, s)) {
+            const FloatPoint at = gridPoint(*point);
+            gfx.disc(at, 0.34f, withAlpha(p.accent, 0.25f));
+            gfx.circle(at, 0.34f, p.accent, 0.07f);
+        }
+    }
+    const float half = 4.5f * s;
+    for (const Element* e : selected) {
+        if (!e->isTwoPoint()) continue;
+        for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
+            const FloatPoint c = gridToPixel(app.view, gridPoint(end));
+            const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
+            gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
+            gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+        }
+    }
+}
+
+// What the active placing tool would do: the translucent component where a press would put it,
+// or the wire being drawn with its corner and a ring on the grid point under the mouse.
+void paintPlacement(App& app, Gfx& gfx) {
+    EditorState& editor = app.editor;
+    if (!app.mouse.inCanvas || editor.currentTool == SelectTool) return;
+    gfx.resetLocal();
+    const Color accent = palette().accent;
+    if (editor.currentTool == KindWire) {
+        if (editor.dragState == DragState::Drawing) {
+            std::vector<FloatPoint> path;
+            for (IntPoint p : wirePath(editor.drawStart, editor.drawEnd))
+                path.push_back(gridPoint(p));
+            gfx.polyline(path, withAlpha(accent, 0.9f), 0.11f);
+        }
+        gfx.circle(gridPoint(editor.lastSnappedPoint), 0.25f, accent, 0.08f);
+        return;
+    }
+    const Element* preview = positionPreview(editor);
+    if (!preview) return;
+    DrawContext context;
+    context.range = 5;
+    context.ansiSymbols = !app.settings.iecSymbols;
+    gfx.opacity = 0.6f;
+    preview->draw(gfx, context);
+    gfx.opacity = 1;
+    gfx.resetLocal();
+}
+
+void paintSelectionBox(const App& app, Gfx& gfx) {
+    const EditorState& editor = app.editor;
+    if (editor.dragState != DragState::BoxSelecting) return;
+    const FloatPoint a = gridToPixel(app.view, editor.boxStart), b = gridToPixel(app.view, editor.boxEnd);
+    const FloatRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const Color accent = palette().accent;
+    gfx.drawRoundRect(box, 2 * app.uiScale, withAlpha(accent, 0.08f), 0, true);
+    gfx.drawRoundRect(box, 2 * app.uiScale, accent, 1, false);
+}
+
+void paintEmptyHint(const App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    const float s = app.uiScale, cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const Color secondary = palette().textSecondary;
+    gfx.drawText({cx, cy - 14 * s}, pick("Empty circuit", "Prázdny obvod"), {secondary, 20 * s, AlignCenter, true});
+    gfx.drawText({cx, cy + 16 * s},
+                 pick("Pick a component on the left and click here, or open a saved circuit (Ctrl+O).",
+                      "Vyberte súčiastku vľavo a kliknite sem, alebo otvorte uložený obvod (Ctrl+O)."),
+                 {secondary, 13.5f * s, AlignCenter});
+}
+
+} // namespace
+
+DrawContext canvasContext(const App& app) {
+    const Settings& settings = app.settings;
+    DrawContext context;
+    context.range = app.voltageColourRange > 0 ? app.voltageColourRange : app.displayVoltageRange;
+    context.showValues = settings.showValues;
+    context.currentDots = settings.currentDots;
+    context.wireColourMode = settings.wireColours;
+    context.voltageColours = settings.voltageColours();
+    context.ansiSymbols = !settings.iecSymbols;
+    return context;
+}
+
+void paintCanvas(App& app, Gfx& gfx) {
+    const FloatRect& r = app.areas.canvas;
+    gfx.pushClip(r);
+    const std::vector<const Element*> selected = selectedElements(app);
+    // The circuit and what lies under it. While the simulation runs this changes every frame,
+    // so it is painted directly instead of through a layer the Gfx may keep.
+    const auto underMarks = [&](Gfx& layer) {
+        layer.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
+        paintGrid(app, layer);
+        useView(app.view, layer);
+        paintSelection(app, layer, selected);
+        paintHover(app, layer);
+        drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout);
+    };
+    if (app.simRunning)
+        underMarks(gfx);
+    else
+        gfx.layer(r, underMarks);
+    useView(app.view, gfx);
+    paintConnectionMarks(app, gfx, selected);
+    paintPlacement(app, gfx);
+    paintSelectionBox(app, gfx);
+    if (app.sim.circuit.elements.empty()) paintEmptyHint(app, gfx);
+    paintCanvasInstruments(app, gfx);
+    gfx.popClip();
+}
+
+} // namespace kestrovale
