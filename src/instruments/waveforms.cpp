@@ -1,5 +1,6 @@
 #include "instruments/waveforms.h"
 
+#include "instruments/csv_table.h"
 #include "instruments/trace_colors.h"
 #include "io/circuit_text.h"
 #include "model/si_number.h"
@@ -31,14 +32,6 @@ std::vector<ScopeRequest> collectTraces(const Sim& sim, const std::vector<ScopeR
     return list;
 }
 
-// A meter's own quantity keeps the bare name; anything else says which quantity it is.
-std::string traceName(const Element& e, int quantity) {
-    const bool metersOwn = (e.kind == KindVoltmeter && quantity == QuantityVoltage) ||
-                           (e.kind == KindAmmeter && quantity == QuantityCurrent);
-    if (metersOwn) return e.label.empty() ? std::string(e.info().name) : e.label;
-    return quantityTraceName(e, quantity);
-}
-
 // `step` as the run will use it: the step-count guard must see the step that is really taken.
 const char* refusalOf(const std::vector<ScopeRequest>& traces, double span, double step) {
     if (traces.empty())
@@ -62,7 +55,7 @@ std::vector<WaveTrace> createTraces(const Sim& sim, const std::vector<ScopeReque
         WaveTrace trace;
         trace.elementId = list[k].elementId;
         trace.quantity = list[k].quantity;
-        trace.name = traceName(*sim.findElementById(trace.elementId), trace.quantity);
+        trace.name = waveTraceName(*sim.findElementById(trace.elementId), trace.quantity);
         trace.color = traceColors[k % traceColors.size()];
         const auto old = std::ranges::find_if(
             previous, [&](const WaveTrace& t) { return t.elementId == trace.elementId && t.quantity == trace.quantity; });
@@ -81,22 +74,6 @@ std::string stepsReached(const Sim& sim, double step) {
     if (sim.nonConvergedSteps > 0)
         text += pick("; at the iteration limit: ", "; na limite iterácií: ") + std::to_string(sim.nonConvergedSteps);
     return text + ")";
-}
-
-// "%.6g", with a decimal comma when asked.
-std::string csvNumber(float value, bool decimalComma) {
-    std::string text = formatGeneral(value, 6);
-    if (decimalComma) std::ranges::replace(text, '.', ',');
-    return text;
-}
-
-// A field holding the separator, a quote or a line break is quoted, so no column shifts.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
 }
 
 } // namespace
@@ -126,6 +103,14 @@ double quantityValue(const Element& e, int quantity) {
 std::string quantityTraceName(const Element& e, int quantity) {
     const std::string name = e.label.empty() ? std::string(e.info().name) : e.label;
     return name + (quantity == QuantityCurrent ? ": I" : quantity == QuantityPower ? ": P" : ": U");
+}
+
+// A meter's own quantity keeps the bare name; anything else says which quantity it is.
+std::string waveTraceName(const Element& e, int quantity) {
+    const bool metersOwn = (e.kind == KindVoltmeter && quantity == QuantityVoltage) ||
+                           (e.kind == KindAmmeter && quantity == QuantityCurrent);
+    if (metersOwn) return e.label.empty() ? std::string(e.info().name) : e.label;
+    return quantityTraceName(e, quantity);
 }
 
 std::string computingText(double fraction) {
@@ -250,7 +235,7 @@ std::string waveformSnapshot(const Sim& sim) {
 
 std::string waveformsCsv(const Waveforms& waves, int language) {
     const bool decimalComma = language == Slovak;
-    std::string csv = "\xEF\xBB\xBFt [s]";
+    std::string csv = std::string(csvByteOrderMark) + "t [s]";
     for (const WaveTrace& trace : waves.waveTraces)
         csv += ";" + csvField(trace.name + " [" + quantityUnit(trace.quantity) + "]");
     csv += "\r\n";

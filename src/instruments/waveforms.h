@@ -110,6 +110,9 @@ double quantityValue(const Element& element, int quantity);
 
 // The designator, or the kind's name without one, then ": U", ": I" or ": P".
 std::string quantityTraceName(const Element& element, int quantity);
+// A trace's name in the view and the CSV: a voltmeter's voltage and an ammeter's current keep
+// the bare name, anything else is a quantityTraceName.
+std::string waveTraceName(const Element& element, int quantity);
 
 // A run shows its progress once it has taken this long (s).
 constexpr double progressDelay = 0.5;

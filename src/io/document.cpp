@@ -33,14 +33,28 @@ std::optional<int> readInt(const std::string& word) {
     return int(value);
 }
 
+// "ac FROM TO POINTS [INPUT]"; a sweep that makes no sense is ignored.
+void applySweepDirective(const std::vector<std::string>& words, ResponseSweep& sweep) {
+    if (words.size() < 4) return;
+    const std::optional<double> from = readFiniteNumber(words[1]), to = readFiniteNumber(words[2]);
+    const std::optional<int> points = readInt(words[3]);
+    const std::optional<int> input = words.size() > 4 ? readInt(words[4]) : std::optional<int>(0);
+    if (from && to && points && input && sweepProblem({*from, *to, *points, *input}) == nullptr)
+        sweep = {*from, *to, *points, *input};
+}
+
 void applyDirective(const std::string& directive, DocumentSettings& settings) {
-    const std::vector<std::string> words = leadingWords(directive, 3);
+    const std::vector<std::string> words = leadingWords(directive, 5);
     if (words.size() < 2) return;
     const std::string& name = words[0];
     if (name == "scope") {
         if (words.size() < 3) return;
         const auto id = readInt(words[1]), quantity = readInt(words[2]);
         if (id && quantity) settings.scopeTraces.push_back({*id, *quantity});
+        return;
+    }
+    if (name == "ac") {
+        applySweepDirective(words, settings.responseSweep);
         return;
     }
     const std::optional<double> value = readFiniteNumber(words[1]);
@@ -70,6 +84,17 @@ void keepTracesTheOscilloscopeShows(LoadedDocument& document) {
 }
 
 } // namespace
+
+const char* sweepProblem(const ResponseSweep& sweep) {
+    const bool ordered = sweep.from >= minimumSweepFrequency && sweep.to > sweep.from &&
+                         sweep.to <= maximumSweepFrequency;
+    const bool dense = sweep.pointsPerDecade >= 1 && sweep.pointsPerDecade <= maximumPointsPerDecade;
+    if (ordered && dense) return nullptr;
+    return pick("The frequency range must run from a lower to a higher frequency between 1 mHz and 1 THz, with "
+                "1 to 1000 points per decade.",
+                "Frekvenčný rozsah musí ísť od nižšej k vyššej frekvencii medzi 1 mHz a 1 THz, s 1 až 1000 "
+                "bodmi na dekádu.");
+}
 
 const char* invalidCircuitMessage() {
     return pick("The file is not a valid Kestrovale circuit.", "Súbor nie je platný obvod Kestrovale.");
@@ -106,6 +131,9 @@ std::string documentText(const ElementList& elements, const DocumentSettings& se
         "tdiv " + formatGeneral(timePerDivisionSteps[std::clamp(settings.timeBaseIndex, 0, 20)], 6)};
     for (const ScopeRequest& trace : settings.scopeTraces)
         directives.push_back("scope " + std::to_string(trace.elementId) + " " + std::to_string(trace.quantity));
+    if (const ResponseSweep& sweep = settings.responseSweep; !(sweep == ResponseSweep{}))
+        directives.push_back("ac " + formatGeneral(sweep.from, 6) + " " + formatGeneral(sweep.to, 6) + " " +
+                             std::to_string(sweep.pointsPerDecade) + " " + std::to_string(sweep.inputId));
     return circuitToText(elements, settings.dt, false, directives);
 }
 

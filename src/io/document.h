@@ -28,11 +28,30 @@ struct ScopeRequest {
     friend bool operator==(const ScopeRequest&, const ScopeRequest&) = default;
 };
 
+// The sweep of the frequency response: its range (Hz), the points per decade and the input
+// source (an element id; 0 takes the first generator, else the first source).
+struct ResponseSweep {
+    double from = 1;
+    double to = 1e6;
+    int pointsPerDecade = 50;
+    int inputId = 0;
+    friend bool operator==(const ResponseSweep&, const ResponseSweep&) = default;
+};
+
+// The range a sweep may cover, and its densest.
+constexpr double minimumSweepFrequency = 1e-3;
+constexpr double maximumSweepFrequency = 1e12;
+constexpr int maximumPointsPerDecade = 1000;
+
+// Why a sweep cannot be computed, in the interface language; null when it can.
+const char* sweepProblem(const ResponseSweep& sweep);
+
 struct DocumentSettings {
     double dt = 5e-6;
     double speed = 0.55;
     int timeBaseIndex = defaultTimeBaseIndex;
     std::vector<ScopeRequest> scopeTraces; // as the oscilloscope keeps them
+    ResponseSweep responseSweep;           // written only when it is not the default
 };
 
 struct LoadedDocument {
@@ -56,7 +75,8 @@ const char* invalidUtf8Warning();
 // text sets it. Nothing when the text is not a circuit.
 std::optional<LoadedDocument> parseDocument(std::string_view text, int currentTimeBaseIndex);
 
-// The text Save writes: time step, speed, time base and one line per trace, then the elements.
+// The text Save writes: time step, speed, time base, one line per trace and the frequency
+// response's sweep, then the elements.
 std::string documentText(const ElementList& elements, const DocumentSettings& settings);
 
 // Removes a leading UTF-8 byte-order mark from file content longer than two bytes.

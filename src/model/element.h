@@ -15,6 +15,8 @@
 namespace kestrovale {
 
 class Sim;
+class SmallSignal;
+struct SmallSignalReading;
 class Gfx;
 struct DrawContext;
 
@@ -89,6 +91,21 @@ public:
     virtual void seedLimiting(const Sim& /*sim*/) {}
     // After every accepted solution; the element's pinVoltages are already set.
     virtual void updateState(Sim& /*sim*/) {}
+    // The direct-current operating point of the circuit as it stands (Sim::solveOperatingPoint):
+    // the static and the step stamps at once. The default makes both; capacitors, coils and the
+    // generators stamp their own direct-current forms.
+    virtual void stampOperatingPoint(Sim& sim);
+    // The frequency response: the element linearised at the operating point `s` holds, stamped
+    // next to its Newton stamp in its model family (src/sim/small_signal.h). False for an element
+    // without a small-signal model, which the analysis names rather than leaving it out.
+    virtual bool stampSmallSignal(SmallSignal& /*s*/) const { return false; }
+    // voltage() and current() as readings of the small-signal solution; false where the quantity
+    // has no small-signal form. The default voltage is pin 0 against pin 1 (a lone pin against
+    // ground), as voltage() reads it.
+    virtual bool smallSignalVoltage(SmallSignalReading& reading) const;
+    virtual bool smallSignalCurrent(SmallSignalReading& /*reading*/, const SmallSignal& /*s*/) const {
+        return false;
+    }
     // How the simulator takes a run of elements of this class through a stage of every step:
     // stampStep, and after a solution handing out pin voltages and updateState. The defaults make
     // a virtual call per element; a class of which circuits hold many (resistors, capacitors)

@@ -1,6 +1,7 @@
 #include "sim/diodes.h"
 
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,22 @@ bool Diode::acceptsSolution(const Sim& sim) const {
     if (isBurnt()) return true;
     const double v = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
     return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+}
+
+// For small signals the junction is its tangent's conductance at the operating point; a burnt
+// LED is open.
+bool Diode::stampSmallSignal(SmallSignal& s) const {
+    if (!isBurnt()) s.stampConductance(nodes[0], nodes[1], smallSignalConductance(s));
+    return true;
+}
+
+bool Diode::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const {
+    if (!isBurnt()) reading.difference(nodes[0], nodes[1], smallSignalConductance(s));
+    return true;
+}
+
+double Diode::smallSignalConductance(const SmallSignal& s) const {
+    return junctionAt(s.nodeVoltage(nodes[0]) - s.nodeVoltage(nodes[1])).conductance;
 }
 
 void Diode::seedLimiting(const Sim& sim) { vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]); }

@@ -46,6 +46,8 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void applyProperties() override;
     // Sets is, nvt and vz from the parameters.
     virtual void computeModel();
@@ -56,6 +58,8 @@ public:
     Operating junctionAt(double v) const;
     // The junction voltage v limited against vPrev: forward, and beyond breakdown.
     LimitedVoltage limitedJunction(double v) const;
+    // The slope of the junction at the operating point `s` holds.
+    double smallSignalConductance(const SmallSignal& s) const;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
 

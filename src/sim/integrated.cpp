@@ -1,6 +1,7 @@
 #include "sim/integrated.h"
 
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,31 @@ double OpAmp::nextArgument(double wanted, bool& converged) {
 
 void OpAmp::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
 
+// For small signals the output follows the slope of the characteristic at the operating point:
+// Vout = f·(U+ − U−), the Newton tangent without limiting.
+bool OpAmp::stampSmallSignal(SmallSignal& s) const {
+    const Characteristic c = characteristic();
+    const double vd = s.nodeVoltage(nodes[NonInverting]) - s.nodeVoltage(nodes[Inverting]);
+    const double t = std::tanh(c.gain * vd / c.half);
+    const double slope = c.gain * (1 - t * t);
+    const int k = s.branchUnknown(branch);
+    s.addMatrix(nodes[Output], k, 1);
+    s.addMatrix(k, nodes[Output], 1);
+    s.addMatrix(k, nodes[NonInverting], -slope);
+    s.addMatrix(k, nodes[Inverting], slope);
+    return true;
+}
+
+bool OpAmp::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.node(nodes[Output], 1);
+    return true;
+}
+
+bool OpAmp::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.branch(branch, 1);
+    return true;
+}
+
 double OpAmp::voltage() const { return pinVoltages.size() < 3 ? 0 : pinVoltages[Output]; }
 
 // ---- Timer555 --------------------------------------------------------------------------
@@ -124,15 +150,36 @@ void Timer555::resetState() {
     std::fill(std::begin(pinCurrents), std::end(pinCurrents), 0.0);
 }
 
-void Timer555::stampStatic(Sim& sim) {
+// The fixed internal network, the driver source and the discharge switch as the latch sets it.
+template <class System>
+void Timer555::stampNetwork(System& system) const {
     const int lowerTap = nodes[8], driver = nodes[9];
-    sim.stampConductance(nodes[VCC], nodes[CTRL], dividerConductance);
-    sim.stampConductance(nodes[CTRL], lowerTap, dividerConductance);
-    sim.stampConductance(lowerTap, nodes[GND], dividerConductance);
-    sim.stampConductance(nodes[RST], nodes[VCC], resetPullUp);
-    sim.stampVoltageSource(driver, nodes[GND], branch);
-    sim.stampConductance(driver, nodes[OUT], outputConductance);
-    if (!outputHigh) sim.stampConductance(nodes[DIS], nodes[GND], dischargeConductance);
+    system.stampConductance(nodes[VCC], nodes[CTRL], dividerConductance);
+    system.stampConductance(nodes[CTRL], lowerTap, dividerConductance);
+    system.stampConductance(lowerTap, nodes[GND], dividerConductance);
+    system.stampConductance(nodes[RST], nodes[VCC], resetPullUp);
+    system.stampVoltageSource(driver, nodes[GND], branch);
+    system.stampConductance(driver, nodes[OUT], outputConductance);
+    if (!outputHigh) system.stampConductance(nodes[DIS], nodes[GND], dischargeConductance);
+}
+
+void Timer555::stampStatic(Sim& sim) { stampNetwork(sim); }
+
+// For small signals the output is a fixed source: the driver adds no signal of its own.
+bool Timer555::stampSmallSignal(SmallSignal& s) const {
+    stampNetwork(s);
+    return true;
+}
+
+bool Timer555::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.difference(nodes[OUT], nodes[GND], 1);
+    return true;
+}
+
+// The current OUT delivers, as current() reads it.
+bool Timer555::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.difference(nodes[OUT], nodes[9], -outputConductance);
+    return true;
 }
 
 void Timer555::stampStep(Sim& sim) {

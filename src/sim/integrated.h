@@ -21,6 +21,9 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override { return pin == 2 ? currentValue : 0; }
     double voltage() const override;
     double power() const override { return 0; }
@@ -64,11 +67,18 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override { return pin >= 0 && pin < 8 ? pinCurrents[pin] : 0; }
     double voltage() const override;
     double current() const override { return -pinCurrents[OUT]; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
+
+private:
+    template <class System>
+    void stampNetwork(System& system) const;
 };
 
 } // namespace kestrovale

@@ -1,6 +1,7 @@
 #include "sim/logic.h"
 
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,14 +18,34 @@ void LogicBase::resetState() {
 }
 
 // Each output is an ideal source on its internal node, 25 Ω away from the pin.
-void LogicBase::stampStatic(Sim& sim) {
+template <class System>
+void LogicBase::stampOutputs(System& system) const {
     for (int i = 0; i < outputCount; ++i) {
         const int internal = nodes[pinCount() + i], pin = nodes[inputCount + i];
-        const int k = sim.branchUnknown(branch + i);
-        sim.addMatrix(internal, k, 1);
-        sim.addMatrix(k, internal, 1);
-        sim.stampConductance(internal, pin, logicOutputConductance);
+        const int k = system.branchUnknown(branch + i);
+        system.addMatrix(internal, k, 1);
+        system.addMatrix(k, internal, 1);
+        system.stampConductance(internal, pin, logicOutputConductance);
     }
+}
+
+void LogicBase::stampStatic(Sim& sim) { stampOutputs(sim); }
+
+bool LogicBase::stampSmallSignal(SmallSignal& s) const {
+    stampOutputs(s);
+    if (outputCount > 0) s.addRhs(s.branchUnknown(branch), s.drive(*this));
+    return true;
+}
+
+bool LogicBase::smallSignalVoltage(SmallSignalReading& reading) const {
+    if (outputCount > 0) reading.node(nodes[inputCount], 1);
+    return true;
+}
+
+// The current into the first output pin, as current() reads it.
+bool LogicBase::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    if (outputCount > 0) reading.difference(nodes[inputCount], nodes[pinCount()], logicOutputConductance);
+    return true;
 }
 
 void LogicBase::stampStep(Sim& sim) {

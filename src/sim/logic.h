@@ -24,6 +24,11 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    // For small signals every output is a fixed source; a logic input or clock chosen as the
+    // input of the frequency response is driven with the input's 1.
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
     double voltage() const override;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -35,6 +40,9 @@ public:
 
 private:
     std::vector<bool> inputLevels; // scratch of updateState
+
+    template <class System>
+    void stampOutputs(System& system) const;
 };
 
 // AND, OR, NOT, NAND, NOR and XOR gates.
@@ -85,6 +93,8 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    bool stampSmallSignal(SmallSignal&) const override { return true; } // it loads nothing
+    bool smallSignalCurrent(SmallSignalReading&, const SmallSignal&) const override { return true; }
     // High when the pin is strictly above the threshold.
     bool isHigh() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;

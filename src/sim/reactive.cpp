@@ -4,6 +4,7 @@
 #include "sim/reactive.h"
 
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,19 @@ double Capacitor::capacitance() const { return std::max(props[0].value, 1e-18); 
 
 double Capacitor::conductance(double companionStep) const { return capacitance() / companionStep; }
 
+// Open at direct current; jωC for small signals.
+void Capacitor::stampOperatingPoint(Sim&) {}
+
+bool Capacitor::stampSmallSignal(SmallSignal& s) const {
+    s.stampConductance(nodes[0], nodes[1], capacitance(), Admittance::Capacitive);
+    return true;
+}
+
+bool Capacitor::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.difference(nodes[0], nodes[1], capacitance(), Admittance::Capacitive);
+    return true;
+}
+
 double Capacitor::energy() const {
     const double v = voltage();
     return 0.5 * capacitance() * v * v;
@@ -55,6 +69,19 @@ double Capacitor::energy() const {
 double Inductor::inductance() const { return std::max(props[0].value, 1e-15); }
 
 double Inductor::conductance(double companionStep) const { return companionStep / inductance(); }
+
+// A tiny resistance at direct current; 1 / (jωL) for small signals.
+void Inductor::stampOperatingPoint(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / coilResistanceAtDc); }
+
+bool Inductor::stampSmallSignal(SmallSignal& s) const {
+    s.stampConductance(nodes[0], nodes[1], 1 / inductance(), Admittance::Inductive);
+    return true;
+}
+
+bool Inductor::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.difference(nodes[0], nodes[1], 1 / inductance(), Admittance::Inductive);
+    return true;
+}
 
 double Inductor::energy() const { return 0.5 * inductance() * currentValue * currentValue; }
 
@@ -71,20 +98,67 @@ Transformer::Coils Transformer::coils() const {
     return {l1, l1 * ratio * ratio, std::clamp(props[2].value, 0.0, 0.99999)};
 }
 
-// The companion of two coupled coils is the companion step (dt/2 for the trapezoidal rule) times
-// the inverse of the inductance matrix [L1 M; M L2].
-void Transformer::stampStatic(Sim& sim) {
-    const auto [l1, l2, k] = coils();
+namespace {
+
+struct WindingConductances {
+    double g11, g12, g22;
+};
+
+// `scale` times the inverse of the inductance matrix [L1 M; M L2].
+WindingConductances inverseInductance(const Transformer::Coils& coils, double scale) {
+    const auto [l1, l2, k] = coils;
     const double m = k * std::sqrt(l1 * l2);
-    const double g = sim.companionStep() / (l1 * l2 - m * m);
-    g11 = g * l2;
-    g22 = g * l1;
-    g12 = -g * m;
-    const int p1 = nodes[0], p2 = nodes[1], s1 = nodes[2], s2 = nodes[3];
-    sim.stampTransconductance(p1, p2, p1, p2, g11);
-    sim.stampTransconductance(p1, p2, s1, s2, g12);
-    sim.stampTransconductance(s1, s2, p1, p2, g12);
-    sim.stampTransconductance(s1, s2, s1, s2, g22);
+    const double g = scale / (l1 * l2 - m * m);
+    return {g * l2, -g * m, g * l1};
+}
+
+// The four transconductances that couple the windings, each through `stamp`.
+template <class Stamp>
+void stampWindings(const Transformer& t, const WindingConductances& g, Stamp stamp) {
+    const int p1 = t.nodes[0], p2 = t.nodes[1], s1 = t.nodes[2], s2 = t.nodes[3];
+    stamp(p1, p2, p1, p2, g.g11);
+    stamp(p1, p2, s1, s2, g.g12);
+    stamp(s1, s2, p1, p2, g.g12);
+    stamp(s1, s2, s1, s2, g.g22);
+}
+
+} // namespace
+
+// The companion of two coupled coils is the companion step (dt/2 for the trapezoidal rule) times
+// the inverse of the inductance matrix.
+void Transformer::stampStatic(Sim& sim) {
+    const WindingConductances g = inverseInductance(coils(), sim.companionStep());
+    g11 = g.g11;
+    g12 = g.g12;
+    g22 = g.g22;
+    stampWindings(*this, g, [&](int a, int b, int c, int d, double value) { sim.stampTransconductance(a, b, c, d, value); });
+}
+
+// At direct current each winding is a tiny resistance and passes nothing to the other.
+void Transformer::stampOperatingPoint(Sim& sim) {
+    sim.stampConductance(nodes[0], nodes[1], 1 / coilResistanceAtDc);
+    sim.stampConductance(nodes[2], nodes[3], 1 / coilResistanceAtDc);
+}
+
+// For small signals the inverse inductance matrix divided by jω: jωL and jωM turned round.
+bool Transformer::stampSmallSignal(SmallSignal& s) const {
+    stampWindings(*this, inverseInductance(coils(), 1), [&](int a, int b, int c, int d, double value) {
+        s.stampTransconductance(a, b, c, d, value, Admittance::Inductive);
+    });
+    return true;
+}
+
+bool Transformer::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.difference(nodes[2], nodes[3], 1);
+    return true;
+}
+
+// The primary current, as current() reads it.
+bool Transformer::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    const WindingConductances g = inverseInductance(coils(), 1);
+    reading.difference(nodes[0], nodes[1], g.g11, Admittance::Inductive);
+    reading.difference(nodes[2], nodes[3], g.g12, Admittance::Inductive);
+    return true;
 }
 
 void Transformer::stampStep(Sim& sim) {

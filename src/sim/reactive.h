@@ -6,6 +6,11 @@
 
 namespace kestrovale {
 
+// A coil at direct current (the operating point of the frequency response): the smallest
+// resistance the models know rather than an ideal short, so that a source straight across a
+// winding still has an operating point.
+constexpr double coilResistanceAtDc = 1e-6;
+
 // Capacitor and inductor: a conductance geq in parallel with the history current ieq. They
 // differ only in geq and in the direction in which the history current flows.
 class Companion : public Element {
@@ -36,6 +41,9 @@ private:
 class Capacitor : public Companion {
 public:
     Capacitor();
+    void stampOperatingPoint(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double capacitance() const;
     double energy() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -49,6 +57,9 @@ protected:
 class Inductor : public Companion {
 public:
     Inductor();
+    void stampOperatingPoint(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double inductance() const;
     double energy() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -80,6 +91,10 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    void stampOperatingPoint(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
     // The secondary voltage.
     double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }

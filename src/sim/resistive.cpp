@@ -3,6 +3,7 @@
 #include "sim/resistive.h"
 
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,19 @@ void stampContact(Sim& sim, int a, int b, bool closed) {
     if (closed) sim.stampConductance(a, b, closedContactConductance);
 }
 
+// A conductance g from pin a to pin b for small signals: its stamp, and its current g·(Va − Vb).
+bool stampSmallConductance(SmallSignal& s, const Element& e, int a, int b, double g) {
+    if (g != 0) s.stampConductance(e.nodes[a], e.nodes[b], g);
+    return true;
+}
+
+bool readSmallConductance(SmallSignalReading& reading, const Element& e, int a, int b, double g) {
+    reading.difference(e.nodes[a], e.nodes[b], g);
+    return true;
+}
+
+double contactConductance(bool closed) { return closed ? closedContactConductance : 0; }
+
 double currentThroughContact(double voltage, bool closed) { return closed ? voltage / closedContactResistance : 0; }
 
 void toggle(Property& choice, Sim& sim) {
@@ -42,6 +56,12 @@ void Resistor::stampStatic(Sim& sim) {
 
 void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) * conductance; }
 
+bool Resistor::stampSmallSignal(SmallSignal& s) const { return stampSmallConductance(s, *this, 0, 1, 1 / resistance()); }
+
+bool Resistor::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 1, 1 / resistance());
+}
+
 Element::Walk Resistor::updateWalk() const { return &updateRun<Resistor, 2>; }
 
 double Pot::position() const { return std::clamp(props[1].value, 0.0, 1.0); }
@@ -53,6 +73,21 @@ double Pot::resistanceB() const { return std::max((1 - position()) * props[0].va
 void Pot::stampStatic(Sim& sim) {
     sim.stampConductance(nodes[0], nodes[2], 1 / resistanceA());
     sim.stampConductance(nodes[2], nodes[1], 1 / resistanceB());
+}
+
+bool Pot::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 2, 1 / resistanceA()) &&
+           stampSmallConductance(s, *this, 2, 1, 1 / resistanceB());
+}
+
+// The A side's current and the wiper's voltage, as current() and voltage() read them.
+bool Pot::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 2, 1 / resistanceA());
+}
+
+bool Pot::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.node(nodes[2], 1);
+    return true;
 }
 
 void Pot::resetState() {
@@ -88,11 +123,25 @@ void Lamp::stampStatic(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / 
 
 void Lamp::updateState(Sim&) { currentValue = twoPinVoltage(*this) / resistance(); }
 
+bool Lamp::stampSmallSignal(SmallSignal& s) const { return stampSmallConductance(s, *this, 0, 1, 1 / resistance()); }
+
+bool Lamp::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 1, 1 / resistance());
+}
+
 void Switch::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[1], isOn()); }
 
 void Switch::updateState(Sim&) { currentValue = currentThroughContact(twoPinVoltage(*this), isOn()); }
 
 void Switch::onClick(Sim& sim) { toggle(props[0], sim); }
+
+bool Switch::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 1, contactConductance(isOn()));
+}
+
+bool Switch::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 1, contactConductance(isOn()));
+}
 
 void PushButton::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[1], isClosed()); }
 
@@ -106,6 +155,14 @@ void PushButton::onClick(Sim& sim) {
 void PushButton::onRelease(Sim& sim) {
     pressed = false;
     sim.needsRestamp = true;
+}
+
+bool PushButton::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 1, contactConductance(isClosed()));
+}
+
+bool PushButton::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 1, contactConductance(isClosed()));
 }
 
 void SPDT::stampStatic(Sim& sim) { stampContact(sim, nodes[0], nodes[selectedPin()], true); }
@@ -122,9 +179,22 @@ void SPDT::updateState(Sim&) {
 
 void SPDT::onClick(Sim& sim) { toggle(props[0], sim); }
 
+bool SPDT::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, selectedPin(), closedContactConductance);
+}
+
+bool SPDT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, selectedPin(), closedContactConductance);
+}
+
 double SPDT::pinCurrent(int pin) const {
     if (pin == 0) return contactCurrent;
     return pin == selectedPin() ? -contactCurrent : 0;
+}
+
+bool Wire::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.node(nodes[0], 1);
+    return true;
 }
 
 double Fuse::resistance() const { return std::max(props[1].value, smallestResistance); }
@@ -137,6 +207,14 @@ void Fuse::resetState() {
 
 void Fuse::stampStatic(Sim& sim) {
     if (!blown) sim.stampConductance(nodes[0], nodes[1], 1 / resistance());
+}
+
+bool Fuse::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 1, blown ? 0 : 1 / resistance());
+}
+
+bool Fuse::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    return readSmallConductance(reading, *this, 0, 1, blown ? 0 : 1 / resistance());
 }
 
 // Heat grows with the square of the overload and drains at 1 s per second below the rating;

@@ -14,6 +14,7 @@ class Wire : public Element {
 public:
     Wire();
     double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
@@ -31,6 +32,8 @@ class Resistor : public Element {
 public:
     Resistor();
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) final;
     Walk updateWalk() const override;
     double resistance() const;
@@ -53,6 +56,9 @@ public:
     FloatRect localBounds() const override { return {-0.2f, -2.2f, 4.2f, 0.7f}; }
     void resetState() override;
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
     double voltage() const override { return pinVoltages.size() > 2 ? pinVoltages[2] : 0; }
@@ -69,6 +75,8 @@ class Lamp : public Element {
 public:
     Lamp();
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
     double resistance() const; // hot resistance from the rating
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -81,6 +89,8 @@ public:
     Switch();
     bool isClickable() const override { return true; }
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     bool isOn() const { return props[0].value > 0.5; }
@@ -95,6 +105,8 @@ public:
     PushButton();
     bool isClickable() const override { return true; }
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     void onRelease(Sim& sim) override;
@@ -115,6 +127,8 @@ public:
     bool isClickable() const override { return true; }
     void resetState() override;
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     double pinCurrent(int pin) const override;
@@ -131,6 +145,8 @@ public:
     bool isClickable() const override { return blown; }
     void resetState() override;
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
     void onClick(Sim& sim) override;
     double resistance() const;
@@ -144,6 +160,7 @@ public:
     Label();
     int pinCount() const override { return 0; }
     FloatRect bounds() const override;
+    bool stampSmallSignal(SmallSignal&) const override { return true; } // no electrical role
     // The "size" property within its usable range.
     double fontSize() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;

@@ -139,6 +139,17 @@ public:
     void computeWireCurrents();
     Element* findElementById(int id) const { return circuit.findById(id); }
 
+    // The direct-current operating point of the circuit as it stands, for the frequency
+    // response: capacitors open, coils a tiny resistance, every source at its direct value,
+    // switches, fuses and logic outputs as they are (Element::stampOperatingPoint), solved by the
+    // Newton iteration and settling of a step. The simulation is left as it was: its solution,
+    // its limiting memory, and its own matrix from the next step on.
+    struct OperatingPoint {
+        enum class Outcome { Converged, NotConverged, Singular, NotFinite } outcome = Outcome::Converged;
+        std::vector<double> x; // the unknowns, as `x` holds them
+    };
+    OperatingPoint solveOperatingPoint();
+
     void stampVoltageSource(int plus, int minus, int branch);
     void stampTransconductance(int a, int b, int c, int d, double g);
     // Inline: every stamp of every step goes through these.
@@ -214,6 +225,8 @@ private:
     void stampStepRhs();
     void findStepElements();
     void stampStaticMatrix();
+    // The operating point's matrix and right-hand side, in the static stage's storage.
+    void stampOperatingPointSystem();
     void addFloatingNodeConductance();
     // Starts a Newton iteration's matrix from the static part and points the stamps at it.
     void beginWorkMatrix();

@@ -5,6 +5,7 @@
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,9 @@ constexpr double meterTimeConstant = 0.1; // s of simulated time
 constexpr int squareWave = 1, sawtoothWave = 3;
 
 // A resistance r in series with the source of a branch: its equation becomes
-// V(plus) - V(minus) - r I = value.
-void stampSeriesResistance(Sim& sim, int branch, double r) {
+// V(plus) - V(minus) - r I = value. For the simulator and for small signals alike.
+template <class System>
+void stampSeriesResistance(System& sim, int branch, double r) {
     if (r != 0) {
         const int k = sim.branchUnknown(branch);
         sim.addMatrix(k, k, -r);
@@ -27,7 +29,8 @@ void stampSeriesResistance(Sim& sim, int branch, double r) {
 }
 
 // The internal resistance of a real instrument or battery; ideal (0) unless the setting is on.
-double internalResistance(const Sim& sim, double parameter) {
+template <class System>
+double internalResistance(const System& sim, double parameter) {
     return sim.realMeasurement && parameter > 0 ? parameter : 0;
 }
 
@@ -44,6 +47,18 @@ void Rail::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), props[0].
 
 void Rail::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
 
+// Every source is its small signal: the input's 1, 0 for all others.
+bool Rail::stampSmallSignal(SmallSignal& s) const {
+    s.stampVoltageSource(nodes[0], 0, branch);
+    s.addRhs(s.branchUnknown(branch), s.drive(*this));
+    return true;
+}
+
+bool Rail::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.branch(branch, 1);
+    return true;
+}
+
 void VoltageSource::stampStatic(Sim& sim) { sim.stampVoltageSource(nodes[1], nodes[0], branch); }
 
 // Sources take the value of the end of the part being computed.
@@ -51,9 +66,31 @@ void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), 
 
 void VoltageSource::updateState(Sim& sim) { currentValue = -sim.branchCurrent(branch); }
 
+bool VoltageSource::stampSmallSignal(SmallSignal& s) const {
+    s.stampVoltageSource(nodes[1], nodes[0], branch);
+    s.addRhs(s.branchUnknown(branch), s.drive(*this));
+    return true;
+}
+
+bool VoltageSource::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.difference(nodes[1], nodes[0], 1);
+    return true;
+}
+
+bool VoltageSource::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    reading.branch(branch, -1);
+    return true;
+}
+
 void DCSource::stampStatic(Sim& sim) {
     VoltageSource::stampStatic(sim);
     if (isBattery()) stampSeriesResistance(sim, branch, internalResistance(sim, props[1].value));
+}
+
+bool DCSource::stampSmallSignal(SmallSignal& s) const {
+    VoltageSource::stampSmallSignal(s);
+    if (isBattery()) stampSeriesResistance(s, branch, internalResistance(s, props[1].value));
+    return true;
 }
 
 double ACSource::sourceValue(double t) const {
@@ -81,6 +118,11 @@ void ACSource::stampStatic(Sim& sim) {
 void ACSource::stampStep(Sim& sim) {
     VoltageSource::stampStep(sim);
     if (jumpsWithin(sim.time, sim.time + sim.stepLength)) sim.sourceEdge = true;
+}
+
+void ACSource::stampOperatingPoint(Sim& sim) {
+    VoltageSource::stampStatic(sim);
+    sim.addRhs(sim.branchUnknown(branch), props[3].value);
 }
 
 bool ACSource::jumpsWithin(double from, double to) {
@@ -112,19 +154,49 @@ void CurrentSource::stampStep(Sim& sim) {
 
 void CurrentSource::updateState(Sim&) { currentValue = props[0].value; }
 
+bool CurrentSource::stampSmallSignal(SmallSignal& s) const {
+    s.addRhs(nodes[0], -s.drive(*this));
+    s.addRhs(nodes[1], s.drive(*this));
+    return true;
+}
+
+bool CurrentSource::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const {
+    reading.constant = s.drive(*this);
+    return true;
+}
+
 void Meter::resetState() {
     Element::resetState();
     average = meanSquare = instant = 0;
 }
 
+// An ammeter is a 0 V source with its internal resistance in series; a voltmeter only its
+// internal resistance, when it has one.
+template <class System>
+void Meter::stampInstrument(System& system, double r) const {
+    if (isAmmeter()) {
+        system.stampVoltageSource(nodes[0], nodes[1], branch);
+        stampSeriesResistance(system, branch, r);
+    } else if (r > 0) {
+        system.stampConductance(nodes[0], nodes[1], 1 / r);
+    }
+}
+
 void Meter::stampStatic(Sim& sim) {
     resistanceInUse = internalResistance(sim, props[1].value);
-    if (isAmmeter()) {
-        sim.stampVoltageSource(nodes[0], nodes[1], branch);
-        stampSeriesResistance(sim, branch, resistanceInUse);
-    } else if (resistanceInUse > 0) {
-        sim.stampConductance(nodes[0], nodes[1], 1 / resistanceInUse);
-    }
+    stampInstrument(sim, resistanceInUse);
+}
+
+// As in the time domain: ideal, or with the internal resistance of real measurement.
+bool Meter::stampSmallSignal(SmallSignal& s) const {
+    stampInstrument(s, internalResistance(s, props[1].value));
+    return true;
+}
+
+// An ammeter's reading; a voltmeter reports no current, as current() does.
+bool Meter::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
+    if (isAmmeter()) reading.branch(branch, 1);
+    return true;
 }
 
 // Exponential averages over 0.1 s of simulated time; a longer step follows the value itself.

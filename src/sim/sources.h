@@ -17,6 +17,8 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
@@ -30,6 +32,9 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
     virtual double sourceValue(double t) const = 0;
 };
@@ -39,6 +44,7 @@ class DCSource : public VoltageSource {
 public:
     explicit DCSource(int kind);
     void stampStatic(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
     double sourceValue(double) const override { return props[0].value; }
     bool isBattery() const { return kind == KindBattery; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -56,6 +62,8 @@ public:
     // The value, and a jump (Sim::sourceEdge) at an edge of the square wave or where the sawtooth
     // falls back.
     void stampStep(Sim& sim) override;
+    // At direct current the generator is its offset.
+    void stampOperatingPoint(Sim& sim) override;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
@@ -76,6 +84,8 @@ public:
     CurrentSource();
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
@@ -95,6 +105,8 @@ public:
     void resetState() override;
     void stampStatic(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double power() const override;
     int mode() const; // 0 instantaneous, 1 RMS, 2 average
     double meterReading() const;
@@ -104,6 +116,10 @@ public:
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
+
+private:
+    template <class System>
+    void stampInstrument(System& system, double r) const;
 };
 
 class Probe : public Element {
@@ -111,6 +127,8 @@ public:
     int pinCount() const override { return 1; }
     double pinCurrent(int) const override { return 0; }
     double power() const override { return 0; }
+    bool stampSmallSignal(SmallSignal&) const override { return true; } // it loads nothing
+    bool smallSignalCurrent(SmallSignalReading&, const SmallSignal&) const override { return true; }
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

@@ -1,6 +1,6 @@
 #include "sim/sparse_lu.h"
 
-#include <klu.h>
+#include "sim/klu_handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,31 +20,7 @@ constexpr std::size_t fixedPivotOperationLimit = 4'000'000;
 
 } // namespace
 
-struct SparseLu::Klu {
-    klu_common common{};
-    klu_symbolic* symbolic = nullptr;
-    klu_numeric* numeric = nullptr;
-
-    Klu() {
-        klu_defaults(&common);
-        // Unscaled, so that the pivots keep their meaning in siemens for the singularity test, and
-        // always the largest pivot of the column, as the dense solver takes it: KLU's default
-        // preference for the diagonal lets the entries grow by up to a thousand a step. The
-        // matrix is assembled here and valid by construction, so KLU need not check it either
-        // (a negative scale skips that pass over every entry at each factorisation).
-        common.scale = -1;
-        common.tol = 1.0;
-    }
-    ~Klu() {
-        freeNumeric();
-        if (symbolic) klu_free_symbolic(&symbolic, &common);
-    }
-    Klu(const Klu&) = delete;
-    Klu& operator=(const Klu&) = delete;
-    void freeNumeric() {
-        if (numeric) klu_free_numeric(&numeric, &common);
-    }
-};
+struct SparseLu::Klu : KluHandles {};
 
 SparseLu::SparseLu() : klu_(std::make_unique<Klu>()) {}
 SparseLu::~SparseLu() = default;

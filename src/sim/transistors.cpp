@@ -2,6 +2,7 @@
 
 #include "sim/diodes.h"
 #include "sim/sim.h"
+#include "sim/small_signal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,48 @@ Channel channelOf(double vgsPin, double vdsPin) {
     return {true, vgsPin - vdsPin, -vdsPin};
 }
 
+// The tangent of the Ebers–Moll currents at N-type junction voltages vbe and vbc.
+BJT::Linearisation tangentOf(const BJT& t, double vbe, double vbc) {
+    const Gains beta = gainsOf(t);
+    const BjtCurrents c = bjtCurrents(t.is, beta, vbe, vbc);
+    const double gF = t.is * c.ef / thermalVoltage + minimumConductance;
+    const double gR = t.is * c.er / thermalVoltage + minimumConductance;
+    return {c.ic, c.ib, gF, -gR * (1 + 1 / beta.reverse), gF / beta.forward, gR / beta.reverse};
+}
+
+// The tangent at the operating point that `s` holds.
+BJT::Linearisation smallSignalTangent(const BJT& t, const SmallSignal& s) {
+    const double vb = s.nodeVoltage(t.nodes[Base]);
+    return tangentOf(t, t.polarity * (vb - s.nodeVoltage(t.nodes[Emitter])),
+                     t.polarity * (vb - s.nodeVoltage(t.nodes[Collector])));
+}
+
+// The tangent's conductances, alike for both polarities: rows B and C by column B, C, E; the
+// emitter row is their negative sum.
+template <class System>
+void stampTangent(System& system, const BJT& t, const BJT::Linearisation& l) {
+    const double rowB[3] = {l.dIbdVbe + l.dIbdVbc, -l.dIbdVbc, -l.dIbdVbe};
+    const double rowC[3] = {l.dIcdVbe + l.dIcdVbc, -l.dIcdVbc, -l.dIcdVbe};
+    for (int col = 0; col < 3; ++col) {
+        system.addMatrix(t.nodes[Base], t.nodes[col], rowB[col]);
+        system.addMatrix(t.nodes[Collector], t.nodes[col], rowC[col]);
+        system.addMatrix(t.nodes[Emitter], t.nodes[col], -(rowB[col] + rowC[col]));
+    }
+}
+
+// The channel's conductances from its drain end d to its source end s (as the channel uses
+// them): the drain row takes gm from the gate and gds from the drain, the source row the
+// negative; the gate row nothing.
+template <class System>
+void stampChannel(System& system, int g, int d, int s, double gm, double gds) {
+    system.addMatrix(d, g, gm);
+    system.addMatrix(d, d, gds);
+    system.addMatrix(d, s, -(gm + gds));
+    system.addMatrix(s, g, -gm);
+    system.addMatrix(s, d, -gds);
+    system.addMatrix(s, s, gm + gds);
+}
+
 // One volt (three for the drain) toward the new iterate at most.
 double stepToward(double from, double to, double maxStep, bool& limited) {
     if (std::fabs(to - from) <= maxStep) return to;
@@ -117,28 +160,33 @@ void BJT::stampNewton(Sim& sim) {
     const double vbe = vbePrev = be.v;
     const double vbc = vbcPrev = bc.v;
 
-    const Gains beta = gainsOf(*this);
-    const double betaF = beta.forward, betaR = beta.reverse;
-    const BjtCurrents c = bjtCurrents(is, beta, vbe, vbc);
-    const double gF = is * c.ef / thermalVoltage + minimumConductance;
-    const double gR = is * c.er / thermalVoltage + minimumConductance;
-    const double dIcdVbe = gF, dIcdVbc = -gR * (1 + 1 / betaR);
-    const double dIbdVbe = gF / betaF, dIbdVbc = gR / betaR;
-    linearised = {c.ic, c.ib, dIcdVbe, dIcdVbc, dIbdVbe, dIbdVbc};
-    const double icEq = polarity * (c.ic - dIcdVbe * vbe - dIcdVbc * vbc);
-    const double ibEq = polarity * (c.ib - dIbdVbe * vbe - dIbdVbc * vbc);
-
-    // Rows B and C by column B, C, E; the emitter row is their negative sum.
-    const double rowB[3] = {dIbdVbe + dIbdVbc, -dIbdVbc, -dIbdVbe};
-    const double rowC[3] = {dIcdVbe + dIcdVbc, -dIcdVbc, -dIcdVbe};
-    for (int col = 0; col < 3; ++col) {
-        sim.addMatrix(nodes[Base], nodes[col], rowB[col]);
-        sim.addMatrix(nodes[Collector], nodes[col], rowC[col]);
-        sim.addMatrix(nodes[Emitter], nodes[col], -(rowB[col] + rowC[col]));
-    }
+    linearised = tangentOf(*this, vbe, vbc);
+    const Linearisation& l = linearised;
+    const double icEq = polarity * (l.ic - l.dIcdVbe * vbe - l.dIcdVbc * vbc);
+    const double ibEq = polarity * (l.ib - l.dIbdVbe * vbe - l.dIbdVbc * vbc);
+    stampTangent(sim, *this, l);
     sim.addRhs(nodes[Base], -ibEq);
     sim.addRhs(nodes[Collector], -icEq);
     sim.addRhs(nodes[Emitter], icEq + ibEq);
+}
+
+// For small signals the Newton tangent at the operating point, without limiting.
+bool BJT::stampSmallSignal(SmallSignal& s) const {
+    stampTangent(s, *this, smallSignalTangent(*this, s));
+    return true;
+}
+
+// The collector current, as current() reads it.
+bool BJT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const {
+    const Linearisation l = smallSignalTangent(*this, s);
+    reading.difference(nodes[Base], nodes[Emitter], l.dIcdVbe);
+    reading.difference(nodes[Base], nodes[Collector], l.dIcdVbc);
+    return true;
+}
+
+bool BJT::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.difference(nodes[Collector], nodes[Emitter], 1);
+    return true;
 }
 
 // Both terminal currents the tangent plane predicts at the new iterate must be those it was
@@ -227,14 +275,45 @@ void MOSFET::stampNewton(Sim& sim) {
     const int g = nodes[Gate];
     int d = nodes[Drain], s = nodes[Source];
     if (channel.reversed) std::swap(d, s);
-    sim.addMatrix(d, g, c.gm);
-    sim.addMatrix(d, d, c.gds);
-    sim.addMatrix(d, s, -(c.gm + c.gds));
+    stampChannel(sim, g, d, s, c.gm, c.gds);
     sim.addRhs(d, -ieq);
-    sim.addMatrix(s, g, -c.gm);
-    sim.addMatrix(s, d, -c.gds);
-    sim.addMatrix(s, s, c.gm + c.gds);
     sim.addRhs(s, ieq);
+}
+
+// The channel at the operating point `s` holds, seen from its lower end, with the drain-source
+// conductance: the Newton tangent without limiting.
+MOSFET::SmallChannel MOSFET::smallSignalChannel(const SmallSignal& s) const {
+    const double vs = s.nodeVoltage(nodes[Source]);
+    const Channel channel = channelOf(polarity * (s.nodeVoltage(nodes[Gate]) - vs),
+                                      polarity * (s.nodeVoltage(nodes[Drain]) - vs));
+    MosCurrent c = mosCurrent(*this, channel.vgs, channel.vds);
+    SmallChannel small{nodes[Drain], nodes[Source], c.gm, c.gds + drainSourceConductance, 1};
+    if (channel.reversed) {
+        std::swap(small.d, small.s);
+        small.sign = -1;
+    }
+    return small;
+}
+
+bool MOSFET::stampSmallSignal(SmallSignal& s) const {
+    const SmallChannel c = smallSignalChannel(s);
+    stampChannel(s, nodes[Gate], c.d, c.s, c.gm, c.gds);
+    return true;
+}
+
+// The drain current, as current() reads it: the channel's current, turned round where the drain
+// pin acts as the source.
+bool MOSFET::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const {
+    const SmallChannel c = smallSignalChannel(s);
+    reading.node(nodes[Gate], c.sign * c.gm);
+    reading.node(c.d, c.sign * c.gds);
+    reading.node(c.s, -c.sign * (c.gm + c.gds));
+    return true;
+}
+
+bool MOSFET::smallSignalVoltage(SmallSignalReading& reading) const {
+    reading.difference(nodes[Drain], nodes[Source], 1);
+    return true;
 }
 
 // The drain current the tangent predicts at the new iterate, in the stamp's own orientation,

@@ -35,6 +35,9 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
     double voltage() const override;
     double current() const override { return ic; }
@@ -77,6 +80,9 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool stampSmallSignal(SmallSignal& s) const override;
+    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
     double voltage() const override;
     double current() const override { return drainCurrent; }
@@ -91,6 +97,16 @@ public:
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
+
+private:
+    // The channel's small-signal conductances, its ends as it uses them (d the drain end), and
+    // −1 where that turns the drain pin's current round.
+    struct SmallChannel {
+        int d, s;
+        double gm, gds;
+        int sign;
+    };
+    SmallChannel smallSignalChannel(const SmallSignal& s) const;
 };
 
 } // namespace kestrovale
