@@ -13,6 +13,7 @@ enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
 int runFormat(const Arguments& args);
 int runSimulate(const Arguments& args);
+int runAc(const Arguments& args);
 int runExportPng(const Arguments& args);
 int runExportSvg(const Arguments& args);
 int runExportPdf(const Arguments& args);

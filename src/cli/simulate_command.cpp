@@ -4,16 +4,15 @@
 
 #include "cli/cli_document.h"
 #include "cli/commands.h"
+#include "cli/progress_bar.h"
 #include "instruments/waveforms.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "sim/sim.h"
 #include "sim/sources.h"
 
-#include <chrono>
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 
 namespace kestrovale::cli {
 
@@ -55,36 +54,6 @@ std::string parseOptions(const Arguments& args, SimulateOptions& options) {
     return overwritesInput(options.input, options.csv, "--csv");
 }
 
-// On a terminal, a run that takes longer than half a second shows its progress on stderr as the
-// window's status bar does, with a bar.
-class ProgressBar {
-public:
-    void update(double fraction) {
-        const auto now = Clock::now();
-        if (!enabled || now - start < std::chrono::duration<double>(progressDelay) ||
-            now - lastDrawn < std::chrono::milliseconds(100))
-            return;
-        lastDrawn = now;
-        const int filled = std::clamp(int(fraction * width), 0, width);
-        const std::string line = computingText(fraction) + "  [" + std::string(filled, '#') +
-                                 std::string(width - filled, '.') + "]";
-        std::cerr << '\r' << line << std::flush;
-        shownLength = std::max(shownLength, line.size());
-    }
-    void finish() {
-        if (shownLength > 0) std::cerr << '\r' << std::string(shownLength, ' ') << '\r' << std::flush;
-        shownLength = 0;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr int width = 40;
-    const bool enabled = ::isatty(STDERR_FILENO) == 1;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point lastDrawn;
-    std::size_t shownLength = 0;
-};
-
 // A meter's own quantity reads as on the meter panel ("V1: 7.07 V RMS"); any other trace as
 // on the oscilloscope's legend ("C1: U = 3.16 V").
 std::string traceLine(const Sim& sim, const WaveTrace& trace) {
@@ -112,7 +81,7 @@ int runSimulate(const Arguments& args) {
     run.span = options.span.value_or(effectiveWaveformTime(0, document->settings.timeBaseIndex));
     run.step = options.step.value_or(sim.dt);
     run.scopeTraces = document->settings.scopeTraces;
-    ProgressBar bar;
+    ProgressBar bar(computingText);
     run.progress = [&bar](double fraction) { bar.update(fraction); };
 
     Waveforms waves;

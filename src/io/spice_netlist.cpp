@@ -69,7 +69,11 @@ class NetlistWriter {
     void writeTransformer(const Transformer& transformer);
     void writeLogic(const LogicBase& logic);
     void writeMeter(const Meter& meter);
+    // Returns the coil's name.
+    std::string writeCoil(const Element& e, const std::string& suffix, int a, int b, double henry);
     void saveTrace(const Element& e, int quantity);
+    // " AC 1" after the input's direct value in an .ac analysis, else nothing.
+    std::string acDrive(const Element& e) const { return run.ac && run.ac->input == &e ? " AC 1" : ""; }
 };
 
 std::string NetlistWriter::uniqueName(char letter, const Element& e, const std::string& suffix) {
@@ -168,20 +172,20 @@ void NetlistWriter::writeElement(Element& e) {
              number(static_cast<Capacitor&>(e).capacitance()) + " IC=0");
         return;
     case KindInductor:
-        line(uniqueName('L', e) + ' ' + node(e, 0) + ' ' + node(e, 1) + ' ' +
-             number(static_cast<Inductor&>(e).inductance()) + " IC=0");
+        writeCoil(e, "", 0, 1, static_cast<Inductor&>(e).inductance());
         return;
     case KindTransformer:
         writeTransformer(static_cast<Transformer&>(e));
         return;
     case KindRail:
-        line(uniqueName('V', e) + ' ' + node(e, 0) + " 0 DC " + number(e.props[0].value));
+        line(uniqueName('V', e) + ' ' + node(e, 0) + " 0 DC " + number(e.props[0].value) + acDrive(e));
         return;
     case KindDC:
     case KindBattery: {
         const auto& source = static_cast<DCSource&>(e);
         const double ri = source.isBattery() && sim.realMeasurement ? std::max(e.props[1].value, 0.0) : 0;
-        voltageSource(e, uniqueName('V', e), node(e, 1), node(e, 0), "DC " + number(e.props[0].value), ri);
+        voltageSource(e, uniqueName('V', e), node(e, 1), node(e, 0), "DC " + number(e.props[0].value) + acDrive(e),
+                      ri);
         return;
     }
     case KindAC:
@@ -189,7 +193,8 @@ void NetlistWriter::writeElement(Element& e) {
         writeSource(static_cast<ACSource&>(e));
         return;
     case KindCurrentSource:
-        line(uniqueName('I', e) + ' ' + node(e, 0) + ' ' + node(e, 1) + " DC " + number(e.props[0].value));
+        line(uniqueName('I', e) + ' ' + node(e, 0) + ' ' + node(e, 1) + " DC " + number(e.props[0].value) +
+             acDrive(e));
         return;
     case KindDiode:
     case KindLED:
@@ -251,6 +256,10 @@ void NetlistWriter::writeSource(const ACSource& source) {
                  phase = source.props[4].value;
     const std::string name = uniqueName('V', source);
     const std::string terminals = name + ' ' + node(source, 1) + ' ' + node(source, 0) + ' ';
+    if (run.ac) { // at its offset, as our operating point takes it
+        line(terminals + "DC " + number(offset) + acDrive(source));
+        return;
+    }
     if (wave != 1 && wave != 2 && wave != 3) {
         line(terminals + "SIN(" + number(offset) + ' ' + number(amplitude) + ' ' + number(frequency) +
              " 0 0 " + number(phase) + ')');
@@ -324,12 +333,8 @@ void NetlistWriter::writeTransistor(const Element& e) {
 // Two coupled coils, the dots on the first terminal of each.
 void NetlistWriter::writeTransformer(const Transformer& transformer) {
     const Transformer::Coils coils = transformer.coils();
-    const std::string primary = uniqueName('L', transformer, "_primary");
-    const std::string secondary = uniqueName('L', transformer, "_secondary");
-    line(primary + ' ' + node(transformer, 0) + ' ' + node(transformer, 1) + ' ' + number(coils.l1) +
-         " IC=0");
-    line(secondary + ' ' + node(transformer, 2) + ' ' + node(transformer, 3) + ' ' + number(coils.l2) +
-         " IC=0");
+    const std::string primary = writeCoil(transformer, "_primary", 0, 1, coils.l1);
+    const std::string secondary = writeCoil(transformer, "_secondary", 2, 3, coils.l2);
     line(uniqueName('K', transformer) + ' ' + primary + ' ' + secondary + ' ' + number(coils.k));
 }
 
@@ -342,7 +347,11 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
     std::string source;
     if (logic.kind == KindLogicIn) {
         source = uniqueName('V', logic) + ' ' + node(logic, internal) + " 0 DC " +
-                 number(logic.props[0].value > 0.5 ? vh : 0);
+                 number(logic.props[0].value > 0.5 ? vh : 0) + acDrive(logic);
+    } else if (logic.kind == KindClock && run.ac) {
+        // A clock in an .ac analysis stays at the level it shows, as our operating point takes it.
+        source = uniqueName('V', logic) + ' ' + node(logic, internal) + " 0 DC " +
+                 number(logic.outputs[0] ? vh : 0) + acDrive(logic);
     } else if (logic.kind == KindClock) {
         const double period = 1 / std::max(1e-9, logic.props[0].value);
         const double edge = edgeTime(period);
@@ -384,6 +393,20 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
     }
     line(source);
     resistor(logic, "_out", internal, output, 1 / logicOutputConductance);
+}
+
+// A coil; in an .ac analysis behind the tiny resistance our operating point gives it, on a node
+// of its own, so that a source straight across it still has an operating point.
+std::string NetlistWriter::writeCoil(const Element& e, const std::string& suffix, int a, int b, double henry) {
+    const std::string name = uniqueName('L', e, suffix);
+    if (!run.ac) {
+        line(name + ' ' + node(e, a) + ' ' + node(e, b) + ' ' + number(henry) + " IC=0");
+        return name;
+    }
+    const std::string inner = name + "_dc";
+    line(name + ' ' + node(e, a) + ' ' + inner + ' ' + number(henry));
+    line(uniqueName('R', e, suffix + "_dc") + ' ' + inner + ' ' + node(e, b) + ' ' + number(coilResistanceAtDc));
+    return name;
 }
 
 void NetlistWriter::writeMeter(const Meter& meter) {
@@ -460,8 +483,17 @@ SpiceNetlist NetlistWriter::write(const std::string& title) {
             text += ' ' + s;
         text += '\n';
     }
-    // Fixed steps as ours, from rest (every capacitor and coil empty at time 0).
-    text += ".tran " + number(run.step) + ' ' + number(run.span) + " 0 " + number(run.step) + " uic\n";
+    if (run.ac) {
+        // The operating point as tight as ours: at SPICE's default tolerance a junction's current,
+        // and so its small-signal slope, can be a few per cent off.
+        text += ".options reltol=1e-6\n";
+        const ResponseSweep& sweep = run.ac->sweep;
+        text += ".ac dec " + std::to_string(sweep.pointsPerDecade) + ' ' + number(sweep.from) + ' ' +
+                number(sweep.to) + '\n';
+    } else {
+        // Fixed steps as ours, from rest (every capacitor and coil empty at time 0).
+        text += ".tran " + number(run.step) + ' ' + number(run.span) + " 0 " + number(run.step) + " uic\n";
+    }
     text += ".end\n";
     return std::move(result);
 }

@@ -6,6 +6,7 @@
 
 #include "io/document.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,18 @@ namespace kestrovale {
 
 class Sim;
 
+// The frequency response's sweep as an .ac analysis: `input` gets AC 1, every source its direct
+// value, and each coil the tiny resistance our operating point gives it.
+struct SpiceAcSweep {
+    const Element* input = nullptr;
+    ResponseSweep sweep;
+};
+
 struct SpiceRun {
     double step = 5e-6;               // s: the .tran step and its largest internal step
     double span = 0.1;                // s
     std::vector<ScopeRequest> traces; // saved besides every meter
+    std::optional<SpiceAcSweep> ac;   // instead of the transient analysis
 };
 
 struct SpiceNetlist {

@@ -7,6 +7,7 @@
 #include "model/timebase.h"
 #include "sim/sim.h"
 #include "support/files.h"
+#include "support/ngspice.h"
 #include "support/run_cli.h"
 
 #include <gtest/gtest.h>
@@ -23,40 +24,17 @@ namespace kestrovale {
 namespace {
 
 namespace fs = std::filesystem;
+using test::lowered;
+using test::ngspiceInstalled;
+using test::readDouble;
 using test::readFile;
 using test::runCli;
-using test::shellQuote;
-
-double readDouble(std::string_view text) {
-    double value = NAN;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-std::string lowered(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // The last point of every vector of an ASCII raw file, by lower-case name.
 std::map<std::string, double> finalValues(const std::string& raw) {
     std::map<std::string, double> result;
-    const std::size_t variablesAt = raw.find("Variables:\n"), valuesAt = raw.find("Values:\n");
-    if (variablesAt == std::string::npos || valuesAt == std::string::npos) return result;
-    std::vector<std::string> names;
-    std::istringstream variables(raw.substr(variablesAt + 11, valuesAt - variablesAt - 11));
-    for (std::string line; std::getline(variables, line);) {
-        std::istringstream fields(line);
-        std::string index, name;
-        if (fields >> index >> name) names.push_back(lowered(name));
-    }
-    std::istringstream values(raw.substr(valuesAt + 8));
-    std::vector<std::string> tokens{std::istream_iterator<std::string>(values), {}};
-    const std::size_t perPoint = names.size() + 1; // the point's index, then its values
-    if (names.empty() || tokens.size() < perPoint) return result;
-    const std::size_t last = (tokens.size() / perPoint - 1) * perPoint;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        result[names[i]] = readDouble(tokens[last + 1 + i]);
+    for (const auto& [name, points] : test::rawVectors(raw))
+        if (!points.empty()) result[name] = points.back().real();
     return result;
 }
 
@@ -85,10 +63,6 @@ std::map<std::string, Column> csvColumns(const std::string& csv) {
         }
     }
     return columns;
-}
-
-bool ngspiceInstalled() {
-    return std::system("command -v ngspice >/dev/null 2>&1") == 0;
 }
 
 class SpiceExport : public ::testing::Test {
@@ -174,9 +148,7 @@ TEST_F(SpiceExport, NgspiceAgreesWithOurSimulationOnEveryCompleteCircuit) {
         ASSERT_EQ(exported.exitCode, 0) << exported.err;
         if (exported.err.find("left out") != std::string::npos) continue;
 
-        const std::string command = "SPICE_ASCIIRAWFILE=1 ngspice -b -r " + shellQuote(rawPath) + ' ' +
-                                    shellQuote(netlistPath) + " >" + shellQuote(logPath) + " 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << readFile(logPath);
+        ASSERT_TRUE(test::runNgspice(netlistPath, rawPath, logPath)) << readFile(logPath);
         const std::map<std::string, double> spice = finalValues(readFile(rawPath));
         ASSERT_FALSE(spice.empty()) << readFile(logPath);
 

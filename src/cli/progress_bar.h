@@ -1,0 +1,47 @@
+#pragma once
+// On a terminal, a run that takes longer than half a second shows its progress on stderr as the
+// window's status bar does, with a bar.
+
+#include "instruments/waveforms.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace kestrovale::cli {
+
+class ProgressBar {
+public:
+    // `text` says what is being computed and how far it is ("Computing waveforms… 42 %").
+    explicit ProgressBar(std::string (*text)(double fraction)) : text(text) {}
+
+    void update(double fraction) {
+        const auto now = Clock::now();
+        if (!enabled || now - start < std::chrono::duration<double>(progressDelay) ||
+            now - lastDrawn < std::chrono::milliseconds(100))
+            return;
+        lastDrawn = now;
+        const int filled = std::clamp(int(fraction * width), 0, width);
+        const std::string line =
+            text(fraction) + "  [" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
+        std::cerr << '\r' << line << std::flush;
+        shownLength = std::max(shownLength, line.size());
+    }
+    void finish() {
+        if (shownLength > 0) std::cerr << '\r' << std::string(shownLength, ' ') << '\r' << std::flush;
+        shownLength = 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int width = 40;
+    std::string (*text)(double fraction);
+    const bool enabled = ::isatty(STDERR_FILENO) == 1;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastDrawn;
+    std::size_t shownLength = 0;
+};
+
+} // namespace kestrovale::cli
