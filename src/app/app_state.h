@@ -11,7 +11,9 @@
 #include "app/surfaces/toolbar.h"
 #include "editor/editor_state.h"
 #include "editor/view.h"
+#include "instruments/frequency_response.h"
 #include "instruments/meter_panel.h"
+#include "instruments/response_view.h"
 #include "instruments/scope.h"
 #include "instruments/waveforms.h"
 #include "instruments/waveforms_view.h"
@@ -30,6 +32,7 @@
 namespace kestrovale {
 
 class Platform;
+struct ResponseComputation;
 struct WaveformComputation;
 
 // The element whose tooltip is pending or shown, and since when (s on the platform clock).
@@ -96,7 +99,9 @@ struct App {
     double voltageColourRange = 0; // the user's fixed colour scale; 0 follows the circuit
     double lastFrameTime = 0; // seconds on the platform clock
     bool scopeVisible = false;
+    // The Waveforms view or the frequency response's view covers the schematic; never both.
     bool waveformsOpen = false;
+    bool responseOpen = false;
 
     // The oscilloscope; its time base is a document setting.
     Oscilloscope scope;
@@ -111,6 +116,13 @@ struct App {
     WaveformsLayout waveLayout;
     std::unique_ptr<WaveformComputation> waveComputation;
     double waveformTime = 0;
+
+    // The frequency response's view: the last computation's data and the view's state, where its
+    // parts lie, the sweep under way, and the sweep itself (a document setting).
+    FrequencyResponse response;
+    ResponseLayout responseLayout;
+    std::unique_ptr<ResponseComputation> responseComputation;
+    ResponseSweep responseSweep;
 
     // The owned windows; the main window takes no input while one is open.
     std::optional<PropertiesForm> properties; // while the properties window is open

@@ -15,6 +15,7 @@
 #include "app/status_message.h"
 #include "app/surfaces/help.h"
 #include "app/views/instruments.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "editor/clipboard.h"
 #include "editor/gestures.h"
@@ -227,6 +228,8 @@ void runSimulationCommand(App& app, int id) {
     case CommandRun:
         if (app.waveformsOpen)
             recalculateWaveforms(app);
+        else if (app.responseOpen)
+            recalculateResponse(app);
         else
             toggleRun(app);
         break;
@@ -248,6 +251,7 @@ void runWaveformsCommand(App& app, int id) {
         break;
     case CommandSchematic:
         setWaveformsOpen(app, false);
+        setResponseOpen(app, false);
         break;
     case CommandRecalculate:
         recalculateWaveforms(app);
@@ -265,6 +269,53 @@ void runWaveformsCommand(App& app, int id) {
         exportScopeImage(app);
         break;
     default:
+        break;
+    }
+}
+
+// The sweep is saved with the circuit: a new one modifies the document.
+void changeResponseSweep(App& app, const ResponseSweep& sweep) {
+    if (setResponseSweep(app, sweep)) markModified(app);
+}
+
+void chooseResponseInput(App& app, int index) {
+    const std::vector<const Element*> inputs = responseInputs(app.sim);
+    if (index >= int(inputs.size())) return;
+    ResponseSweep sweep = app.responseSweep;
+    sweep.inputId = inputs[std::size_t(index)]->id;
+    changeResponseSweep(app, sweep);
+}
+
+void chooseResponseRange(App& app, int index) {
+    if (index >= int(std::size(responseRanges))) return;
+    ResponseSweep sweep = app.responseSweep;
+    sweep.from = responseRanges[index].from;
+    sweep.to = responseRanges[index].to;
+    changeResponseSweep(app, sweep);
+}
+
+void runResponseCommand(App& app, int id) {
+    switch (id) {
+    case CommandFrequencyResponse:
+        setResponseOpen(app, !app.responseOpen);
+        break;
+    case CommandResponseRecalculate:
+        recalculateResponse(app);
+        break;
+    case CommandResponseWholeSweep:
+        showResponseWholeSweep(app);
+        break;
+    case CommandExportResponseCsv:
+        exportResponseCsv(app);
+        break;
+    case CommandExportResponseImage:
+        exportResponseImage(app);
+        break;
+    default:
+        if (id >= CommandResponseRange0)
+            chooseResponseRange(app, id - CommandResponseRange0);
+        else
+            chooseResponseInput(app, id - CommandResponseInput0);
         break;
     }
 }
@@ -312,6 +363,12 @@ constexpr KeyBinding waveformsBindings[] = {{Key::F5, CommandRecalculate},
                                             {Key::Escape, CommandSchematic}};
 constexpr KeyBinding waveformsCtrlBindings[] = {
     {Key::O, CommandOpen}, {Key::S, CommandSave}, {Key::T, CommandSchematic}, {Key::Comma, CommandSettings}};
+constexpr KeyBinding responseBindings[] = {{Key::F5, CommandResponseRecalculate},
+                                           {Key::Space, CommandResponseRecalculate},
+                                           {Key::Home, CommandResponseWholeSweep},
+                                           {Key::Escape, CommandSchematic}};
+constexpr KeyBinding responseCtrlBindings[] = {
+    {Key::O, CommandOpen}, {Key::S, CommandSave}, {Key::T, CommandWaveforms}, {Key::Comma, CommandSettings}};
 constexpr KeyBinding plainBindings[] = {{Key::Delete, CommandDelete},
                                         {Key::Backspace, CommandDelete},
                                         {Key::Space, CommandRun},
@@ -346,10 +403,12 @@ bool runBinding(App& app, std::span<const KeyBinding> bindings, Key key, bool sh
     return true;
 }
 
-void waveformsKey(App& app, Key key, KeyModifiers modifiers) {
-    if (modifiers.ctrl && runBinding(app, waveformsCtrlBindings, key, false)) return;
+// A view of results answers its own keys; Ctrl+Space does nothing there.
+void resultsKey(App& app, std::span<const KeyBinding> plain, std::span<const KeyBinding> ctrl, Key key,
+                KeyModifiers modifiers) {
+    if (modifiers.ctrl && runBinding(app, ctrl, key, false)) return;
     if (key == Key::Space && modifiers.ctrl) return;
-    runBinding(app, waveformsBindings, key, false);
+    runBinding(app, plain, key, false);
 }
 
 void moveSelectionByKey(App& app, int dx, int dy) {
@@ -426,19 +485,25 @@ void runCommand(App& app, int id) {
         runSettingsCommand(app, id);
     else if (id >= CommandWaveforms && id <= CommandExportScopeImage)
         runWaveformsCommand(app, id);
+    else if ((id >= CommandFrequencyResponse && id <= CommandExportResponseImage) ||
+             (id >= CommandResponseInput0 && id <= CommandResponseRangeLast))
+        runResponseCommand(app, id);
     else
         runSelectionCommand(app, id);
     requestRedraw(app);
 }
 
 void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
-    // Esc stops a waveforms computation first, wherever it was started from.
-    if (key == Key::Escape && waveformsComputing(app)) {
+    // Esc stops a computation first, wherever it was started from.
+    if (key == Key::Escape && (waveformsComputing(app) || responseComputing(app))) {
         cancelWaveformComputation(app);
+        cancelResponseComputation(app);
         return;
     }
     if (app.waveformsOpen)
-        waveformsKey(app, key, modifiers);
+        resultsKey(app, waveformsBindings, waveformsCtrlBindings, key, modifiers);
+    else if (app.responseOpen)
+        resultsKey(app, responseBindings, responseCtrlBindings, key, modifiers);
     else if (modifiers.ctrl)
         runBinding(app, ctrlBindings, key, modifiers.shift);
     else

@@ -58,6 +58,11 @@ enum Command : int {
     CommandExportCsv = 617,
     CommandExportWaveformsImage = 618, // the Waveforms view as a PNG image
     CommandExportScopeImage = 619,     // the oscilloscope strip as a PNG image
+    CommandFrequencyResponse = 620,    // the frequency response's view (toggle)
+    CommandResponseRecalculate = 621,
+    CommandResponseWholeSweep = 622,
+    CommandExportResponseCsv = 623,
+    CommandExportResponseImage = 624,
     CommandHelp = 700,
     CommandAbout = 701,
     CommandProperties = 800,
@@ -71,6 +76,10 @@ enum Command : int {
     CommandExampleLast = 1099,
     CommandRecent0 = 1100, // 1100 + i opens entry i of File → Recent files
     CommandRecentLast = 1107,
+    CommandResponseInput0 = 1200, // 1200 + i drives the frequency response from source i
+    CommandResponseInputLast = 1299,
+    CommandResponseRange0 = 1300, // 1300 + i sweeps range i of responseRanges
+    CommandResponseRangeLast = 1309,
 };
 
 // Runs a command; every command ends by asking for a redraw. An unknown number only does that.

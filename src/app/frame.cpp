@@ -4,6 +4,7 @@
 #include "app/status_message.h"
 #include "app/surfaces/status_bar.h"
 #include "app/views/instruments.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,7 @@ void advanceFrame(App& app) {
     refreshTraces(app);
     if (app.simRunning) simulateFrame(app);
     advanceWaveformComputation(app);
+    advanceResponseComputation(app);
     Sim& sim = app.sim;
     // An edited but stopped circuit is still solved for display.
     if (sim.needsRebuild) sim.build();

@@ -32,7 +32,8 @@ void updateDisplayRanges(App& app);
 // Returns the number of steps taken.
 int simulateFor(App& app, double seconds);
 
-// Everything a frame does before it paints, a slice of a waveforms computation included.
+// Everything a frame does before it paints, a slice of a waveforms or frequency response
+// computation included.
 void advanceFrame(App& app);
 
 } // namespace kestrovale

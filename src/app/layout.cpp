@@ -16,11 +16,15 @@ void layoutWindow(App& app) {
     a.canvas = {paletteRight, toolbarBottom, w, statusTop - scopeHeight};
     a.scope = {paletteRight, statusTop - scopeHeight, w, statusTop};
     a.status = {0, statusTop, w, h};
-    if (app.waveformsOpen) {
-        // Out of reach of every hit test while the Waveforms view covers them.
+    if (app.waveformsOpen || app.responseOpen) {
+        // Out of reach of every hit test while a view of results covers them.
         const FloatRect nowhere{-9, -9, -9, -9};
         a.palette = a.canvas = a.scope = nowhere;
-        layoutWaveforms(app.waveLayout, app.waves, {0, toolbarBottom, w, statusTop}, s);
+        const FloatRect view{0, toolbarBottom, w, statusTop};
+        if (app.waveformsOpen)
+            layoutWaveforms(app.waveLayout, app.waves, view, s);
+        else
+            layoutResponse(app.responseLayout, app.response, view, s);
     }
 }
 

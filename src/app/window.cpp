@@ -10,6 +10,7 @@
 #include "app/surfaces/toolbar.h"
 #include "app/views/canvas_view.h"
 #include "app/views/instruments.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "editor/gestures.h"
 #include "editor/placement.h"
@@ -64,14 +65,20 @@ void canvasWheel(App& app, int x, int y, int notch) {
     zoomAt(app.view, float(x), float(y), notch > 0 ? 1.15f : 0.86956525f, app.uiScale);
 }
 
-void waveformsPointerMove(App& app, int x, int y) {
+// The pointer over a view of results: its cursor follows a left drag, a right or middle drag pans.
+void resultsPointerMove(App& app, int x, int y) {
     MouseState& m = app.mouse;
     const bool panning = app.editor.dragState == DragState::Panning;
-    waveformsMove(app.waves, app.waveLayout, {float(x), float(y)}, float(x - m.lastX), float(y - m.lastY), panning);
+    if (app.waveformsOpen)
+        waveformsMove(app.waves, app.waveLayout, {float(x), float(y)}, float(x - m.lastX), float(y - m.lastY), panning);
+    else
+        responseMove(app.response, app.responseLayout, {float(x), float(y)}, float(x - m.lastX), panning);
     m.lastX = x;
     m.lastY = y;
     requestRedraw(app);
 }
+
+bool resultsOpen(const App& app) { return app.waveformsOpen || app.responseOpen; }
 
 bool inMeterPanel(const App& app, int x, int y) {
     return meterPanelShown(app) && meterPanelContains(app.meterPanel, float(x), float(y));
@@ -93,6 +100,8 @@ void paintWindow(App& app, Gfx& gfx) {
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);
     if (app.waveformsOpen) {
         paintWaveformsView(app, gfx);
+    } else if (app.responseOpen) {
+        paintResponseView(app, gfx);
     } else {
         paintCanvas(app, gfx);
         paintScopeStrip(app, gfx);
@@ -114,6 +123,9 @@ void windowPress(App& app, int x, int y, PressKind kind) {
     if (app.waveformsOpen) {
         waveformsPress(app.waves, app.waveLayout, float(x), float(y), kind.doubleClick);
         requestRedraw(app);
+    } else if (app.responseOpen) {
+        responsePress(app.response, app.responseLayout, float(x), float(y), kind.doubleClick);
+        requestRedraw(app);
     } else if (inArea(app.areas.palette, x, y)) {
         palettePress(app, float(x), float(y));
     } else if (app.scopeVisible && inArea(app.areas.scope, x, y)) {
@@ -134,8 +146,8 @@ void windowMove(App& app, int x, int y) {
     m.inCanvas = inArea(app.areas.canvas, x, y);
     if (m.inCanvas != wasInCanvas) requestRedraw(app);
     toolbarHover(app, float(x), float(y));
-    if (app.waveformsOpen) {
-        waveformsPointerMove(app, x, y);
+    if (resultsOpen(app)) {
+        resultsPointerMove(app, x, y);
         return;
     }
     if (inArea(app.areas.palette, x, y)) paletteHover(app, float(x), float(y));
@@ -157,8 +169,9 @@ void windowMove(App& app, int x, int y) {
 }
 
 void windowRelease(App& app) {
-    if (app.waveformsOpen) {
+    if (resultsOpen(app)) {
         waveformsRelease(app.waves);
+        responseRelease(app.response);
         requestRedraw(app);
         return;
     }
@@ -190,6 +203,8 @@ void windowButtonUp(App& app, MouseButton button, int x, int y) {
     const bool placing = app.editor.currentTool != SelectTool;
     if (app.waveformsOpen && float(y) >= app.areas.toolbar.bottom)
         showWaveformsContextMenu(app, x, y);
+    else if (app.responseOpen && float(y) >= app.areas.toolbar.bottom)
+        showResponseContextMenu(app, x, y);
     else if (placing && inArea(app.areas.canvas, x, y))
         selectTool(app.editor, SelectTool);
     else if (app.scopeVisible && inArea(app.areas.scope, x, y))
@@ -201,6 +216,7 @@ void windowButtonUp(App& app, MouseButton button, int x, int y) {
 void windowWheel(App& app, int x, int y, int delta, bool ctrl) {
     const int notch = delta < 1 ? -1 : 1;
     if (app.waveformsOpen) waveformsWheel(app.waves, app.waveLayout, float(x), float(y), notch > 0, ctrl);
+    else if (app.responseOpen) responseWheel(app.response, app.responseLayout, float(x), float(y), notch > 0);
     else if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
     else if (inArea(app.areas.canvas, x, y)) canvasWheel(app, x, y, notch);
     else if (app.scopeVisible && inArea(app.areas.scope, x, y)) stepTimeBase(app, -notch);
@@ -220,6 +236,8 @@ CursorShape cursorAt(App& app, int x, int y) {
     const bool moved = editor.dragState == DragState::MovingSelection && editor.selectionMoved;
     if (editor.dragState == DragState::Panning || moved) return CursorShape::Move;
     if (app.waveformsOpen) return inArea(app.waveLayout.plot, x, y) ? CursorShape::Cross : CursorShape::Arrow;
+    if (app.responseOpen)
+        return inResponsePlots(app.responseLayout, float(x), float(y)) ? CursorShape::Cross : CursorShape::Arrow;
     if (inArea(app.areas.canvas, x, y)) {
         if (editor.currentTool != SelectTool) return CursorShape::Cross;
         const FloatPoint p = pixelToGrid(app.view, float(x), float(y));

@@ -2,6 +2,7 @@
 
 #include "editor/view.h"
 #include "instruments/curves.h"
+#include "instruments/plot_parts.h"
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "render/gfx.h"
@@ -28,14 +29,6 @@ float width(const FloatRect& r) {
 }
 float height(const FloatRect& r) {
     return r.bottom - r.top;
-}
-
-// An axis label: a number with its prefix but without a unit (and so without a trailing space).
-std::string axisNumber(double value) {
-    std::string text = formatQuantity(value, "", 3);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
 }
 
 // The time the header and the rows read: the cursor's, else the last recorded one.
@@ -82,23 +75,14 @@ void paintStrip(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wavef
     layout.swatches.clear();
     for (std::size_t k = 0; k < waves.waveTraces.size(); ++k) {
         const WaveTrace& trace = waves.waveTraces[k];
-        const float top = header.bottom + 2 * s + 22 * s * float(k);
-        const FloatRect row{header.left, top, header.right, top + 22 * s};
-        const FloatRect swatch{row.left + 6 * s, row.top + 4 * s, row.left + 34 * s, row.bottom - 4 * s};
-        if (int(k) == waves.selectedTrace)
-            gfx.drawRoundRect(row, 4 * s, withAlpha(p.accent, 0.2f), 0, true);
-        else if (contains(row, pointer.x, pointer.y))
-            gfx.drawRoundRect(row, 4 * s, withAlpha(p.accent, 0.08f), 0, true);
-        if (trace.visible) gfx.drawRoundRect(swatch, 3 * s, trace.color, 0, true);
-        gfx.drawRoundRect(swatch, 3 * s, trace.color, 1.5f * s, false);
-        const Color text = trace.visible ? p.textPrimary : p.textSecondary;
-        const float y = (row.top + row.bottom) / 2;
-        gfx.drawText({row.left + 44 * s, y}, trace.name, {text, 12.5f * s, AlignLeft | AlignVCenter, true});
-        gfx.drawText({row.right - 10 * s, y},
+        const TraceRow row = traceRowAt(header.left, header.bottom + 2 * s + 22 * s * float(k), header.right, s);
+        paintTraceRow(gfx, row, trace.name, trace.color, trace.visible, int(k) == waves.selectedTrace,
+                      contains(row.rect, pointer.x, pointer.y), s);
+        gfx.drawText({row.rect.right - 10 * s, (row.rect.top + row.rect.bottom) / 2},
                      formatQuantity(traceValueAt(waves, trace, t), quantityUnit(trace.quantity), 4),
-                     {text, 12.5f * s, AlignRight | AlignVCenter});
-        layout.rows.push_back(row);
-        layout.swatches.push_back(swatch);
+                     {trace.visible ? p.textPrimary : p.textSecondary, 12.5f * s, AlignRight | AlignVCenter});
+        layout.rows.push_back(row.rect);
+        layout.swatches.push_back(row.swatch);
     }
     if (waves.waveTraces.empty())
         gfx.drawText({header.left + 10 * s, header.bottom + 13 * s},
@@ -175,22 +159,6 @@ void paintCursor(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s
             gfx.drawCircle({x, m.y(traceValueAt(waves, trace, t))}, 3.5f * s, trace.color, 0, true);
 }
 
-void paintProgress(Gfx& gfx, const FloatRect& plot, double progress, float s) {
-    const Palette& p = palette();
-    const FloatPoint centre{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};
-    const FloatRect box{centre.x - 160 * s, centre.y - 34 * s, centre.x + 160 * s, centre.y + 34 * s};
-    gfx.drawRoundRect(box, 8 * s, withAlpha(p.panelBackground, 0.94f), 0, true);
-    gfx.drawRoundRect(box, 8 * s, p.border, 1, false);
-    gfx.drawText({centre.x, centre.y - 12 * s}, computingText(progress),
-                 {p.textPrimary, 14 * s, AlignCenter, true});
-    const FloatRect bar{box.left + 20 * s, centre.y + 8 * s, box.right - 20 * s, centre.y + 14 * s};
-    gfx.drawRoundRect(bar, 3 * s, p.plotGrid, 0, true);
-    const float done = bar.left + float(std::clamp(progress, 0.0, 1.0)) * width(bar);
-    if (done > bar.left) gfx.drawRoundRect({bar.left, bar.top, done, bar.bottom}, 3 * s, p.accent, 0, true);
-    gfx.drawText({centre.x, centre.y + 26 * s}, pick("Esc = cancel", "Esc = zrušiť"),
-                 {p.textSecondary, 11.5f * s, AlignCenter});
-}
-
 } // namespace
 
 void layoutWaveforms(WaveformsLayout& layout, const Waveforms& waves, FloatRect area, float uiScale) {
@@ -213,12 +181,6 @@ double traceValueAt(const Waveforms& waves, const WaveTrace& trace, double t) {
     const double t0 = times[i - 1], t1 = times[i];
     if (t1 == t0) return samples[i - 1];
     return samples[i - 1] + (samples[i] - samples[i - 1]) * (t - t0) / (t1 - t0);
-}
-
-double niceStep(double range, int n) {
-    if (!(range > 0)) return 1;
-    const double r = range / n, p = std::pow(10.0, std::floor(std::log10(r))), m = r / p;
-    return p * (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10);
 }
 
 ValueRange automaticVerticalRange(const Waveforms& waves) {
@@ -309,7 +271,7 @@ void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wa
                      "Žiadne priebehy – pridajte do obvodu voltmeter alebo ampérmeter a stlačte F5."),
                 {p.textSecondary, 14 * s, AlignCenter});
         else
-            paintProgress(gfx, plot, progress, s);
+            paintProgressBox(gfx, plot, computingText(progress), progress, s);
         return;
     }
     const PlotMapping m{plot, timeWindow(waves), verticalRange(waves)};
@@ -322,7 +284,7 @@ void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wa
     if (contains(plot, pointer.x, pointer.y) && !waves.cursorDragging)
         gfx.drawLine({pointer.x, plot.top}, {pointer.x, plot.bottom}, withAlpha(p.textPrimary, 0.18f), 1);
     gfx.popClip();
-    if (progress >= 0) paintProgress(gfx, plot, progress, s);
+    if (progress >= 0) paintProgressBox(gfx, plot, computingText(progress), progress, s);
 }
 
 void waveformsPress(Waveforms& waves, const WaveformsLayout& layout, float x, float y, bool doubleClick) {

@@ -3,6 +3,7 @@
 // trace against time with automatic grids, a movable cursor, zoom and panning. The data comes
 // from the computation in waveforms.h.
 
+#include "instruments/plot_parts.h"
 #include "instruments/waveforms.h"
 #include "model/geometry.h"
 
@@ -29,9 +30,6 @@ void layoutWaveforms(WaveformsLayout& layout, const Waveforms& waves, FloatRect 
 // The trace's value at time t, interpolated between the recorded samples around it; the first or
 // last sample outside the recorded times, 0 without samples.
 double traceValueAt(const Waveforms& waves, const WaveTrace& trace, double t);
-
-// A step of 1, 2 or 5 times a power of ten that divides `range` into about n parts; 1 for no range.
-double niceStep(double range, int n);
 
 struct ValueRange {
     double bottom = -1;

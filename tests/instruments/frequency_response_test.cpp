@@ -186,7 +186,7 @@ TEST(ResponsePhase, IsUnwrappedAlongTheSweep) {
     n.add(KindCapacitor, {"c", "0"}, {{"c", 1e-6}});
     n.add(KindOpAmp, {"c", "0", "out"}); // inverting, open loop: a further 180°
     n.add(KindVoltmeter, {"out", "0"});
-    const std::vector<double>& phase = respond(n.sim).traces.at(0).phase;
+    const std::vector<double> phase = respond(n.sim).traces.at(0).phase;
     for (std::size_t i = 1; i < phase.size(); ++i) EXPECT_LT(std::fabs(phase[i] - phase[i - 1]), 90) << i;
     // The ladder's denominator is 1 + 6sRC + 5(sRC)² + (sRC)³: a lag of 6ωRC at 1 Hz, and of
     // 270° less 5/(ωRC) at 1 MHz, behind the amplifier's 180°.

@@ -4,6 +4,7 @@
 #include "app/dialogs/preferences.h"
 #include "app/files/open_document.h"
 #include "app/views/instrument_hooks.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "model/si_number.h"
 #include "model/translation.h"
@@ -100,6 +101,18 @@ class RowLayout {
     }
 };
 
+// The frequency response's sweep with one of its three fields edited, when it still makes sense;
+// it is saved with the circuit.
+bool applySweepEdit(App& app, int id, double value) {
+    ResponseSweep sweep = app.responseSweep;
+    if (id == SettingResponseFrom) sweep.from = value;
+    if (id == SettingResponseTo) sweep.to = value;
+    if (id == SettingResponsePoints) sweep.pointsPerDecade = int(std::lround(std::clamp(value, 0.0, 1e6)));
+    if (sweepProblem(sweep) || !setResponseSweep(app, sweep)) return false;
+    markModified(app);
+    return true;
+}
+
 // Applies an edited number; true when it changed something.
 bool applyEdit(App& app, int id, double value) {
     switch (id) {
@@ -117,6 +130,10 @@ bool applyEdit(App& app, int id, double value) {
         if (value <= 0 || std::abs(value - currentWaveformTime(app)) <= 1e-15) return false;
         app.waveformTime = value;
         return true;
+    case SettingResponseFrom:
+    case SettingResponseTo:
+    case SettingResponsePoints:
+        return applySweepEdit(app, id, value);
     default:
         return false;
     }
@@ -132,6 +149,12 @@ std::string settingsEditText(const App& app, int id) {
         return formatQuantity(currentWaveformTime(app), "s", 3);
     case SettingVoltageRange:
         return formatQuantity(app.voltageColourRange, "V", 3);
+    case SettingResponseFrom:
+        return formatQuantity(app.responseSweep.from, "Hz", 3);
+    case SettingResponseTo:
+        return formatQuantity(app.responseSweep.to, "Hz", 3);
+    case SettingResponsePoints:
+        return std::to_string(app.responseSweep.pointsPerDecade);
     default:
         return {};
     }
@@ -196,6 +219,12 @@ SettingsForm buildSettingsForm(const App& app) {
              "tab. Range 0 = automatic.",
              "Menší krok = presnejšie, ale pomalšie. Čas priebehov = dĺžka grafu na karte Priebehy. "
              "Rozsah 0 = automaticky."));
+
+    rows.section(pick("Frequency response", "Frekvenčná charakteristika"));
+    for (const auto& [id, label] :
+         {std::pair{SettingResponseFrom, pick("From", "Od")}, std::pair{SettingResponseTo, pick("To", "Do")},
+          std::pair{SettingResponsePoints, pick("Points per decade", "Bodov na dekádu")}})
+        rows.edit(id, label, settingsEditText(app, id));
     rows.buttons();
     return form;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The settings window without the widgets: its rows with their texts, values and places, and
-// what each control does. Lists and check boxes apply at once; the three edit fields apply when
-// they lose the focus and when the window closes. The platform shows a SettingsForm, hands the
+// what each control does. Lists and check boxes apply at once; the edit fields apply when they
+// lose the focus and when the window closes. The platform shows a SettingsForm, hands the
 // user's actions to the functions below and is told when to rewrite or rebuild the controls.
 
 #include "app/dialogs/dialog_rect.h"
@@ -29,6 +29,9 @@ enum SettingsControlId : int {
     SettingValues = 3010,
     SettingCurrentDots = 3011,
     SettingMeterPanel = 3013,
+    SettingResponseFrom = 3014,
+    SettingResponseTo = 3015,
+    SettingResponsePoints = 3016,
     SettingsDefaults = 3020,
     SettingsHint = 3101,
 };

@@ -4,6 +4,7 @@
 #include "app/files/image_export.h"
 #include "app/status_message.h"
 #include "app/views/instruments.h"
+#include "instruments/frequency_response.h"
 #include "instruments/waveforms.h"
 #include "model/translation.h"
 #include "platform/platform.h"
@@ -30,6 +31,14 @@ void exportPicture(App& app, const char* proposedName, const std::optional<Pictu
     showFileWritten(app, app.platform->writeImage(*picture, *path, ImageFormat::Png), *path);
 }
 
+std::optional<std::string> chooseCsvFile(App& app) {
+    FileDialogRequest request;
+    request.save = true;
+    request.filters = {{pick("CSV table", "CSV tabuľka"), "*.csv"}};
+    request.defaultExtension = "csv";
+    return app.platform->chooseFile(request);
+}
+
 } // namespace
 
 void exportScopeImage(App& app) {
@@ -42,13 +51,18 @@ void exportWaveformsImage(App& app) {
 
 void exportWaveformsCsv(App& app) {
     if (!app.waves.waveformsValid) return;
-    FileDialogRequest request;
-    request.save = true;
-    request.filters = {{pick("CSV table", "CSV tabuľka"), "*.csv"}};
-    request.defaultExtension = "csv";
-    const std::optional<std::string> path = app.platform->chooseFile(request);
-    if (!path) return;
-    showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+    if (const std::optional<std::string> path = chooseCsvFile(app))
+        showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+}
+
+void exportResponseImage(App& app) {
+    exportPicture(app, pick("frequency-response.png", "frekvencna-charakteristika.png"), responsePicture(app));
+}
+
+void exportResponseCsv(App& app) {
+    if (!app.response.valid) return;
+    if (const std::optional<std::string> path = chooseCsvFile(app))
+        showFileWritten(app, !writeResponseCsv(*path, app.response, currentLanguage), *path);
 }
 
 } // namespace kestrovale

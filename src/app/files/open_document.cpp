@@ -5,6 +5,7 @@
 #include "app/files/recovery.h"
 #include "app/status_message.h"
 #include "app/views/instruments.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "editor/gestures.h"
 #include "editor/history.h"
@@ -40,6 +41,7 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     sim.dt = loaded.settings.dt;
     app.speed = loaded.settings.speed;
     app.timeBaseIndex = loaded.settings.timeBaseIndex;
+    app.responseSweep = loaded.settings.responseSweep;
     ++app.circuitEdits;
     sim.build();
     sim.reset();
@@ -55,6 +57,8 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     app.simRunning = false;
     discardWaveforms(app);
     if (app.waveformsOpen) recalculateWaveforms(app);
+    discardResponse(app);
+    if (app.responseOpen) recalculateResponse(app);
     requestRedraw(app);
 }
 
@@ -80,7 +84,7 @@ void openDroppedFile(App& app, const std::string& path) {
 }
 
 DocumentSettings documentSettings(const App& app) {
-    return {app.sim.dt, app.speed, app.timeBaseIndex, scopeRequests(app.scope)};
+    return {app.sim.dt, app.speed, app.timeBaseIndex, scopeRequests(app.scope), app.responseSweep};
 }
 
 bool saveDocumentAs(App& app, const std::string& path) {

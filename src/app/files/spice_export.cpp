@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/files/image_export.h"
 #include "app/status_message.h"
+#include "instruments/frequency_response.h"
 #include "instruments/waveforms.h"
 #include "io/file_access.h"
 #include "io/spice_netlist.h"
@@ -21,8 +22,9 @@ void exportSpiceNetlist(App& app) {
                                     "cir"};
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    const SpiceRun run{app.sim.dt, effectiveWaveformTime(app.waveformTime, app.timeBaseIndex),
-                       scopeRequests(app.scope)};
+    SpiceRun run{app.sim.dt, effectiveWaveformTime(app.waveformTime, app.timeBaseIndex), scopeRequests(app.scope), {}};
+    // From the frequency response's view, the netlist sweeps as the view does.
+    if (app.responseOpen) run.ac = SpiceAcSweep{responseInput(app.sim, app.responseSweep.inputId), app.responseSweep};
     const std::string title = app.document.path.empty()
                                   ? std::string(pick("circuit", "obvod"))
                                   : std::filesystem::path(app.document.path).filename().string();

@@ -1,6 +1,7 @@
 #pragma once
 // File → Export SPICE netlist: the circuit in its present state as a netlist whose transient
-// analysis covers the Waveforms time.
+// analysis covers the Waveforms time, or, from the frequency response's view, whose .ac analysis
+// sweeps as that view does.
 
 namespace kestrovale {
 

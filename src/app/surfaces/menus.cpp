@@ -5,7 +5,9 @@
 #include "app/files/examples.h"
 #include "app/files/recent_files.h"
 #include "app/surfaces/help.h"
+#include "app/views/response_window.h"
 #include "editor/selection.h"
+#include "model/si_number.h"
 #include "model/translation.h"
 
 #include <algorithm>
@@ -62,6 +64,8 @@ Menu fileMenu(App& app) {
             item(CommandExportSpice, "Export SPICE netlist…", "Exportovať netlist SPICE…"),
             item(CommandExportCsv, "Export waveforms to CSV…", "Exportovať priebehy do CSV…", false,
                  !app.waves.waveformsValid),
+            item(CommandExportResponseCsv, "Export frequency response to CSV…",
+                 "Exportovať frekvenčnú charakteristiku do CSV…", false, !app.response.valid),
             separator(),
             item(CommandSettings, "Settings…\tCtrl+,", "Nastavenia…\tCtrl+,"),
             separator(),
@@ -156,6 +160,7 @@ Menu simulationMenu(const App& app) {
             item(CommandReset, "Reset (time = 0)\tCtrl+R", "Reset (čas = 0)\tCtrl+R"),
             separator(),
             item(CommandWaveforms, "Waveforms\tCtrl+T", "Priebehy\tCtrl+T", app.waveformsOpen),
+            item(CommandFrequencyResponse, "Frequency response", "Frekvenčná charakteristika", app.responseOpen),
             separator(),
             item(CommandIdealMeasurement, "Ideal measurement (instruments do not affect the circuit)",
                  "Ideálne meranie (prístroje neovplyvňujú obvod)", !real),
@@ -258,6 +263,51 @@ Menu waveformsContextMenu(const App& app) {
 
 void showWaveformsContextMenu(App& app, int x, int y) {
     showMenuAt(app, waveformsContextMenu(app), float(x), float(y));
+}
+
+// Every source that may drive the sweep, the one driving it checked.
+Menu responseInputMenu(const App& app) {
+    Menu items;
+    const std::vector<const Element*> inputs = responseInputs(app.sim);
+    const Element* driving = responseInput(app.sim, app.responseSweep.inputId);
+    const int count = std::min<int>(int(inputs.size()), CommandResponseInputLast - CommandResponseInput0 + 1);
+    for (int i = 0; i < count; ++i)
+        items.push_back({CommandResponseInput0 + i, inputs[std::size_t(i)]->displayName(),
+                         inputs[std::size_t(i)] == driving, false, {}});
+    return items;
+}
+
+Menu responseRangeMenu(const App& app) {
+    Menu items;
+    const ResponseSweep& sweep = app.responseSweep;
+    for (std::size_t i = 0; i < std::size(responseRanges); ++i) {
+        const SweepRange& range = responseRanges[i];
+        items.push_back({CommandResponseRange0 + int(i),
+                         formatQuantity(range.from, "Hz", 3) + " … " + formatQuantity(range.to, "Hz", 3),
+                         range.from == sweep.from && range.to == sweep.to, false, {}});
+    }
+    items.push_back(separator());
+    items.push_back(item(CommandSettings, "Other range and density… (Settings)", "Iný rozsah a hustota… (Nastavenia)"));
+    return items;
+}
+
+Menu responseContextMenu(const App& app) {
+    const bool computed = app.response.valid;
+    return {item(CommandResponseRecalculate, "▶  Recalculate\tF5", "▶  Vypočítať znova\tF5"),
+            item(CommandResponseWholeSweep, "Full range\tHome", "Celý rozsah\tHome"),
+            separator(),
+            submenu(pick("Input source", "Vstupný zdroj"), responseInputMenu(app)),
+            submenu(pick("Range", "Rozsah"), responseRangeMenu(app)),
+            separator(),
+            item(CommandExportResponseCsv, "Save frequency response to CSV…", "Uložiť frekvenčnú charakteristiku do CSV…",
+                 false, !computed),
+            item(CommandExportResponseImage, "Export image…", "Exportovať obrázok…", false, !computed),
+            separator(),
+            item(CommandSchematic, "← Back to schematic\tEsc", "← Späť na schému\tEsc")};
+}
+
+void showResponseContextMenu(App& app, int x, int y) {
+    showMenuAt(app, responseContextMenu(app), float(x), float(y));
 }
 
 Menu scopeContextMenu() {

@@ -1,6 +1,6 @@
 #pragma once
 // The pull-down menus of the toolbar's menu buttons and the context menus of the canvas and the
-// Waveforms view, as models built afresh at each opening so that their checks, disabled items
+// views of results, as models built afresh at each opening so that their checks, disabled items
 // and language are current. The platform shows a model and hands back the chosen command.
 
 #include "platform/platform.h"
@@ -25,6 +25,11 @@ void showCanvasContextMenu(App& app, int x, int y);
 // The right click in the Waveforms view below its header.
 Menu waveformsContextMenu(const App& app);
 void showWaveformsContextMenu(App& app, int x, int y);
+
+// The right click in the frequency response's view below the toolbar: computing, the input and
+// the range of the sweep, its table and picture.
+Menu responseContextMenu(const App& app);
+void showResponseContextMenu(App& app, int x, int y);
 
 // The right click on the oscilloscope strip.
 Menu scopeContextMenu();

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/status_message.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "model/si_number.h"
 #include "model/translation.h"
@@ -29,20 +30,29 @@ std::string zoomText(const App& app) {
     return "Zoom: " + formatFixed(app.view.scale / (referenceViewScale * app.uiScale) * 100, 0) + " %";
 }
 
+// How a view of results is used, or null on the schematic.
+const char* resultsHint(const App& app) {
+    if (app.waveformsOpen)
+        return pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
+                    "right click = menu · Esc = schematic",
+                    "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
+                    "ťahanie = posun · pravý klik = menu · Esc = schéma");
+    if (app.responseOpen)
+        return pick("Click = cursor · wheel = zoom frequency · right drag = pan · right click = menu · "
+                    "Esc = schematic",
+                    "Klik = kurzor · koliesko = zoom frekvencie · pravé ťahanie = posun · pravý klik = menu · "
+                    "Esc = schéma");
+    return nullptr;
+}
+
 // Draws the right-hand texts and returns where the leftmost of them begins.
 float paintRightSide(App& app, Gfx& gfx) {
     const float s = app.uiScale;
     const FloatRect& r = app.areas.status;
     const float y = (r.top + r.bottom) / 2;
     const Palette& p = palette();
-    if (app.waveformsOpen) {
-        const char* hint =
-            pick("Click = cursor · wheel = zoom time · Ctrl+wheel = zoom vertical · right drag = pan · "
-                 "right click = menu · Esc = schematic",
-                 "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
-                 "ťahanie = posun · pravý klik = menu · Esc = schéma");
-        gfx.drawText({r.right - 12 * s, y}, hint,
-                     {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
+    if (const char* hint = resultsHint(app)) {
+        gfx.drawText({r.right - 12 * s, y}, hint, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
         return r.right - 12 * s - gfx.measureText(hint, statusTextSize * s, false).x;
     }
     const std::string zoom = zoomText(app);
@@ -88,6 +98,8 @@ std::string toolHint(int tool) {
 StatusLine statusBarMessage(const App& app, double now) {
     if (const std::optional<double> progress = shownWaveformProgress(app))
         return {computingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"), StatusTone::Primary};
+    if (const std::optional<double> progress = shownResponseProgress(app))
+        return {responseComputingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"), StatusTone::Primary};
     if (!app.sim.error.empty()) return {"⚠ " + tr(app.sim.error), StatusTone::Danger};
     if (!app.status.text.empty() && now - app.status.time < statusMessageSeconds)
         return {app.status.text, app.status.isWarning ? StatusTone::Danger : StatusTone::Primary};

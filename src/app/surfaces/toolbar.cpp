@@ -44,6 +44,7 @@ std::vector<ToolbarItem> toolbarItems() {
         separator(),
         tab(CommandSchematic, "Schematic", "Schéma"),
         tab(CommandWaveforms, "Waveforms", "Priebehy"),
+        tab(CommandFrequencyResponse, "Frequency response", "Frekvenčná charakteristika"),
         separator(),
         iconButton(CommandUndo, ToolbarIcon::Undo, "Undo (Ctrl+Z)", "Späť (Ctrl+Z)"),
         iconButton(CommandRedo, ToolbarIcon::Redo, "Redo (Ctrl+Y)", "Znova (Ctrl+Y)"),
@@ -74,7 +75,11 @@ float itemWidth(Gfx& gfx, const ToolbarItem& item, float s) {
 }
 
 bool activeTab(const App& app, const ToolbarItem& item) {
-    return (item.commandId == CommandWaveforms) == app.waveformsOpen;
+    switch (item.commandId) {
+    case CommandWaveforms: return app.waveformsOpen;
+    case CommandFrequencyResponse: return app.responseOpen;
+    default: return !app.waveformsOpen && !app.responseOpen;
+    }
 }
 
 // Run/pause while running and the oscilloscope while its strip shows.

@@ -1,6 +1,6 @@
 #pragma once
 // The instruments in the window: the oscilloscope strip and its traces, the meter panel and the
-// element tooltip on the canvas, and the pictures of the strip and the Waveforms view.
+// element tooltip on the canvas, and the pictures of the strip and the two views of results.
 
 #include "render/png_export.h"
 
@@ -35,9 +35,10 @@ void paintScopeStrip(App& app, Gfx& gfx);
 // The meter panel, then the tooltip of the element the pointer rests on (never over the panel).
 void paintCanvasInstruments(App& app, Gfx& gfx);
 
-// The strip or the Waveforms view as a picture at twice the window's scale; nothing while it is
-// hidden.
+// The strip, the Waveforms view or the frequency response's view as a picture at twice the
+// window's scale; nothing while it is hidden.
 std::optional<Picture> scopePicture(App& app);
 std::optional<Picture> waveformsPicture(const App& app);
+std::optional<Picture> responsePicture(const App& app);
 
 } // namespace kestrovale

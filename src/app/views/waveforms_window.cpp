@@ -88,6 +88,7 @@ void setWaveformsOpen(App& app, bool open) {
     if (open == app.waveformsOpen) return;
     app.waveformsOpen = open;
     if (open) {
+        app.responseOpen = false; // one view of results at a time
         app.simRunning = false;
         layoutWindow(app);
         if (!waveformsCurrent(app)) recalculateWaveforms(app);

@@ -42,7 +42,9 @@ TEST_F(SettingsWindow, RowsInTheirOrderAndLanguage) {
         {SettingsControl::Check, SettingValues},      {SettingsControl::Check, SettingCurrentDots},
         {SettingsControl::Check, SettingMeterPanel},  {SettingsControl::Section, section},
         {SettingsControl::Edit, SettingTimeStep},     {SettingsControl::Edit, SettingWaveformTime},
-        {SettingsControl::Edit, SettingVoltageRange}, {SettingsControl::Hint, SettingsHint}};
+        {SettingsControl::Edit, SettingVoltageRange}, {SettingsControl::Hint, SettingsHint},
+        {SettingsControl::Section, section},          {SettingsControl::Edit, SettingResponseFrom},
+        {SettingsControl::Edit, SettingResponseTo},   {SettingsControl::Edit, SettingResponsePoints}};
     const SettingsForm form = buildSettingsForm(app);
     std::vector<std::pair<SettingsControl, int>> rows;
     for (const SettingsRow& r : form.rows)
@@ -54,6 +56,9 @@ TEST_F(SettingsWindow, RowsInTheirOrderAndLanguage) {
     EXPECT_EQ(row(form, SettingTimeStep).text, "5 µs");
     EXPECT_EQ(row(form, SettingWaveformTime).text, "100 ms") << "ten divisions of 10 ms while none is set";
     EXPECT_EQ(row(form, SettingVoltageRange).text, "0 V");
+    EXPECT_EQ(row(form, SettingResponseFrom).text, "1 Hz");
+    EXPECT_EQ(row(form, SettingResponseTo).text, "1 MHz");
+    EXPECT_EQ(row(form, SettingResponsePoints).text, "50");
 
     test::LanguageScope slovak(Slovak);
     const SettingsForm sk = buildSettingsForm(app);

@@ -140,6 +140,7 @@ TEST_F(Menus, EveryMenuHasItsItemsInOrderInBothLanguages) {
                                 CommandExportPdf,
                                 CommandExportSpice,
                                 CommandExportCsv,
+                                CommandExportResponseCsv,
                                 0,
                                 CommandSettings,
                                 0,

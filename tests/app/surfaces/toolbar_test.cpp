@@ -46,7 +46,7 @@ TEST_F(Toolbar, ItemsAreLaidOutInOrderAtEveryScale) {
         layoutWindow(app);
         layoutToolbar(app, gfx);
         const std::vector<ToolbarItem>& items = app.toolbar.items;
-        ASSERT_EQ(items.size(), 22u);
+        ASSERT_EQ(items.size(), 23u);
         float x = 10 * s;
         for (const ToolbarItem& item : items) {
             float width = 36 * s;
@@ -63,7 +63,7 @@ TEST_F(Toolbar, ItemsAreLaidOutInOrderAtEveryScale) {
         }
     }
     EXPECT_EQ(app.toolbar.items[0].label, "File");
-    EXPECT_EQ(app.toolbar.items[21].tooltip, "Settings (Ctrl+,)");
+    EXPECT_EQ(app.toolbar.items[22].tooltip, "Settings (Ctrl+,)");
     test::LanguageScope slovak(Slovak);
     layoutToolbar(app, gfx);
     EXPECT_EQ(app.toolbar.items[0].label, "Súbor");
