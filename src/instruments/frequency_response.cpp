@@ -48,14 +48,19 @@ std::string nameOf(const Element& e) {
     return e.label.empty() ? std::string(e.info().name) : e.label;
 }
 
+// Below this an output is rounding, not signal: its gain reads silentGain.
+const double silentMagnitude = std::pow(10.0, silentGain / 20);
+
 // 20·log10 |h|, with silentGain for an output the signal does not reach.
 double gainOf(Complex h) {
     const double magnitude = std::abs(h);
-    return magnitude > 0 ? std::max(silentGain, 20 * std::log10(magnitude)) : silentGain;
+    return magnitude > silentMagnitude ? 20 * std::log10(magnitude) : silentGain;
 }
 
-// The phase of h in degrees, the multiple of 360° nearest to the previous point's.
+// The phase of h in degrees, the multiple of 360° nearest to the previous point's. Silence has no
+// phase of its own: the previous one goes on.
 double unwrappedPhase(Complex h, double previous) {
+    if (!(std::abs(h) > silentMagnitude)) return previous;
     const double phase = std::arg(h) * 180 / std::numbers::pi;
     return phase + 360 * std::round((previous - phase) / 360);
 }

@@ -7,6 +7,7 @@
 #include "sim/example_fixture.h"
 #include "sim/netlist.h"
 #include "sim/sim_fixture.h"
+#include "support/ladder_circuit.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,26 @@ TEST(ResponseOperatingPoint, LeavesTheSimulationAsItWas) {
     ASSERT_TRUE(n.sim.step());
     EXPECT_GT(n.voltage("out"), before); // charging on, not jumped to the operating point's 5 V
     EXPECT_LT(n.voltage("out"), 5 * (1 - std::exp(-0.6)));
+}
+
+// A circuit of more unknowns than the dense solver takes goes through the sparse one, from its
+// operating point to every frequency; both give one answer.
+TEST(ResponseSolvers, SparseAndDenseAgree) {
+    std::string text = test::ladderCircuit(300, 20);
+    text += "VM 3 0 3 2 0 0 500 \"V1\"\nPROBE 30 5 30 3 0 0 501 \"P\"\n";
+    Sim sparse = test::simFromText(text);
+    Sim dense = test::simFromText(text);
+    dense.denseLimit = 1000;
+    const FrequencyResponse a = respond(sparse), b = respond(dense);
+    ASSERT_TRUE(sparse.sparse);
+    ASSERT_FALSE(dense.sparse);
+    ASSERT_EQ(a.traces.size(), 2u);
+    for (std::size_t k = 0; k < a.traces.size(); ++k)
+        for (std::size_t i = 0; i < a.frequencies.size(); ++i) {
+            EXPECT_NEAR(a.traces[k].gain[i], b.traces[k].gain[i], 1e-9) << k << " at " << a.frequencies[i];
+            EXPECT_NEAR(a.traces[k].phase[i], b.traces[k].phase[i], 1e-9) << k << " at " << a.frequencies[i];
+        }
+    EXPECT_LT(a.traces[1].gain.back(), a.traces[1].gain.front() - 20); // the ladder filters
 }
 
 struct MessageCase {
