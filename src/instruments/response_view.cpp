@@ -265,7 +265,7 @@ void paintCurves(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, 
     }
 }
 
-// The peak as a small triangle over it, each −3 dB frequency as a diamond on the −3 dB level,
+// The peak as a small triangle over it (where it lies inside the sweep), each −3 dB frequency as a diamond on the −3 dB level,
 // and for the selected trace that level drawn across the band.
 void paintMarkers(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, float s) {
     gfx.pushClip(gain.plot);
@@ -273,9 +273,13 @@ void paintMarkers(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain,
         const ResponseTrace& trace = r.traces[k];
         const ResponseMarkers& m = trace.markers;
         if (!trace.visible || !m.hasPeak()) continue;
-        const float px = gain.x(m.peakFrequency), py = gain.y(m.peakGain);
-        gfx.fillPolygon(std::vector<FloatPoint>{{px, py - 4 * s}, {px - 5 * s, py - 12 * s}, {px + 5 * s, py - 12 * s}},
-                        trace.color);
+        // A highest point at an end of the sweep is no peak to point at (a low-pass, a high-pass).
+        if (m.peakFrequency > r.frequencies.front() && m.peakFrequency < r.frequencies.back()) {
+            const float px = gain.x(m.peakFrequency), py = gain.y(m.peakGain);
+            gfx.fillPolygon(
+                std::vector<FloatPoint>{{px, py - 4 * s}, {px - 5 * s, py - 12 * s}, {px + 5 * s, py - 12 * s}},
+                trace.color);
+        }
         const double level = m.peakGain + 20 * std::log10(std::sqrt(0.5));
         const float ly = gain.y(level);
         for (const double f : {m.lowerCutoff, m.upperCutoff}) {

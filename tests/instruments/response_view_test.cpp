@@ -150,8 +150,11 @@ TEST_F(ResponseViewPaint, RowsReadGainRatioAndPhaseAtTheCursorAndTheMarkers) {
 
 TEST_F(ResponseViewPaint, MarkersShowThePeakAndTheCutoffsOfVisibleTraces) {
     const auto fills = [&] { return gfx.callsOf(Op::Fill).size(); };
-    const std::size_t withMarkers = fills();
-    EXPECT_EQ(withMarkers, 2u); // the peak's triangle and the corner's diamond
+    EXPECT_EQ(fills(), 1u); // the corner's diamond; the peak at the sweep's end has no triangle
+    r.traces[0].markers = {1000, 3, 100, 1e4};
+    paint();
+    EXPECT_EQ(fills(), 3u);
+    EXPECT_TRUE(drew("f0 = 1 kHz, B = 9.9 kHz, Q = 0.101"));
     r.traces[0].visible = false;
     paint();
     EXPECT_EQ(fills(), 0u);

@@ -5,6 +5,7 @@
 #include "app/files/open_document.h"
 #include "app/frame.h"
 #include "app/self_check/scripted_user.h"
+#include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "app/window.h"
 #include "editor/history.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -184,8 +186,40 @@ InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
     return run;
 }
 
-std::string instrumentsLogLine(const InstrumentsRun& run) {
-    return "instruments: " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
+InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
+                                   const std::function<bool(const std::string& name)>& photograph) {
+    InstrumentsRun run;
+    std::string text;
+    if (readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
+        run.error = "the example could not be loaded";
+        return run;
+    }
+    runCommand(app, CommandFrequencyResponse);
+    while (responseComputing(app)) advanceResponseComputation(app);
+    const FrequencyResponse& response = app.response;
+    if (!response.valid) {
+        run.error = "the frequency response was not computed: " + app.status.text;
+        return run;
+    }
+    const FloatRect& plot = app.responseLayout.magnitude;
+    const double decades = std::log10(response.viewTo / response.viewFrom);
+    const float x = plot.left + float(std::log10(1000 / response.viewFrom) / decades) * (plot.right - plot.left);
+    const int y = int((plot.top + plot.bottom) / 2);
+    windowMove(app, int(x), y);
+    windowPress(app, int(x), y);
+    windowRelease(app);
+    windowLeave(app);
+    const ResponseTrace& first = response.traces.front();
+    run.summary = std::to_string(response.traces.size()) + " traces over " + std::to_string(response.frequencies.size()) +
+                  " points, " + first.name + " " + markerSummary(first.markers);
+    const bool written = photograph("frequency-response");
+    runCommand(app, CommandSchematic);
+    if (!written) run.error = "the screenshot could not be written";
+    return run;
+}
+
+std::string instrumentsLogLine(const InstrumentsRun& run, const char* scenario) {
+    return std::string(scenario) + ": " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
 }
 
 double selfCheckDuration(const App& app) {
@@ -249,6 +283,14 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
         });
         (run.error.empty() ? passed : failed) += 1;
         log << instrumentsLogLine(run) << '\n';
+    }
+    const fs::path response = fs::path(examplesFolder) / responseExample;
+    if (fs::is_regular_file(response, error)) {
+        const InstrumentsRun run = runResponseScenario(app, response.string(), [&](const std::string& name) {
+            return writer.writeWindow(app, (out / (name + ".png")).string());
+        });
+        (run.error.empty() ? passed : failed) += 1;
+        log << instrumentsLogLine(run, "frequency response") << '\n';
     }
     EditingRun editing = runEditingScenario(app);
     if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())

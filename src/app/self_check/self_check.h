@@ -53,8 +53,17 @@ constexpr const char* instrumentsExample = "rc_charging.kesv";
 // writes the window under the name it is given and says whether it could.
 InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
                                       const std::function<bool(const std::string& name)>& photograph);
-// "instruments: 2 oscilloscope traces of 600 samples beside 1 meter; waveforms of 2 traces …; ok"
-std::string instrumentsLogLine(const InstrumentsRun& run);
+// "instruments: 2 oscilloscope traces of 600 samples beside 1 meter; waveforms of 2 traces …; ok",
+// or the same for another scenario of the instruments.
+std::string instrumentsLogLine(const InstrumentsRun& run, const char* scenario = "instruments");
+
+// The example the frequency response is photographed on.
+constexpr const char* responseExample = "common_emitter_amplifier.kesv";
+
+// Loads the example and opens the frequency response's view with the cursor at 1 kHz,
+// photographed as "frequency-response".
+InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
+                                   const std::function<bool(const std::string& name)>& photograph);
 
 // 0.5 s of simulated time, or the circuit's waveform time when that is shorter.
 double selfCheckDuration(const App& app);
@@ -65,8 +74,8 @@ ExampleRun runExample(App& app, const std::string& path);
 // "name: 1234 steps, t = 500 ms, ok, 0 non-converged steps"
 std::string selfCheckLogLine(const ExampleRun& run);
 
-// Runs every .kesv file of `examplesFolder` in name order, the instruments scenario when the
-// folder holds its example, then the editing scenario, and writes the pictures and selfcheck.log
+// Runs every .kesv file of `examplesFolder` in name order, the instruments and the frequency
+// response scenarios when the folder holds their examples, then the editing scenario, and writes the pictures and selfcheck.log
 // into `outputFolder`. True when everything ran without an error.
 bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& examplesFolder,
                   ScreenshotWriter& writer);
