@@ -29,8 +29,8 @@ std::string ladderWithProbe(int elements) {
     constexpr int perRow = 40;
     const int last = (elements - 3) / 5 - 1;
     const int x = 3 * (last % perRow) + 3, y = 5 * (last / perRow);
-    return test::ladderCircuit(elements - 1, perRow) + "PROBE " + std::to_string(x) + " " + std::to_string(y) + " " +
-           std::to_string(x) + " " + std::to_string(y - 2) + " 0 0 999999 \"P\"\n";
+    return test::ladderCircuit(elements - 1, perRow) + "PROBE " + std::to_string(x) + " " +
+           std::to_string(y) + " " + std::to_string(x) + " " + std::to_string(y - 2) + " 0 0 999999 \"P\"\n";
 }
 
 void sweep(benchmark::State& state, Sim& sim) {

@@ -70,7 +70,8 @@ void resultsPointerMove(App& app, int x, int y) {
     MouseState& m = app.mouse;
     const bool panning = app.editor.dragState == DragState::Panning;
     if (app.waveformsOpen)
-        waveformsMove(app.waves, app.waveLayout, {float(x), float(y)}, float(x - m.lastX), float(y - m.lastY), panning);
+        waveformsMove(app.waves, app.waveLayout, {float(x), float(y)}, float(x - m.lastX), float(y - m.lastY),
+                      panning);
     else
         responseMove(app.response, app.responseLayout, {float(x), float(y)}, float(x - m.lastX), panning);
     m.lastX = x;
@@ -78,7 +79,9 @@ void resultsPointerMove(App& app, int x, int y) {
     requestRedraw(app);
 }
 
-bool resultsOpen(const App& app) { return app.waveformsOpen || app.responseOpen; }
+bool resultsOpen(const App& app) {
+    return app.waveformsOpen || app.responseOpen;
+}
 
 bool inMeterPanel(const App& app, int x, int y) {
     return meterPanelShown(app) && meterPanelContains(app.meterPanel, float(x), float(y));
@@ -216,7 +219,8 @@ void windowButtonUp(App& app, MouseButton button, int x, int y) {
 void windowWheel(App& app, int x, int y, int delta, bool ctrl) {
     const int notch = delta < 1 ? -1 : 1;
     if (app.waveformsOpen) waveformsWheel(app.waves, app.waveLayout, float(x), float(y), notch > 0, ctrl);
-    else if (app.responseOpen) responseWheel(app.response, app.responseLayout, float(x), float(y), notch > 0);
+    else if (app.responseOpen)
+        responseWheel(app.response, app.responseLayout, float(x), float(y), notch > 0);
     else if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
     else if (inArea(app.areas.canvas, x, y)) canvasWheel(app, x, y, notch);
     else if (app.scopeVisible && inArea(app.areas.scope, x, y)) stepTimeBase(app, -notch);
@@ -237,7 +241,8 @@ CursorShape cursorAt(App& app, int x, int y) {
     if (editor.dragState == DragState::Panning || moved) return CursorShape::Move;
     if (app.waveformsOpen) return inArea(app.waveLayout.plot, x, y) ? CursorShape::Cross : CursorShape::Arrow;
     if (app.responseOpen)
-        return inResponsePlots(app.responseLayout, float(x), float(y)) ? CursorShape::Cross : CursorShape::Arrow;
+        return inResponsePlots(app.responseLayout, float(x), float(y)) ? CursorShape::Cross
+                                                                       : CursorShape::Arrow;
     if (inArea(app.areas.canvas, x, y)) {
         if (editor.currentTool != SelectTool) return CursorShape::Cross;
         const FloatPoint p = pixelToGrid(app.view, float(x), float(y));

@@ -19,34 +19,15 @@ namespace kestrovale::cli {
 namespace {
 
 struct AcOptions {
-    std::string input;
-    std::string csv;
+    TableOptions table;
     SweepOptions sweep;
-    int language = English;
 };
 
 std::string parseOptions(const Arguments& args, AcOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        const bool takesValue = name == "--csv" || name == "--lang" || isSweepOption(name);
-        if (!takesValue) {
-            if (!options.input.empty() || (name.size() > 1 && name[0] == '-')) return "unexpected argument " + name;
-            options.input = name;
-            continue;
-        }
-        if (i + 1 >= args.size()) return name + " needs a value";
-        const std::string& value = args[++i];
-        if (name == "--csv") {
-            options.csv = value;
-        } else if (name == "--lang") {
-            if (value != "en" && value != "sk") return "--lang takes en or sk";
-            options.language = value == "sk" ? Slovak : English;
-        } else if (std::string problem = readSweepOption(name, value, options.sweep); !problem.empty()) {
-            return problem;
-        }
-    }
-    if (options.input.empty()) return "no input file given";
-    return overwritesInput(options.input, options.csv, "--csv");
+    return parseTableOptions(args, options.table,
+                             {isSweepOption, [&](const std::string& name, const std::string& value) {
+                                  return readSweepOption(name, value, options.sweep);
+                              }});
 }
 
 std::string decibels(double gain) {
@@ -62,11 +43,13 @@ std::string traceLine(const ResponseTrace& trace) {
     const ResponseMarkers& m = trace.markers;
     const std::string peak = decibels(m.peakGain) + pick(" at ", " pri ") + hertz(m.peakFrequency);
     if (!m.hasPeak())
-        return trace.name + pick(": within 3 dB of its peak ", ": v celom rozsahu do 3 dB pod vrcholom ") + peak;
+        return trace.name + pick(": within 3 dB of its peak ", ": v celom rozsahu do 3 dB pod vrcholom ") +
+               peak;
     std::string cutoffs;
     for (const double f : {m.lowerCutoff, m.upperCutoff})
         if (f > 0) cutoffs += (cutoffs.empty() ? "" : pick(" and ", " a ")) + hertz(f);
-    std::string line = trace.name + pick(": peak ", ": vrchol ") + peak + pick("; −3 dB at ", "; −3 dB pri ") + cutoffs;
+    std::string line =
+        trace.name + pick(": peak ", ": vrchol ") + peak + pick("; −3 dB at ", "; −3 dB pri ") + cutoffs;
     if (m.hasBand()) line += "; B = " + hertz(m.bandwidth()) + ", Q = " + formatGeneral(m.quality(), 3);
     return line;
 }
@@ -77,13 +60,9 @@ int runAc(const Arguments& args) {
     AcOptions options;
     if (const std::string problem = parseOptions(args, options); !problem.empty())
         return usageError("ac: " + problem);
-    currentLanguage = options.language;
-    std::optional<LoadedDocument> document = loadDocumentOrReport(options.input);
-    if (!document) return ExitUsage;
-
     Sim sim;
-    sim.circuit = std::move(document->circuit);
-    sim.dt = document->settings.dt;
+    const std::optional<LoadedDocument> document = loadTableInput(options.table, sim);
+    if (!document) return ExitUsage;
     ResponseRun run;
     run.sweep = document->settings.responseSweep;
     if (const std::string problem = applySweepOptions(options.sweep, sim, run.sweep); !problem.empty())
@@ -97,11 +76,13 @@ int runAc(const Arguments& args) {
     const bool computed = runFrequencyResponse(sim, response, run, message);
     bar.finish();
     if (!computed) return reportFailure(ExitFailed, message);
-    for (const ResponseTrace& trace : response.traces) std::cout << traceLine(trace) << '\n';
+    for (const ResponseTrace& trace : response.traces)
+        std::cout << traceLine(trace) << '\n';
     std::cout << message << '\n' << std::flush;
-    if (!options.csv.empty())
-        if (const FileFailure failure = writeResponseCsv(options.csv, response, currentLanguage))
-            return reportFailure(ExitFailed, fileFailureMessage(csvUnwritableMessage(), options.csv, *failure));
+    const std::string& csv = options.table.csv;
+    if (!csv.empty())
+        if (const FileFailure failure = writeResponseCsv(csv, response, currentLanguage))
+            return reportFailure(ExitFailed, fileFailureMessage(csvUnwritableMessage(), csv, *failure));
     return ExitOk;
 }
 

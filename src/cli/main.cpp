@@ -21,7 +21,8 @@ const Command commands[] = {
     {"simulate", runSimulate,
      "simulate FILE [--time S] [--step S] [--csv OUT] [--lang en|sk]  run and record the meters"},
     {"ac", runAc,
-     "ac FILE [--input DESIGNATOR] [--from HZ] [--to HZ] [--points N] [--csv OUT] [--lang en|sk]  the frequency "
+     "ac FILE [--input DESIGNATOR] [--from HZ] [--to HZ] [--points N] [--csv OUT] [--lang en|sk]  the "
+     "frequency "
      "response of every meter"},
     {"export-png", runExportPng,
      "export-png FILE OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk] [--after S]  draw the "
@@ -29,10 +30,13 @@ const Command commands[] = {
     {"export-catalogue", runExportCatalogue,
      "export-catalogue OUT.png [--theme light|dark] [--symbols iec|ansi] [--lang en|sk]  draw every "
      "component kind"},
-    {"export-svg", runExportSvg, "export-svg FILE OUT.svg [options as export-png]  the schematic as SVG, text as text"},
-    {"export-pdf", runExportPdf, "export-pdf FILE OUT.pdf [options as export-png]  the schematic on one PDF page"},
+    {"export-svg", runExportSvg,
+     "export-svg FILE OUT.svg [options as export-png]  the schematic as SVG, text as text"},
+    {"export-pdf", runExportPdf,
+     "export-pdf FILE OUT.pdf [options as export-png]  the schematic on one PDF page"},
     {"export-spice", runExportSpice,
-     "export-spice FILE OUT.cir [--ac [--input D] [--from HZ] [--to HZ] [--points N]]  write the circuit as a "
+     "export-spice FILE OUT.cir [--ac [--input D] [--from HZ] [--to HZ] [--points N]]  write the circuit as "
+     "a "
      "SPICE netlist with a transient analysis, or with the frequency response's .ac sweep"},
 };
 

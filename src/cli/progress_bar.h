@@ -13,7 +13,7 @@
 namespace kestrovale::cli {
 
 class ProgressBar {
-public:
+  public:
     // `text` says what is being computed and how far it is ("Computing waveforms… 42 %").
     explicit ProgressBar(std::string (*text)(double fraction)) : text(text) {}
 
@@ -34,7 +34,7 @@ public:
         shownLength = 0;
     }
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     static constexpr int width = 40;
     std::string (*text)(double fraction);

@@ -19,39 +19,22 @@ namespace kestrovale::cli {
 namespace {
 
 struct SimulateOptions {
-    std::string input;
-    std::string csv;
+    TableOptions table;
     std::optional<double> span;
     std::optional<double> step;
-    int language = English;
 };
 
 // Empty when the arguments make sense, otherwise what is wrong with them.
 std::string parseOptions(const Arguments& args, SimulateOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        const bool takesValue = name == "--time" || name == "--step" || name == "--csv" || name == "--lang";
-        if (!takesValue) {
-            if (!options.input.empty() || (name.size() > 1 && name[0] == '-')) return "unexpected argument " + name;
-            options.input = name;
-            continue;
-        }
-        if (i + 1 >= args.size()) return name + " needs a value";
-        const std::string& value = args[++i];
-        if (name == "--csv") {
-            options.csv = value;
-        } else if (name == "--lang") {
-            if (value != "en" && value != "sk") return "--lang takes en or sk";
-            options.language = value == "sk" ? Slovak : English;
-        } else {
-            double seconds = 0;
-            if (!parseValue(value, seconds) || !(seconds > 0))
-                return name + " needs a positive time in seconds, not " + value;
-            (name == "--time" ? options.span : options.step) = seconds;
-        }
-    }
-    if (options.input.empty()) return "no input file given";
-    return overwritesInput(options.input, options.csv, "--csv");
+    const OwnOptions times{[](const std::string& name) { return name == "--time" || name == "--step"; },
+                           [&](const std::string& name, const std::string& value) -> std::string {
+                               double seconds = 0;
+                               if (!parseValue(value, seconds) || !(seconds > 0))
+                                   return name + " needs a positive time in seconds, not " + value;
+                               (name == "--time" ? options.span : options.step) = seconds;
+                               return "";
+                           }};
+    return parseTableOptions(args, options.table, times);
 }
 
 // A meter's own quantity reads as on the meter panel ("V1: 7.07 V RMS"); any other trace as
@@ -70,13 +53,9 @@ int runSimulate(const Arguments& args) {
     SimulateOptions options;
     if (const std::string problem = parseOptions(args, options); !problem.empty())
         return usageError("simulate: " + problem);
-    currentLanguage = options.language;
-    std::optional<LoadedDocument> document = loadDocumentOrReport(options.input);
-    if (!document) return ExitUsage;
-
     Sim sim;
-    sim.circuit = std::move(document->circuit);
-    sim.dt = document->settings.dt;
+    const std::optional<LoadedDocument> document = loadTableInput(options.table, sim);
+    if (!document) return ExitUsage;
     WaveformRun run;
     run.span = options.span.value_or(effectiveWaveformTime(0, document->settings.timeBaseIndex));
     run.step = options.step.value_or(sim.dt);
@@ -92,10 +71,10 @@ int runSimulate(const Arguments& args) {
     for (const WaveTrace& trace : waves.waveTraces) std::cout << traceLine(sim, trace) << '\n';
     std::cout << message << '\n' << std::flush;
     if (sim.nonConvergedSteps > 0) reportWarning(iterationLimitWarning(sim.nonConvergedSteps));
-    if (!options.csv.empty())
-        if (const FileFailure failure = writeWaveformsCsv(options.csv, waves, currentLanguage))
-            return reportFailure(ExitFailed,
-                                 fileFailureMessage(csvUnwritableMessage(), options.csv, *failure));
+    const std::string& csv = options.table.csv;
+    if (!csv.empty())
+        if (const FileFailure failure = writeWaveformsCsv(csv, waves, currentLanguage))
+            return reportFailure(ExitFailed, fileFailureMessage(csvUnwritableMessage(), csv, *failure));
     // A run that failed part-way still has its samples, but it did fail.
     if (!sim.error.empty()) return reportFailure(ExitFailed, tr(sim.error));
     return ExitOk;

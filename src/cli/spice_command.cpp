@@ -43,7 +43,8 @@ std::string parseOptions(const Arguments& args, ExportOptions& options) {
             options.ac = true;
         } else if (isSweepOption(name)) {
             if (i + 1 >= args.size()) return name + " needs a value";
-            if (std::string problem = readSweepOption(name, args[++i], options.sweep); !problem.empty()) return problem;
+            if (std::string problem = readSweepOption(name, args[++i], options.sweep); !problem.empty())
+                return problem;
         } else if (name.size() > 1 && name[0] == '-') {
             return "unexpected argument " + name;
         } else {
@@ -51,7 +52,8 @@ std::string parseOptions(const Arguments& args, ExportOptions& options) {
         }
     }
     if (options.files.size() != 2) return "needs FILE and OUT.cir";
-    const bool sweepChosen = !options.sweep.input.empty() || options.sweep.from || options.sweep.to || options.sweep.points;
+    const bool sweepChosen =
+        !options.sweep.input.empty() || options.sweep.from || options.sweep.to || options.sweep.points;
     if (sweepChosen && !options.ac) return "--input, --from, --to and --points go with --ac";
     return "";
 }
@@ -69,7 +71,9 @@ int runExportSpice(const Arguments& args) {
     Sim sim;
     sim.circuit = std::move(document->circuit);
     sim.dt = document->settings.dt;
-    SpiceRun run{sim.dt, effectiveWaveformTime(0, document->settings.timeBaseIndex), document->settings.scopeTraces,
+    SpiceRun run{sim.dt,
+                 effectiveWaveformTime(0, document->settings.timeBaseIndex),
+                 document->settings.scopeTraces,
                  {}};
     if (options.ac) {
         ResponseSweep sweep = document->settings.responseSweep;

@@ -24,7 +24,8 @@ std::string readSweepOption(const std::string& name, const std::string& value, S
         options.points = points;
     } else {
         double hertz = 0;
-        if (!parseValue(value, hertz) || !(hertz > 0)) return name + " needs a positive frequency in Hz, not " + value;
+        if (!parseValue(value, hertz) || !(hertz > 0))
+            return name + " needs a positive frequency in Hz, not " + value;
         (name == "--from" ? options.from : options.to) = hertz;
     }
     return "";

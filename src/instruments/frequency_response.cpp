@@ -37,9 +37,11 @@ bool isMeterOrProbe(const Element& e) {
 std::vector<ScopeRequest> collectOutputs(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces) {
     std::vector<ScopeRequest> list;
     for (const ElementPtr& e : sim.circuit.elements)
-        if (isMeterOrProbe(*e)) list.push_back({e->id, e->kind == KindAmmeter ? QuantityCurrent : QuantityVoltage});
+        if (isMeterOrProbe(*e))
+            list.push_back({e->id, e->kind == KindAmmeter ? QuantityCurrent : QuantityVoltage});
     for (const ScopeRequest& s : scopeTraces)
-        if (s.quantity != QuantityPower && std::ranges::find(list, s) == list.end() && sim.findElementById(s.elementId))
+        if (s.quantity != QuantityPower && std::ranges::find(list, s) == list.end() &&
+            sim.findElementById(s.elementId))
             list.push_back(s);
     return list;
 }
@@ -83,7 +85,8 @@ struct SmallSignalSweep {
     SmallSignalSweep(const SmallSignal& s, std::vector<SmallSignalReading> outputs, int denseLimit)
         : rhs(s.rhs.begin(), s.rhs.end()), readings(std::move(outputs)) {
         std::vector<std::pair<int, int>> positions;
-        for (const SmallSignalEntry& e : s.entries) positions.emplace_back(e.row, e.column);
+        for (const SmallSignalEntry& e : s.entries)
+            positions.emplace_back(e.row, e.column);
         const std::vector<int> slots = lu.setPattern(s.size, positions, s.size > denseLimit);
         for (std::size_t i = 0; i < s.entries.size(); ++i)
             entries.push_back({slots[i], s.entries[i].value, s.entries[i].kind});
@@ -95,14 +98,16 @@ struct SmallSignalSweep {
         const Complex scale[] = {1.0, jw, 1.0 / jw}; // by Admittance
         std::vector<Complex>& values = lu.values();
         std::ranges::fill(values, Complex{});
-        for (const Entry& e : entries) values[std::size_t(e.slot)] += e.value * scale[int(e.kind)];
+        for (const Entry& e : entries)
+            values[std::size_t(e.slot)] += e.value * scale[int(e.kind)];
         if (!lu.factor(smallestPivot)) return false;
         x = rhs;
         lu.solve(x);
         outputs.clear();
         for (const SmallSignalReading& r : readings) {
             Complex value = r.constant;
-            for (const SmallSignalTerm& t : r.terms) value += t.value * scale[int(t.kind)] * x[std::size_t(t.unknown)];
+            for (const SmallSignalTerm& t : r.terms)
+                value += t.value * scale[int(t.kind)] * x[std::size_t(t.unknown)];
             if (!std::isfinite(value.real()) || !std::isfinite(value.imag())) return false;
             outputs.push_back(value);
         }
@@ -144,8 +149,8 @@ const Element* responseInput(const Sim& sim, int inputId) {
     const std::vector<const Element*> inputs = responseInputs(sim);
     const auto named = std::ranges::find(inputs, inputId, &Element::id);
     if (inputId != 0 && named != inputs.end()) return *named;
-    const auto generator =
-        std::ranges::find_if(inputs, [](const Element* e) { return e->kind == KindAC || e->kind == KindSquare; });
+    const auto generator = std::ranges::find_if(
+        inputs, [](const Element* e) { return e->kind == KindAC || e->kind == KindSquare; });
     if (generator != inputs.end()) return *generator;
     return inputs.empty() ? nullptr : inputs.front();
 }
@@ -154,7 +159,8 @@ std::vector<double> sweepFrequencies(const ResponseSweep& sweep) {
     std::vector<double> frequencies;
     const double decades = std::log10(sweep.to / sweep.from);
     const long last = std::lround(std::floor(decades * sweep.pointsPerDecade + 1e-6));
-    for (long k = 0; k <= last; ++k) frequencies.push_back(sweep.from * std::pow(10.0, double(k) / sweep.pointsPerDecade));
+    for (long k = 0; k <= last; ++k)
+        frequencies.push_back(sweep.from * std::pow(10.0, double(k) / sweep.pointsPerDecade));
     return frequencies;
 }
 
@@ -172,10 +178,11 @@ void ResponseJob::prepare(Sim& sim, const std::vector<ResponseTrace>& previous) 
         refusalText = problem;
         return;
     }
-    const char* nothingToPlot = pick("Nothing to plot. Add a voltmeter, an ammeter or a voltage probe, or right-click a "
-                                     "component and add its voltage or current to the oscilloscope.",
-                                     "Nie je čo zobraziť. Pridajte do obvodu voltmeter, ampérmeter alebo napäťovú sondu, "
-                                     "alebo pravým tlačidlom na súčiastke pridajte jej napätie alebo prúd do osciloskopu.");
+    const char* nothingToPlot =
+        pick("Nothing to plot. Add a voltmeter, an ammeter or a voltage probe, or right-click a "
+             "component and add its voltage or current to the oscilloscope.",
+             "Nie je čo zobraziť. Pridajte do obvodu voltmeter, ampérmeter alebo napäťovú sondu, "
+             "alebo pravým tlačidlom na súčiastke pridajte jej napätie alebo prúd do osciloskopu.");
     const std::vector<ScopeRequest> outputs = collectOutputs(sim, run.scopeTraces);
     if (outputs.empty()) {
         refusalText = nothingToPlot;
@@ -183,10 +190,11 @@ void ResponseJob::prepare(Sim& sim, const std::vector<ResponseTrace>& previous) 
     }
     const Element* input = responseInput(sim, run.sweep.inputId);
     if (!input) {
-        refusalText = pick("No input source. Add a generator, a DC or current source or a logic input to drive the "
-                           "circuit.",
-                           "Chýba vstupný zdroj. Pridajte generátor, jednosmerný alebo prúdový zdroj alebo logický "
-                           "vstup, ktorý obvod budí.");
+        refusalText =
+            pick("No input source. Add a generator, a DC or current source or a logic input to drive the "
+                 "circuit.",
+                 "Chýba vstupný zdroj. Pridajte generátor, jednosmerný alebo prúdový zdroj alebo logický "
+                 "vstup, ktorý obvod budí.");
         return;
     }
     inputName = nameOf(*input);
@@ -200,7 +208,8 @@ void ResponseJob::prepare(Sim& sim, const std::vector<ResponseTrace>& previous) 
         else if (point.outcome == Outcome::NotFinite)
             refusalText += pick("the solution is not finite.", "riešenie nie je konečné.");
         else
-            refusalText += pick("the Newton iteration did not converge.", "Newtonova iterácia nekonvergovala.");
+            refusalText +=
+                pick("the Newton iteration did not converge.", "Newtonova iterácia nekonvergovala.");
         return;
     }
 
@@ -240,7 +249,8 @@ void ResponseJob::prepare(Sim& sim, const std::vector<ResponseTrace>& previous) 
         traces.push_back(std::move(trace));
         readings.push_back(std::move(reading));
     }
-    if (!unread.empty()) notes = pick("No small-signal value for: ", "Bez hodnoty pre malé signály: ") + unread;
+    if (!unread.empty())
+        notes = pick("No small-signal value for: ", "Bez hodnoty pre malé signály: ") + unread;
     if (traces.empty()) {
         refusalText = std::string(nothingToPlot) + " " + notes;
         return;
@@ -257,7 +267,8 @@ void ResponseJob::record(std::size_t index) {
     std::vector<Complex> outputs;
     if (!system->solve(frequencies[index], outputs)) {
         failure = pick("The circuit has no solution at ", "Obvod nemá riešenie pri ") +
-                  formatQuantity(frequencies[index], "Hz", 3) + pick(" (singular matrix).", " (singulárna matica).");
+                  formatQuantity(frequencies[index], "Hz", 3) +
+                  pick(" (singular matrix).", " (singulárna matica).");
         return;
     }
     for (std::size_t k = 0; k < traces.size(); ++k) {
@@ -345,7 +356,8 @@ void ResponseJob::findMarkers(ResponseTrace& trace, std::size_t traceIndex) cons
     const bool falls = std::ranges::any_of(g, [&](double v) { return v < m.peakGain + halfPowerDrop; });
     if (!falls) return; // flat within 3 dB: nothing to mark
     auto gain = [&](double f) { return system->gainAt(f, traceIndex); };
-    if (top > 0 && top + 1 < n) refinePeak(gain, frequencies[top - 1], frequencies[top + 1], m.peakFrequency, m.peakGain);
+    if (top > 0 && top + 1 < n)
+        refinePeak(gain, frequencies[top - 1], frequencies[top + 1], m.peakFrequency, m.peakGain);
     const double level = m.peakGain + halfPowerDrop;
     // From the peak outwards to the first point below the level, each side.
     double nearFrequency = m.peakFrequency, nearGain = m.peakGain;
@@ -382,7 +394,8 @@ bool ResponseJob::finish(FrequencyResponse& response, std::string& message) {
         return false;
     }
     frequencies.resize(done);
-    for (std::size_t k = 0; k < traces.size(); ++k) findMarkers(traces[k], k);
+    for (std::size_t k = 0; k < traces.size(); ++k)
+        findMarkers(traces[k], k);
     response.valid = true;
     response.frequencies = std::move(frequencies);
     response.traces = std::move(traces);
@@ -390,24 +403,28 @@ bool ResponseJob::finish(FrequencyResponse& response, std::string& message) {
     response.computed = run.sweep;
     response.viewFrom = response.frequencies.front();
     response.viewTo = response.frequencies.back();
-    if (response.selectedTrace < 0 || response.selectedTrace >= int(response.traces.size())) response.selectedTrace = 0;
+    if (response.selectedTrace < 0 || response.selectedTrace >= int(response.traces.size()))
+        response.selectedTrace = 0;
     if (response.cursorFrequency > response.viewTo || response.cursorFrequency < response.viewFrom)
         response.cursorFrequency = -1;
-    const std::string range = formatQuantity(response.viewFrom, "Hz", 3) + " … " + formatQuantity(response.viewTo, "Hz", 3);
+    const std::string range =
+        formatQuantity(response.viewFrom, "Hz", 3) + " … " + formatQuantity(response.viewTo, "Hz", 3);
     const std::string points = std::to_string(response.frequencies.size());
     if (!failure.empty())
         message = failure + pick(" Kept: ", " Zachované: ") + range;
     else if (!complete)
         message = pick("Calculation cancelled – frequency response kept for ",
-                       "Výpočet bol zrušený – zachovaná frekvenčná charakteristika ") + range;
+                       "Výpočet bol zrušený – zachovaná frekvenčná charakteristika ") +
+                  range;
     else
-        message = pick("Frequency response computed: ", "Frekvenčná charakteristika vypočítaná: ") + range + ", " +
-                  points + pick(" points (input ", " bodov (vstup ") + inputName + ")";
+        message = pick("Frequency response computed: ", "Frekvenčná charakteristika vypočítaná: ") + range +
+                  ", " + points + pick(" points (input ", " bodov (vstup ") + inputName + ")";
     if (!notes.empty()) message += ". " + notes;
     return true;
 }
 
-bool runFrequencyResponse(Sim& sim, FrequencyResponse& response, const ResponseRun& run, std::string& message) {
+bool runFrequencyResponse(Sim& sim, FrequencyResponse& response, const ResponseRun& run,
+                          std::string& message) {
     ResponseJob job(sim, response.traces, run);
     job.advance();
     return job.finish(response, message);
@@ -420,9 +437,10 @@ std::string responseComputingText(double fraction) {
 
 std::string markerSummary(const ResponseMarkers& m) {
     if (m.hasBand())
-        return "f0 = " + formatQuantity(m.peakFrequency, "Hz", 3) + ", B = " + formatQuantity(m.bandwidth(), "Hz", 3) +
-               ", Q = " + formatGeneral(m.quality(), 3);
-    if (m.hasPeak()) return "fc = " + formatQuantity(m.lowerCutoff > 0 ? m.lowerCutoff : m.upperCutoff, "Hz", 3);
+        return "f0 = " + formatQuantity(m.peakFrequency, "Hz", 3) +
+               ", B = " + formatQuantity(m.bandwidth(), "Hz", 3) + ", Q = " + formatGeneral(m.quality(), 3);
+    if (m.hasPeak())
+        return "fc = " + formatQuantity(m.lowerCutoff > 0 ? m.lowerCutoff : m.upperCutoff, "Hz", 3);
     return {};
 }
 

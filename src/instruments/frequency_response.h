@@ -89,7 +89,7 @@ struct SmallSignalSweep;
 // the circuit no more and is taken in as many slices as the caller likes: the window between
 // frames, so that it stays responsive and can be cancelled, the command line in one go.
 class ResponseJob {
-public:
+  public:
     // Traces met in `previous` keep their colour and visibility. A refused request changes
     // nothing; refusal() says why.
     ResponseJob(Sim& sim, const std::vector<ResponseTrace>& previous, ResponseRun run);
@@ -109,7 +109,7 @@ public:
     // markers and the notice in `message`; otherwise no valid data and the reason.
     bool finish(FrequencyResponse& response, std::string& message);
 
-private:
+  private:
     ResponseRun run;
     std::string refusalText;
     std::string notes; // outputs left out, said with the notice
@@ -127,7 +127,8 @@ private:
 
 // Runs the whole computation at once. True with the notice in `message`, otherwise false with
 // the reason; the simulation is left as it was.
-bool runFrequencyResponse(Sim& sim, FrequencyResponse& response, const ResponseRun& run, std::string& message);
+bool runFrequencyResponse(Sim& sim, FrequencyResponse& response, const ResponseRun& run,
+                          std::string& message);
 
 // "Computing the frequency response… 42 %" in the interface language.
 std::string responseComputingText(double fraction);

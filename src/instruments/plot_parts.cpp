@@ -43,7 +43,8 @@ std::string axisNumber(double value) {
     return text;
 }
 
-void paintProgressBox(Gfx& gfx, const FloatRect& plot, const std::string& text, double progress, float uiScale) {
+void paintProgressBox(Gfx& gfx, const FloatRect& plot, const std::string& text, double progress,
+                      float uiScale) {
     const Palette& p = palette();
     const float s = uiScale;
     const FloatPoint centre{(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2};

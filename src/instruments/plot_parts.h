@@ -32,6 +32,7 @@ double niceStep(double range, int n);
 std::string axisNumber(double value);
 
 // "Computing … 42 %" in a box at the plot's centre, with its bar and how to cancel it.
-void paintProgressBox(Gfx& gfx, const FloatRect& plot, const std::string& text, double progress, float uiScale);
+void paintProgressBox(Gfx& gfx, const FloatRect& plot, const std::string& text, double progress,
+                      float uiScale);
 
 } // namespace kestrovale

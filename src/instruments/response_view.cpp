@@ -23,10 +23,16 @@ constexpr int maxGridLines = 60;
 // A notch of the wheel narrows the window to this part, or widens it by its inverse.
 constexpr double zoomStep = 0.8;
 
-float width(const FloatRect& r) { return r.right - r.left; }
-float height(const FloatRect& r) { return r.bottom - r.top; }
+float width(const FloatRect& r) {
+    return r.right - r.left;
+}
+float height(const FloatRect& r) {
+    return r.bottom - r.top;
+}
 
-bool hasData(const FrequencyResponse& r) { return r.valid && r.frequencies.size() >= 2; }
+bool hasData(const FrequencyResponse& r) {
+    return r.valid && r.frequencies.size() >= 2;
+}
 
 // The visible window as decades: log10 of its ends.
 struct LogWindow {
@@ -97,12 +103,13 @@ ValueRange automaticRange(const FrequencyResponse& r, Values values, double leas
 }
 
 ValueRange gainRange(const FrequencyResponse& r) {
-    return automaticRange(r, [](const ResponseTrace& t) -> const std::vector<double>& { return t.gain; }, 10,
-                          deepestGainShown);
+    return automaticRange(
+        r, [](const ResponseTrace& t) -> const std::vector<double>& { return t.gain; }, 10, deepestGainShown);
 }
 
 ValueRange phaseRange(const FrequencyResponse& r) {
-    return automaticRange(r, [](const ResponseTrace& t) -> const std::vector<double>& { return t.phase; }, 20, 1e9);
+    return automaticRange(
+        r, [](const ResponseTrace& t) -> const std::vector<double>& { return t.phase; }, 20, 1e9);
 }
 
 // Phase lines at a multiple of 15° where that gives a handful of them, else the usual 1-2-5 step.
@@ -112,11 +119,17 @@ double phaseStep(double span) {
     return niceStep(span, 6);
 }
 
-std::string decibels(double gain, int decimals) { return formatFixed(gain, decimals) + " dB"; }
+std::string decibels(double gain, int decimals) {
+    return formatFixed(gain, decimals) + " dB";
+}
 
-std::string degrees(double phase, int decimals) { return formatFixed(phase, decimals) + "°"; }
+std::string degrees(double phase, int decimals) {
+    return formatFixed(phase, decimals) + "°";
+}
 
-std::string hertz(double f) { return formatQuantity(f, "Hz", 3); }
+std::string hertz(double f) {
+    return formatQuantity(f, "Hz", 3);
+}
 
 // A gain as a plain ratio: "0.707", "100"; a prefix beyond.
 std::string ratioText(double gain) {
@@ -134,8 +147,8 @@ double readingFrequency(const FrequencyResponse& r) {
 constexpr float listWidth = 700;
 constexpr float gainRight = 300, ratioRight = 380, phaseRight = 460, markersLeft = 480;
 
-void paintRow(Gfx& gfx, const FrequencyResponse& r, const ResponseTrace& trace, const TraceRow& row, bool selected,
-              bool hovered, float s) {
+void paintRow(Gfx& gfx, const FrequencyResponse& r, const ResponseTrace& trace, const TraceRow& row,
+              bool selected, bool hovered, float s) {
     const Palette& p = palette();
     paintTraceRow(gfx, row, trace.name, trace.color, trace.visible, selected, hovered, s);
     const Color ink = trace.visible ? p.textPrimary : p.textSecondary;
@@ -175,8 +188,10 @@ void paintStrip(Gfx& gfx, const FrequencyResponse& r, ResponseLayout& layout, Re
     layout.rows.clear();
     layout.swatches.clear();
     for (std::size_t k = 0; k < r.traces.size(); ++k) {
-        const TraceRow row = traceRowAt(header.left, header.bottom + 2 * s + 22 * s * float(k), header.right, s);
-        paintRow(gfx, r, r.traces[k], row, int(k) == r.selectedTrace, contains(row.rect, pointer.x, pointer.y), s);
+        const TraceRow row =
+            traceRowAt(header.left, header.bottom + 2 * s + 22 * s * float(k), header.right, s);
+        paintRow(gfx, r, r.traces[k], row, int(k) == r.selectedTrace,
+                 contains(row.rect, pointer.x, pointer.y), s);
         layout.rows.push_back(row.rect);
         layout.swatches.push_back(row.swatch);
     }
@@ -208,7 +223,8 @@ void paintFrequencyGrid(Gfx& gfx, const PlotMapping& top, const PlotMapping& bot
     const Palette& p = palette();
     const LogWindow& w = top.window;
     const bool labelMinor = w.to - w.from < 2;
-    const int firstDecade = int(std::floor(w.from)), lastDecade = std::min(int(std::ceil(w.to)), firstDecade + maxGridLines);
+    const int firstDecade = int(std::floor(w.from)),
+              lastDecade = std::min(int(std::ceil(w.to)), firstDecade + maxGridLines);
     for (int decade = firstDecade; decade <= lastDecade; ++decade) {
         for (int m = 1; m <= 9; ++m) {
             const double f = m * std::pow(10.0, decade), at = std::log10(f);
@@ -218,8 +234,9 @@ void paintFrequencyGrid(Gfx& gfx, const PlotMapping& top, const PlotMapping& bot
             gfx.drawLine({x, top.plot.top}, {x, top.plot.bottom}, line, 1);
             gfx.drawLine({x, bottom.plot.top}, {x, bottom.plot.bottom}, line, 1);
             if (m == 1 || labelMinor)
-                gfx.drawText({x, bottom.plot.bottom + 14 * s}, hertz(f),
-                             {m == 1 ? p.textSecondary : withAlpha(p.textSecondary, 0.8f), 11.5f * s, AlignCenter});
+                gfx.drawText(
+                    {x, bottom.plot.bottom + 14 * s}, hertz(f),
+                    {m == 1 ? p.textSecondary : withAlpha(p.textSecondary, 0.8f), 11.5f * s, AlignCenter});
         }
     }
 }
@@ -242,7 +259,8 @@ void paintValueGrid(Gfx& gfx, const PlotMapping& m, double step, std::string (*l
     }
 }
 
-void paintCurves(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, const PlotMapping& phase, float s) {
+void paintCurves(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, const PlotMapping& phase,
+                 float s) {
     const PointSpan span = visiblePoints(r);
     std::vector<FloatPoint> gains, phases;
     for (std::size_t k = 0; k < r.traces.size(); ++k) {
@@ -265,8 +283,8 @@ void paintCurves(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, 
     }
 }
 
-// The peak as a small triangle over it (where it lies inside the sweep), each −3 dB frequency as a diamond on the −3 dB level,
-// and for the selected trace that level drawn across the band.
+// The peak as a small triangle over it (where it lies inside the sweep), each −3 dB frequency as a diamond on
+// the −3 dB level, and for the selected trace that level drawn across the band.
 void paintMarkers(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, float s) {
     gfx.pushClip(gain.plot);
     for (std::size_t k = 0; k < r.traces.size(); ++k) {
@@ -276,32 +294,37 @@ void paintMarkers(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain,
         // A highest point at an end of the sweep is no peak to point at (a low-pass, a high-pass).
         if (m.peakFrequency > r.frequencies.front() && m.peakFrequency < r.frequencies.back()) {
             const float px = gain.x(m.peakFrequency), py = gain.y(m.peakGain);
-            gfx.fillPolygon(
-                std::vector<FloatPoint>{{px, py - 4 * s}, {px - 5 * s, py - 12 * s}, {px + 5 * s, py - 12 * s}},
-                trace.color);
+            gfx.fillPolygon(std::vector<FloatPoint>{{px, py - 4 * s},
+                                                    {px - 5 * s, py - 12 * s},
+                                                    {px + 5 * s, py - 12 * s}},
+                            trace.color);
         }
         const double level = m.peakGain + 20 * std::log10(std::sqrt(0.5));
         const float ly = gain.y(level);
         for (const double f : {m.lowerCutoff, m.upperCutoff}) {
             if (f <= 0) continue;
             const float x = gain.x(f);
-            gfx.fillPolygon(std::vector<FloatPoint>{{x, ly - 5 * s}, {x + 5 * s, ly}, {x, ly + 5 * s}, {x - 5 * s, ly}},
-                            trace.color);
+            gfx.fillPolygon(
+                std::vector<FloatPoint>{{x, ly - 5 * s}, {x + 5 * s, ly}, {x, ly + 5 * s}, {x - 5 * s, ly}},
+                trace.color);
         }
         if (int(k) == r.selectedTrace && m.hasBand())
-            gfx.drawLine({gain.x(m.lowerCutoff), ly}, {gain.x(m.upperCutoff), ly}, withAlpha(trace.color, 0.6f), 1.2f * s);
+            gfx.drawLine({gain.x(m.lowerCutoff), ly}, {gain.x(m.upperCutoff), ly},
+                         withAlpha(trace.color, 0.6f), 1.2f * s);
     }
     gfx.popClip();
 }
 
-void paintCursor(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, const PlotMapping& phase, float s) {
+void paintCursor(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, const PlotMapping& phase,
+                 float s) {
     const double f = r.cursorFrequency;
     if (f < r.viewFrom || f > r.viewTo) return;
     const Color ink = palette().textPrimary;
     const float x = gain.x(f), top = gain.plot.top;
     gfx.drawLine({x, top}, {x, gain.plot.bottom}, withAlpha(ink, 0.55f), 1);
     gfx.drawLine({x, phase.plot.top}, {x, phase.plot.bottom}, withAlpha(ink, 0.55f), 1);
-    const FloatPoint diamond[] = {{x, top + 2 * s}, {x + 6 * s, top + 8 * s}, {x, top + 14 * s}, {x - 6 * s, top + 8 * s}};
+    const FloatPoint diamond[] = {
+        {x, top + 2 * s}, {x + 6 * s, top + 8 * s}, {x, top + 14 * s}, {x - 6 * s, top + 8 * s}};
     gfx.drawPolyline(diamond, ink, 1.5f * s, true);
     for (const ResponseTrace& trace : r.traces) {
         if (!trace.visible) continue;
@@ -315,12 +338,14 @@ void paintCursor(Gfx& gfx, const FrequencyResponse& r, const PlotMapping& gain, 
 void paintPlotGround(Gfx& gfx, const FloatRect& plot, const char* caption, float s) {
     const Palette& p = palette();
     gfx.drawRoundRect(plot, 0, p.plotBackground, 0, true);
-    gfx.drawText({plot.left + 8 * s, plot.top + 10 * s}, caption, {p.textSecondary, 11.5f * s, AlignLeft | AlignVCenter, true});
+    gfx.drawText({plot.left + 8 * s, plot.top + 10 * s}, caption,
+                 {p.textSecondary, 11.5f * s, AlignLeft | AlignVCenter, true});
 }
 
 } // namespace
 
-void layoutResponse(ResponseLayout& layout, const FrequencyResponse& response, FloatRect area, float uiScale) {
+void layoutResponse(ResponseLayout& layout, const FrequencyResponse& response, FloatRect area,
+                    float uiScale) {
     const float s = uiScale;
     const float rows = float(std::max<std::size_t>(1, response.traces.size()));
     layout.area = area;
@@ -340,7 +365,8 @@ ResponseReading responseAt(const FrequencyResponse& response, const ResponseTrac
     const std::vector<double>& fs = response.frequencies;
     const std::size_t n = std::min({fs.size(), trace.gain.size(), trace.phase.size()});
     if (n == 0) return {};
-    const std::size_t i = std::size_t(std::lower_bound(fs.begin(), fs.begin() + std::ptrdiff_t(n), f) - fs.begin());
+    const std::size_t i =
+        std::size_t(std::lower_bound(fs.begin(), fs.begin() + std::ptrdiff_t(n), f) - fs.begin());
     if (i == 0) return {trace.gain[0], trace.phase[0]};
     if (i >= n) return {trace.gain[n - 1], trace.phase[n - 1]};
     const double t = (std::log10(f) - std::log10(fs[i - 1])) / (std::log10(fs[i]) - std::log10(fs[i - 1]));
@@ -389,8 +415,8 @@ void showWholeSweep(FrequencyResponse& response) {
     response.viewTo = response.frequencies.back();
 }
 
-void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& layout, ResponsePointer pointer,
-                  double progress) {
+void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& layout,
+                  ResponsePointer pointer, double progress) {
     const Palette& p = palette();
     const float s = layout.uiScale;
     paintStrip(gfx, response, layout, pointer);
@@ -398,14 +424,18 @@ void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& l
                       p.canvasBackground, 0, true);
     paintPlotGround(gfx, layout.magnitude, pick("Gain", "Zisk"), s);
     paintPlotGround(gfx, layout.phase, pick("Phase", "Fáza"), s);
-    const FloatRect both{layout.magnitude.left, layout.magnitude.top, layout.phase.right, layout.phase.bottom};
+    const FloatRect both{layout.magnitude.left, layout.magnitude.top, layout.phase.right,
+                         layout.phase.bottom};
     if (!hasData(response)) {
         if (progress < 0)
-            gfx.drawText({(both.left + both.right) / 2, (both.top + both.bottom) / 2},
-                         pick("No frequency response – add a voltmeter or a voltage probe and a generator, and press F5.",
-                              "Žiadna frekvenčná charakteristika – pridajte voltmeter alebo napäťovú sondu a generátor "
-                              "a stlačte F5."),
-                         {p.textSecondary, 14 * s, AlignCenter});
+            gfx.drawText(
+                {(both.left + both.right) / 2, (both.top + both.bottom) / 2},
+                pick(
+                    "No frequency response – add a voltmeter or a voltage probe and a generator, and press "
+                    "F5.",
+                    "Žiadna frekvenčná charakteristika – pridajte voltmeter alebo napäťovú sondu a generátor "
+                    "a stlačte F5."),
+                {p.textSecondary, 14 * s, AlignCenter});
         else
             paintProgressBox(gfx, both, responseComputingText(progress), progress, s);
         return;
@@ -427,7 +457,8 @@ void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& l
     if (progress >= 0) paintProgressBox(gfx, both, responseComputingText(progress), progress, s);
 }
 
-void responsePress(FrequencyResponse& response, const ResponseLayout& layout, float x, float y, bool doubleClick) {
+void responsePress(FrequencyResponse& response, const ResponseLayout& layout, float x, float y,
+                   bool doubleClick) {
     for (std::size_t k = 0; k < layout.rows.size() && k < response.traces.size(); ++k) {
         if (!contains(layout.rows[k], x, y)) continue;
         if (contains(layout.swatches[k], x, y))
@@ -441,25 +472,28 @@ void responsePress(FrequencyResponse& response, const ResponseLayout& layout, fl
         showWholeSweep(response);
         return;
     }
-    response.cursorFrequency =
-        std::clamp(plotFrequencyAt(response, layout, x), response.frequencies.front(), response.frequencies.back());
+    response.cursorFrequency = std::clamp(plotFrequencyAt(response, layout, x), response.frequencies.front(),
+                                          response.frequencies.back());
     response.cursorDragging = true;
 }
 
 void responseMove(FrequencyResponse& response, const ResponseLayout& layout, ResponsePointer at, float dx,
                   bool panning) {
     if (response.cursorDragging) {
-        response.cursorFrequency = std::clamp(plotFrequencyAt(response, layout, at.x), response.frequencies.front(),
-                                              response.frequencies.back());
+        response.cursorFrequency = std::clamp(plotFrequencyAt(response, layout, at.x),
+                                              response.frequencies.front(), response.frequencies.back());
         return;
     }
     if (panning) panFrequencyWindow(response, -dx / width(layout.magnitude));
 }
 
-void responseRelease(FrequencyResponse& response) { response.cursorDragging = false; }
+void responseRelease(FrequencyResponse& response) {
+    response.cursorDragging = false;
+}
 
 void responseWheel(FrequencyResponse& response, const ResponseLayout& layout, float x, float y, bool up) {
-    if (inResponsePlots(layout, x, y)) zoomFrequencyWindow(response, plotFrequencyAt(response, layout, x), up);
+    if (inResponsePlots(layout, x, y))
+        zoomFrequencyWindow(response, plotFrequencyAt(response, layout, x), up);
 }
 
 } // namespace kestrovale

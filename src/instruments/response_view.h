@@ -59,13 +59,14 @@ struct ResponsePointer {
 };
 
 // Paints the view and records its rows; `progress` ≥ 0 shows a computation under way.
-void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& layout, ResponsePointer pointer,
-                  double progress = -1);
+void drawResponse(Gfx& gfx, const FrequencyResponse& response, ResponseLayout& layout,
+                  ResponsePointer pointer, double progress = -1);
 
 // A left press: a row's swatch shows or hides its trace, the rest of a row selects it; on the
 // plots a press puts the cursor there and starts dragging it, a double click shows the whole
 // sweep.
-void responsePress(FrequencyResponse& response, const ResponseLayout& layout, float x, float y, bool doubleClick);
+void responsePress(FrequencyResponse& response, const ResponseLayout& layout, float x, float y,
+                   bool doubleClick);
 // The pointer moved by dx; `panning` while a right or middle drag pans the plots.
 void responseMove(FrequencyResponse& response, const ResponseLayout& layout, ResponsePointer at, float dx,
                   bool panning);

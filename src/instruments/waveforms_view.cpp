@@ -75,7 +75,8 @@ void paintStrip(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wavef
     layout.swatches.clear();
     for (std::size_t k = 0; k < waves.waveTraces.size(); ++k) {
         const WaveTrace& trace = waves.waveTraces[k];
-        const TraceRow row = traceRowAt(header.left, header.bottom + 2 * s + 22 * s * float(k), header.right, s);
+        const TraceRow row =
+            traceRowAt(header.left, header.bottom + 2 * s + 22 * s * float(k), header.right, s);
         paintTraceRow(gfx, row, trace.name, trace.color, trace.visible, int(k) == waves.selectedTrace,
                       contains(row.rect, pointer.x, pointer.y), s);
         gfx.drawText({row.rect.right - 10 * s, (row.rect.top + row.rect.bottom) / 2},

@@ -86,14 +86,15 @@ void keepTracesTheOscilloscopeShows(LoadedDocument& document) {
 } // namespace
 
 const char* sweepProblem(const ResponseSweep& sweep) {
-    const bool ordered = sweep.from >= minimumSweepFrequency && sweep.to > sweep.from &&
-                         sweep.to <= maximumSweepFrequency;
+    const bool ordered =
+        sweep.from >= minimumSweepFrequency && sweep.to > sweep.from && sweep.to <= maximumSweepFrequency;
     const bool dense = sweep.pointsPerDecade >= 1 && sweep.pointsPerDecade <= maximumPointsPerDecade;
     if (ordered && dense) return nullptr;
-    return pick("The frequency range must run from a lower to a higher frequency between 1 mHz and 1 THz, with "
-                "1 to 1000 points per decade.",
-                "Frekvenčný rozsah musí ísť od nižšej k vyššej frekvencii medzi 1 mHz a 1 THz, s 1 až 1000 "
-                "bodmi na dekádu.");
+    return pick(
+        "The frequency range must run from a lower to a higher frequency between 1 mHz and 1 THz, with "
+        "1 to 1000 points per decade.",
+        "Frekvenčný rozsah musí ísť od nižšej k vyššej frekvencii medzi 1 mHz a 1 THz, s 1 až 1000 "
+        "bodmi na dekádu.");
 }
 
 const char* invalidCircuitMessage() {

@@ -184,8 +184,8 @@ void NetlistWriter::writeElement(Element& e) {
     case KindBattery: {
         const auto& source = static_cast<DCSource&>(e);
         const double ri = source.isBattery() && sim.realMeasurement ? std::max(e.props[1].value, 0.0) : 0;
-        voltageSource(e, uniqueName('V', e), node(e, 1), node(e, 0), "DC " + number(e.props[0].value) + acDrive(e),
-                      ri);
+        voltageSource(e, uniqueName('V', e), node(e, 1), node(e, 0),
+                      "DC " + number(e.props[0].value) + acDrive(e), ri);
         return;
     }
     case KindAC:
@@ -397,7 +397,8 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
 
 // A coil; in an .ac analysis behind the tiny resistance our operating point gives it, on a node
 // of its own, so that a source straight across it still has an operating point.
-std::string NetlistWriter::writeCoil(const Element& e, const std::string& suffix, int a, int b, double henry) {
+std::string NetlistWriter::writeCoil(const Element& e, const std::string& suffix, int a, int b,
+                                     double henry) {
     const std::string name = uniqueName('L', e, suffix);
     if (!run.ac) {
         line(name + ' ' + node(e, a) + ' ' + node(e, b) + ' ' + number(henry) + " IC=0");
@@ -405,7 +406,8 @@ std::string NetlistWriter::writeCoil(const Element& e, const std::string& suffix
     }
     const std::string inner = name + "_dc";
     line(name + ' ' + node(e, a) + ' ' + inner + ' ' + number(henry));
-    line(uniqueName('R', e, suffix + "_dc") + ' ' + inner + ' ' + node(e, b) + ' ' + number(coilResistanceAtDc));
+    line(uniqueName('R', e, suffix + "_dc") + ' ' + inner + ' ' + node(e, b) + ' ' +
+         number(coilResistanceAtDc));
     return name;
 }
 

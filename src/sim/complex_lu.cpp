@@ -16,7 +16,9 @@ namespace {
 constexpr double residualTolerance = 1e-10;
 
 // KLU keeps complex numbers as pairs of doubles, which is std::complex's own layout.
-double* interleaved(std::vector<Complex>& values) { return reinterpret_cast<double*>(values.data()); }
+double* interleaved(std::vector<Complex>& values) {
+    return reinterpret_cast<double*>(values.data());
+}
 
 bool usablePivot(double magnitude, double smallestPivot) {
     return magnitude >= smallestPivot && !std::isinf(magnitude);
@@ -31,21 +33,25 @@ ComplexLu::~ComplexLu() = default;
 ComplexLu::ComplexLu(ComplexLu&&) noexcept = default;
 ComplexLu& ComplexLu::operator=(ComplexLu&&) noexcept = default;
 
-std::vector<int> ComplexLu::setPattern(int n, const std::vector<std::pair<int, int>>& positions, bool sparse) {
+std::vector<int> ComplexLu::setPattern(int n, const std::vector<std::pair<int, int>>& positions,
+                                       bool sparse) {
     n_ = n;
     sparse_ = sparse;
     klu_.reset();
     checkNextSolve_ = false;
     // Distinct positions in column order, then row order: the compressed columns' own order.
     std::map<std::pair<int, int>, int> slotOf;
-    for (const auto& [row, column] : positions) slotOf.emplace(std::pair{column, row}, 0);
+    for (const auto& [row, column] : positions)
+        slotOf.emplace(std::pair{column, row}, 0);
     int slot = 0;
-    for (auto& entry : slotOf) entry.second = slot++;
+    for (auto& entry : slotOf)
+        entry.second = slot++;
     values_.assign(slotOf.size(), Complex{});
 
     std::vector<int> slots;
     slots.reserve(positions.size());
-    for (const auto& [row, column] : positions) slots.push_back(slotOf.at({column, row}));
+    for (const auto& [row, column] : positions)
+        slots.push_back(slotOf.at({column, row}));
     if (sparse) {
         columnStart_.assign(std::size_t(n) + 1, 0);
         rowIndex_.clear();
@@ -53,12 +59,14 @@ std::vector<int> ComplexLu::setPattern(int n, const std::vector<std::pair<int, i
             rowIndex_.push_back(position.second);
             ++columnStart_[std::size_t(position.first) + 1];
         }
-        for (int c = 0; c < n; ++c) columnStart_[std::size_t(c) + 1] += columnStart_[std::size_t(c)];
+        for (int c = 0; c < n; ++c)
+            columnStart_[std::size_t(c) + 1] += columnStart_[std::size_t(c)];
         klu_ = std::make_unique<Klu>();
         klu_->symbolic = klu_analyze(n, columnStart_.data(), rowIndex_.data(), &klu_->common);
     } else {
         denseIndex_.clear();
-        for (const auto& [position, index] : slotOf) denseIndex_.push_back(position.second * n + position.first);
+        for (const auto& [position, index] : slotOf)
+            denseIndex_.push_back(position.second * n + position.first);
         dense_.assign(std::size_t(n) * std::size_t(n), Complex{});
         pivots_.assign(std::size_t(n), 0);
     }
@@ -81,7 +89,8 @@ void ComplexLu::solve(std::vector<Complex>& b) {
 bool ComplexLu::denseFactor(double smallestPivot) {
     const std::size_t n = std::size_t(n_);
     std::ranges::fill(dense_, Complex{});
-    for (std::size_t slot = 0; slot < values_.size(); ++slot) dense_[std::size_t(denseIndex_[slot])] += values_[slot];
+    for (std::size_t slot = 0; slot < values_.size(); ++slot)
+        dense_[std::size_t(denseIndex_[slot])] += values_[slot];
     Complex* a = dense_.data();
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t best = i;
@@ -95,7 +104,8 @@ bool ComplexLu::denseFactor(double smallestPivot) {
             Complex& below = a[k * n + i];
             if (below == Complex{}) continue;
             below /= pivot;
-            for (std::size_t j = i + 1; j < n; ++j) a[k * n + j] -= below * a[i * n + j];
+            for (std::size_t j = i + 1; j < n; ++j)
+                a[k * n + j] -= below * a[i * n + j];
         }
     }
     return true;
@@ -104,18 +114,22 @@ bool ComplexLu::denseFactor(double smallestPivot) {
 void ComplexLu::denseSolve(std::vector<Complex>& b) const {
     const std::size_t n = std::size_t(n_);
     const Complex* a = dense_.data();
-    for (std::size_t i = 0; i < n; ++i) std::swap(b[i], b[std::size_t(pivots_[i])]);
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < i; ++j) b[i] -= a[i * n + j] * b[j];
+        std::swap(b[i], b[std::size_t(pivots_[i])]);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            b[i] -= a[i * n + j] * b[j];
     for (std::size_t i = n; i-- > 0;) {
-        for (std::size_t j = i + 1; j < n; ++j) b[i] -= a[i * n + j] * b[j];
+        for (std::size_t j = i + 1; j < n; ++j)
+            b[i] -= a[i * n + j] * b[j];
         b[i] /= a[i * n + i];
     }
 }
 
 bool ComplexLu::pivotsUsable(double smallestPivot) const {
     const auto* diagonal = static_cast<const Complex*>(klu_->numeric->Udiag);
-    return std::all_of(diagonal, diagonal + n_, [&](Complex u) { return usablePivot(std::abs(u), smallestPivot); });
+    return std::all_of(diagonal, diagonal + n_,
+                       [&](Complex u) { return usablePivot(std::abs(u), smallestPivot); });
 }
 
 bool ComplexLu::freshFactor(double smallestPivot) {
@@ -130,8 +144,8 @@ bool ComplexLu::freshFactor(double smallestPivot) {
 bool ComplexLu::sparseFactor(double smallestPivot) {
     if (!klu_->symbolic) return false;
     if (!klu_->numeric) return freshFactor(smallestPivot);
-    if (!klu_z_refactor(columnStart_.data(), rowIndex_.data(), interleaved(values_), klu_->symbolic, klu_->numeric,
-                        &klu_->common) ||
+    if (!klu_z_refactor(columnStart_.data(), rowIndex_.data(), interleaved(values_), klu_->symbolic,
+                        klu_->numeric, &klu_->common) ||
         klu_->common.status != KLU_OK || !pivotsUsable(smallestPivot))
         return freshFactor(smallestPivot);
     checkNextSolve_ = true;

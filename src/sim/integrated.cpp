@@ -151,8 +151,7 @@ void Timer555::resetState() {
 }
 
 // The fixed internal network, the driver source and the discharge switch as the latch sets it.
-template <class System>
-void Timer555::stampNetwork(System& system) const {
+template <class System> void Timer555::stampNetwork(System& system) const {
     const int lowerTap = nodes[8], driver = nodes[9];
     system.stampConductance(nodes[VCC], nodes[CTRL], dividerConductance);
     system.stampConductance(nodes[CTRL], lowerTap, dividerConductance);
@@ -163,7 +162,9 @@ void Timer555::stampNetwork(System& system) const {
     if (!outputHigh) system.stampConductance(nodes[DIS], nodes[GND], dischargeConductance);
 }
 
-void Timer555::stampStatic(Sim& sim) { stampNetwork(sim); }
+void Timer555::stampStatic(Sim& sim) {
+    stampNetwork(sim);
+}
 
 // For small signals the output is a fixed source: the driver adds no signal of its own.
 bool Timer555::stampSmallSignal(SmallSignal& s) const {

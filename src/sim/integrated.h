@@ -77,8 +77,7 @@ public:
     void draw(Gfx& gfx, const DrawContext& context) const override;
 
 private:
-    template <class System>
-    void stampNetwork(System& system) const;
+    template <class System> void stampNetwork(System& system) const;
 };
 
 } // namespace kestrovale

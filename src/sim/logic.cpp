@@ -18,8 +18,7 @@ void LogicBase::resetState() {
 }
 
 // Each output is an ideal source on its internal node, 25 Ω away from the pin.
-template <class System>
-void LogicBase::stampOutputs(System& system) const {
+template <class System> void LogicBase::stampOutputs(System& system) const {
     for (int i = 0; i < outputCount; ++i) {
         const int internal = nodes[pinCount() + i], pin = nodes[inputCount + i];
         const int k = system.branchUnknown(branch + i);
@@ -29,7 +28,9 @@ void LogicBase::stampOutputs(System& system) const {
     }
 }
 
-void LogicBase::stampStatic(Sim& sim) { stampOutputs(sim); }
+void LogicBase::stampStatic(Sim& sim) {
+    stampOutputs(sim);
+}
 
 bool LogicBase::stampSmallSignal(SmallSignal& s) const {
     stampOutputs(s);

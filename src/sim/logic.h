@@ -41,8 +41,7 @@ public:
 private:
     std::vector<bool> inputLevels; // scratch of updateState
 
-    template <class System>
-    void stampOutputs(System& system) const;
+    template <class System> void stampOutputs(System& system) const;
 };
 
 // AND, OR, NOT, NAND, NOR and XOR gates.

@@ -17,16 +17,11 @@ void Element::stampOperatingPoint(Sim& sim) {
 // Both stages at once: the static part and the sources' values. The live static matrix is gone
 // afterwards, so the next step assembles it again.
 void Sim::stampOperatingPointSystem() {
-    if (sparse) {
-        sparseSystem.beginStatic();
-        sparseStamping = true;
-    } else {
-        std::ranges::fill(staticMatrix, 0.0);
-        matrixTarget = staticMatrix.data();
-    }
+    beginStaticMatrix();
     std::ranges::fill(stepRhs, 0.0);
     rhsTarget = stepRhs.data();
-    for (Element* e : workingElements) e->stampOperatingPoint(*this);
+    for (Element* e : workingElements)
+        e->stampOperatingPoint(*this);
     rhsTarget = nullptr;
     addFloatingNodeConductance();
     matrixTarget = nullptr;

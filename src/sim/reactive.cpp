@@ -71,7 +71,9 @@ double Inductor::inductance() const { return std::max(props[0].value, 1e-15); }
 double Inductor::conductance(double companionStep) const { return companionStep / inductance(); }
 
 // A tiny resistance at direct current; 1 / (jωL) for small signals.
-void Inductor::stampOperatingPoint(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / coilResistanceAtDc); }
+void Inductor::stampOperatingPoint(Sim& sim) {
+    sim.stampConductance(nodes[0], nodes[1], 1 / coilResistanceAtDc);
+}
 
 bool Inductor::stampSmallSignal(SmallSignal& s) const {
     s.stampConductance(nodes[0], nodes[1], 1 / inductance(), Admittance::Inductive);
@@ -113,8 +115,7 @@ WindingConductances inverseInductance(const Transformer::Coils& coils, double sc
 }
 
 // The four transconductances that couple the windings, each through `stamp`.
-template <class Stamp>
-void stampWindings(const Transformer& t, const WindingConductances& g, Stamp stamp) {
+template <class Stamp> void stampWindings(const Transformer& t, const WindingConductances& g, Stamp stamp) {
     const int p1 = t.nodes[0], p2 = t.nodes[1], s1 = t.nodes[2], s2 = t.nodes[3];
     stamp(p1, p2, p1, p2, g.g11);
     stamp(p1, p2, s1, s2, g.g12);
@@ -131,7 +132,9 @@ void Transformer::stampStatic(Sim& sim) {
     g11 = g.g11;
     g12 = g.g12;
     g22 = g.g22;
-    stampWindings(*this, g, [&](int a, int b, int c, int d, double value) { sim.stampTransconductance(a, b, c, d, value); });
+    stampWindings(*this, g, [&](int a, int b, int c, int d, double value) {
+        sim.stampTransconductance(a, b, c, d, value);
+    });
 }
 
 // At direct current each winding is a tiny resistance and passes nothing to the other.

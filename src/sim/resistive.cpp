@@ -36,7 +36,9 @@ bool readSmallConductance(SmallSignalReading& reading, const Element& e, int a, 
     return true;
 }
 
-double contactConductance(bool closed) { return closed ? closedContactConductance : 0; }
+double contactConductance(bool closed) {
+    return closed ? closedContactConductance : 0;
+}
 
 double currentThroughContact(double voltage, bool closed) { return closed ? voltage / closedContactResistance : 0; }
 
@@ -56,7 +58,9 @@ void Resistor::stampStatic(Sim& sim) {
 
 void Resistor::updateState(Sim&) { currentValue = twoPinVoltage(*this) * conductance; }
 
-bool Resistor::stampSmallSignal(SmallSignal& s) const { return stampSmallConductance(s, *this, 0, 1, 1 / resistance()); }
+bool Resistor::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 1, 1 / resistance());
+}
 
 bool Resistor::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     return readSmallConductance(reading, *this, 0, 1, 1 / resistance());
@@ -123,7 +127,9 @@ void Lamp::stampStatic(Sim& sim) { sim.stampConductance(nodes[0], nodes[1], 1 / 
 
 void Lamp::updateState(Sim&) { currentValue = twoPinVoltage(*this) / resistance(); }
 
-bool Lamp::stampSmallSignal(SmallSignal& s) const { return stampSmallConductance(s, *this, 0, 1, 1 / resistance()); }
+bool Lamp::stampSmallSignal(SmallSignal& s) const {
+    return stampSmallConductance(s, *this, 0, 1, 1 / resistance());
+}
 
 bool Lamp::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     return readSmallConductance(reading, *this, 0, 1, 1 / resistance());

@@ -364,7 +364,7 @@ bool Sim::acceptPart(bool solutionConverged) {
     return true;
 }
 
-void Sim::stampStaticMatrix() {
+void Sim::beginStaticMatrix() {
     if (sparse) {
         sparseSystem.beginStatic();
         sparseStamping = true;
@@ -372,6 +372,10 @@ void Sim::stampStaticMatrix() {
         std::ranges::fill(staticMatrix, 0.0);
         matrixTarget = staticMatrix.data();
     }
+}
+
+void Sim::stampStaticMatrix() {
+    beginStaticMatrix();
     for (Element* e : workingElements) e->stampStatic(*this);
     addFloatingNodeConductance();
     matrixTarget = nullptr;

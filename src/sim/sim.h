@@ -225,6 +225,8 @@ private:
     void stampStepRhs();
     void findStepElements();
     void stampStaticMatrix();
+    // Zeroes the static matrix and points the stamps at it.
+    void beginStaticMatrix();
     // The operating point's matrix and right-hand side, in the static stage's storage.
     void stampOperatingPointSystem();
     void addFloatingNodeConductance();

@@ -24,7 +24,8 @@ void SmallSignalReading::branch(int b, double value) {
 SmallSignal::SmallSignal(const Sim& sim, std::vector<double> operatingPoint, const Element* input)
     : realMeasurement(sim.realMeasurement), nodeCount(sim.nodeCount), size(sim.size),
       rhs(std::size_t(sim.size), 0.0), operatingPoint(std::move(operatingPoint)), input(input) {
-    for (int u = 1; u < nodeCount; ++u) addMatrix(u, u, floatingNodeConductance);
+    for (int u = 1; u < nodeCount; ++u)
+        addMatrix(u, u, floatingNodeConductance);
 }
 
 void SmallSignal::stampConductance(int a, int b, double g, Admittance kind) {

@@ -66,7 +66,8 @@ public:
         if (u != 0 && v != 0) entries.push_back({u - 1, v - 1, value, kind});
     }
     void stampConductance(int a, int b, double g, Admittance kind = Admittance::Conductive);
-    void stampTransconductance(int a, int b, int c, int d, double g, Admittance kind = Admittance::Conductive);
+    void stampTransconductance(int a, int b, int c, int d, double g,
+                               Admittance kind = Admittance::Conductive);
     void stampVoltageSource(int plus, int minus, int branch);
     // The input's drive in the right-hand side.
     void addRhs(int u, double value) {

@@ -20,8 +20,7 @@ constexpr int squareWave = 1, sawtoothWave = 3;
 
 // A resistance r in series with the source of a branch: its equation becomes
 // V(plus) - V(minus) - r I = value. For the simulator and for small signals alike.
-template <class System>
-void stampSeriesResistance(System& sim, int branch, double r) {
+template <class System> void stampSeriesResistance(System& sim, int branch, double r) {
     if (r != 0) {
         const int k = sim.branchUnknown(branch);
         sim.addMatrix(k, k, -r);
@@ -29,8 +28,7 @@ void stampSeriesResistance(System& sim, int branch, double r) {
 }
 
 // The internal resistance of a real instrument or battery; ideal (0) unless the setting is on.
-template <class System>
-double internalResistance(const System& sim, double parameter) {
+template <class System> double internalResistance(const System& sim, double parameter) {
     return sim.realMeasurement && parameter > 0 ? parameter : 0;
 }
 
@@ -172,8 +170,7 @@ void Meter::resetState() {
 
 // An ammeter is a 0 V source with its internal resistance in series; a voltmeter only its
 // internal resistance, when it has one.
-template <class System>
-void Meter::stampInstrument(System& system, double r) const {
+template <class System> void Meter::stampInstrument(System& system, double r) const {
     if (isAmmeter()) {
         system.stampVoltageSource(nodes[0], nodes[1], branch);
         stampSeriesResistance(system, branch, r);

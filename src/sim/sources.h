@@ -118,8 +118,7 @@ public:
     std::string valueText() const override;
 
 private:
-    template <class System>
-    void stampInstrument(System& system, double r) const;
+    template <class System> void stampInstrument(System& system, double r) const;
 };
 
 class Probe : public Element {

@@ -103,8 +103,7 @@ BJT::Linearisation smallSignalTangent(const BJT& t, const SmallSignal& s) {
 
 // The tangent's conductances, alike for both polarities: rows B and C by column B, C, E; the
 // emitter row is their negative sum.
-template <class System>
-void stampTangent(System& system, const BJT& t, const BJT::Linearisation& l) {
+template <class System> void stampTangent(System& system, const BJT& t, const BJT::Linearisation& l) {
     const double rowB[3] = {l.dIbdVbe + l.dIbdVbc, -l.dIbdVbc, -l.dIbdVbe};
     const double rowC[3] = {l.dIcdVbe + l.dIcdVbc, -l.dIcdVbc, -l.dIcdVbe};
     for (int col = 0; col < 3; ++col) {
@@ -117,8 +116,7 @@ void stampTangent(System& system, const BJT& t, const BJT::Linearisation& l) {
 // The channel's conductances from its drain end d to its source end s (as the channel uses
 // them): the drain row takes gm from the gate and gds from the drain, the source row the
 // negative; the gate row nothing.
-template <class System>
-void stampChannel(System& system, int g, int d, int s, double gm, double gds) {
+template <class System> void stampChannel(System& system, int g, int d, int s, double gm, double gds) {
     system.addMatrix(d, g, gm);
     system.addMatrix(d, d, gds);
     system.addMatrix(d, s, -(gm + gds));

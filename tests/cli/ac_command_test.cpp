@@ -30,31 +30,35 @@ using test::readFile;
 using test::runCli;
 
 class AcCommand : public ::testing::Test {
-protected:
+  protected:
     test::ScratchFolder scratch;
 };
 
 TEST_F(AcCommand, PrintsPeaksCutoffsAndTheNotice) {
     const auto result = runCli({"ac", KESTROVALE_EXAMPLES "/rlc_resonance.kesv"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("A1: peak -20.00 dB at 1.59 kHz; −3 dB at 1.51 kHz and 1.67 kHz; B = 159 Hz, Q = 10\n"),
+    EXPECT_NE(result.out.find(
+                  "A1: peak -20.00 dB at 1.59 kHz; −3 dB at 1.51 kHz and 1.67 kHz; B = 159 Hz, Q = 10\n"),
               std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("Frequency response computed: 1 Hz … 1 MHz, 301 points (input G1)"), std::string::npos);
+    EXPECT_NE(result.out.find("Frequency response computed: 1 Hz … 1 MHz, 301 points (input G1)"),
+              std::string::npos);
 
     const auto flat = runCli({"ac", KESTROVALE_EXAMPLES "/inverting_amplifier.kesv", "--lang", "sk"});
-    EXPECT_NE(flat.out.find("Uvýst: U: v celom rozsahu do 3 dB pod vrcholom 20.00 dB"), std::string::npos) << flat.out;
+    EXPECT_NE(flat.out.find("Uvýst: U: v celom rozsahu do 3 dB pod vrcholom 20.00 dB"), std::string::npos)
+        << flat.out;
 }
 
 // The Waveforms table's conventions: byte-order mark, ';', CRLF, a decimal comma in Slovak; two
 // columns per output.
 TEST_F(AcCommand, WritesTheTableInTheLanguageAsked) {
     const std::string csv = scratch.path("rlc.csv");
-    const auto result = runCli({"ac", KESTROVALE_EXAMPLES "/rlc_resonance.kesv", "--from", "1k", "--to", "10k",
-                                "--points", "2", "--csv", csv, "--lang", "sk"});
+    const auto result = runCli({"ac", KESTROVALE_EXAMPLES "/rlc_resonance.kesv", "--from", "1k", "--to",
+                                "10k", "--points", "2", "--csv", csv, "--lang", "sk"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string table = readFile(csv);
-    EXPECT_EQ(table.rfind("\xEF\xBB\xBF" "f [Hz];A1: |H| [dB];A1: φ [°];V1: |H| [dB];V1: φ [°];G1: U: |H| [dB];"
+    EXPECT_EQ(table.rfind("\xEF\xBB\xBF"
+                          "f [Hz];A1: |H| [dB];A1: φ [°];V1: |H| [dB];V1: φ [°];G1: U: |H| [dB];"
                           "G1: U: φ [°]\r\n1000;-39,7212;84,0729;",
                           0),
               0u)
@@ -76,7 +80,8 @@ TEST_F(AcCommand, RefusesWhatItCannotDo) {
         {{"ac", rlc, "--input", "G7"}, 2, "no source named G7"},
         {{"ac", rlc, "--to", "0.5"}, 1, "The frequency range"},
         {{"ac", scratch.path("missing.kesv")}, 2, "could not be opened"},
-        {{"ac", scratch.write("undriven.kesv", "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1\nVM 0 0 4 0 0 0 2 \"V1\"\n")},
+        {{"ac", scratch.write("undriven.kesv",
+                              "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1\nVM 0 0 4 0 0 0 2 \"V1\"\n")},
          1,
          "No input source"},
         {{"export-spice", rlc, scratch.path("x.cir"), "--from", "10"}, 2, "go with --ac"},
@@ -115,22 +120,25 @@ Table readTable(const std::string& csv) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream fields(line);
         std::vector<std::string> row;
-        for (std::string field; std::getline(fields, field, ';');) row.push_back(field);
+        for (std::string field; std::getline(fields, field, ';');)
+            row.push_back(field);
         if (headers.empty()) {
             headers = row;
             continue;
         }
         table.frequencies.push_back(test::readDouble(row.at(0)));
-        for (std::size_t c = 1; c < row.size(); ++c) table.columns[headers.at(c)].push_back(test::readDouble(row[c]));
+        for (std::size_t c = 1; c < row.size(); ++c)
+            table.columns[headers.at(c)].push_back(test::readDouble(row[c]));
     }
     return table;
 }
 
 // What ngspice computed for one output of our analysis: a voltage as our reading of it combines
 // node voltages, an ammeter's current as its source's.
-std::vector<std::complex<double>> spiceOutput(const Sim& sim, const SpiceNetlist& netlist,
-                                              const std::map<std::string, std::vector<std::complex<double>>>& spice,
-                                              const ResponseTrace& trace) {
+std::vector<std::complex<double>>
+spiceOutput(const Sim& sim, const SpiceNetlist& netlist,
+            const std::map<std::string, std::vector<std::complex<double>>>& spice,
+            const ResponseTrace& trace) {
     const Element& e = *sim.findElementById(trace.elementId);
     if (trace.quantity == QuantityCurrent) {
         EXPECT_EQ(e.kind, KindAmmeter) << trace.name;
@@ -140,8 +148,10 @@ std::vector<std::complex<double>> spiceOutput(const Sim& sim, const SpiceNetlist
     EXPECT_TRUE(e.smallSignalVoltage(reading));
     std::vector<std::complex<double>> sum(spice.at("frequency").size());
     for (const SmallSignalTerm& term : reading.terms) {
-        const auto& v = spice.at("v(" + test::lowered(netlist.nodeNames.at(std::size_t(term.unknown + 1))) + ")");
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += term.value * v[i];
+        const auto& v =
+            spice.at("v(" + test::lowered(netlist.nodeNames.at(std::size_t(term.unknown + 1))) + ")");
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            sum[i] += term.value * v[i];
     }
     return sum;
 }
@@ -170,7 +180,8 @@ int compareWithNgspice(const std::string& circuit, const test::ScratchFolder& sc
     sim.circuit = std::move(document->circuit);
     FrequencyResponse response;
     std::string message;
-    EXPECT_TRUE(runFrequencyResponse(sim, response, {{}, document->settings.scopeTraces, {}}, message)) << message;
+    EXPECT_TRUE(runFrequencyResponse(sim, response, {{}, document->settings.scopeTraces, {}}, message))
+        << message;
     SpiceRun run;
     run.ac = SpiceAcSweep{responseInput(sim, 0), {}};
     const SpiceNetlist netlist = spiceNetlist(sim, run, "");
@@ -196,9 +207,13 @@ int compareWithNgspice(const std::string& circuit, const test::ScratchFolder& sc
 }
 
 // A generator from ground to "in", named G1.
-void generator(Netlist& n) { n.add(KindAC, {"0", "in"}, {{"amp", 1}}).label = "G1"; }
+void generator(Netlist& n) {
+    n.add(KindAC, {"0", "in"}, {{"amp", 1}}).label = "G1";
+}
 
-void output(Netlist& n, const std::string& node) { n.add(KindVoltmeter, {node, "0"}).label = "Vout"; }
+void output(Netlist& n, const std::string& node) {
+    n.add(KindVoltmeter, {node, "0"}).label = "Vout";
+}
 
 void rcLowPass(Netlist& n) {
     generator(n);
@@ -280,9 +295,12 @@ std::vector<std::string> circuitsToCompare(const test::ScratchFolder& scratch) {
     const struct {
         const char* name;
         void (*build)(Netlist&);
-    } teaching[] = {{"rc_low_pass", rcLowPass},       {"rc_high_pass", rcHighPass},
-                    {"rlc_band_pass", rlcBandPass},   {"wien_bridge_network", wienBridgeNetwork},
-                    {"twin_t_notch", twinTNotch},     {"mosfet_stage", mosfetStage},
+    } teaching[] = {{"rc_low_pass", rcLowPass},
+                    {"rc_high_pass", rcHighPass},
+                    {"rlc_band_pass", rlcBandPass},
+                    {"wien_bridge_network", wienBridgeNetwork},
+                    {"twin_t_notch", twinTNotch},
+                    {"mosfet_stage", mosfetStage},
                     {"diode_on_a_current_source", diodeOnACurrentSource}};
     for (const auto& circuit : teaching) {
         Netlist n(1e-5);

@@ -22,7 +22,9 @@ namespace {
 using test::Netlist;
 constexpr double pi = std::numbers::pi;
 
-double dB(double ratio) { return 20 * std::log10(ratio); }
+double dB(double ratio) {
+    return 20 * std::log10(ratio);
+}
 
 // The response of `sim` over `sweep`, which must compute.
 FrequencyResponse respond(Sim& sim, const ResponseSweep& sweep = {}) {
@@ -44,7 +46,9 @@ Point respondAt(Sim& sim, double f) {
 }
 
 // A generator from ground to "in".
-void generator(Netlist& n) { n.add(KindAC, {"0", "in"}, {{"amp", 1}}); }
+void generator(Netlist& n) {
+    n.add(KindAC, {"0", "in"}, {{"amp", 1}});
+}
 
 // R = 1 kΩ, C = 1 µF: the corner lies at 1 / (2π·1 ms) ≈ 159.15 Hz.
 constexpr double rcCorner = 1 / (2 * pi * 1e-3);
@@ -114,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PointCase{"LowPassAtItsCorner", lowPass, rcCorner, dB(std::sqrt(0.5)), -45},
         // 20 dB per decade beyond the corner: 1/√(1 + 100) a decade up, 1/√(1 + 10⁴) two up.
-        PointCase{"LowPassADecadeUp", lowPass, 10 * rcCorner, dB(1 / std::sqrt(101.0)), -std::atan(10.0) * 180 / pi},
+        PointCase{"LowPassADecadeUp", lowPass, 10 * rcCorner, dB(1 / std::sqrt(101.0)),
+                  -std::atan(10.0) * 180 / pi},
         PointCase{"LowPassTwoDecadesUp", lowPass, 100 * rcCorner, dB(1 / std::sqrt(10001.0)), NAN},
         PointCase{"HighPassAtItsCorner", highPass, rcCorner, dB(std::sqrt(0.5)), 45},
         PointCase{"HighPassADecadeDown", highPass, rcCorner / 10, dB(0.1 / std::sqrt(1.01)), NAN},
@@ -188,12 +193,14 @@ TEST(ResponsePhase, IsUnwrappedAlongTheSweep) {
     n.add(KindOpAmp, {"c", "0", "out"}); // inverting, open loop: a further 180°
     n.add(KindVoltmeter, {"out", "0"});
     const std::vector<double> phase = respond(n.sim).traces.at(0).phase;
-    for (std::size_t i = 1; i < phase.size(); ++i) EXPECT_LT(std::fabs(phase[i] - phase[i - 1]), 90) << i;
+    for (std::size_t i = 1; i < phase.size(); ++i)
+        EXPECT_LT(std::fabs(phase[i] - phase[i - 1]), 90) << i;
     // The ladder's denominator is 1 + 6sRC + 5(sRC)² + (sRC)³: a lag of 6ωRC at 1 Hz, and of
     // 270° less 5/(ωRC) at 1 MHz, behind the amplifier's 180°.
     const double degrees = 180 / pi, rc = 1e-3;
     EXPECT_NEAR(std::remainder(phase.front() - (180 - 6 * 2 * pi * rc * degrees), 360.0), 0, 0.01);
-    EXPECT_NEAR(phase.back() - phase.front(), -270 + 5 / (2 * pi * 1e6 * rc) * degrees + 6 * 2 * pi * rc * degrees, 0.01);
+    EXPECT_NEAR(phase.back() - phase.front(),
+                -270 + 5 / (2 * pi * 1e6 * rc) * degrees + 6 * 2 * pi * rc * degrees, 0.01);
 }
 
 // The operating point sets the small signal of a non-linear part: a diode fed 1 mA by a current
@@ -276,17 +283,21 @@ constexpr const char* undriven = "R 0 0 4 0 0 0 1 \"R1\" r=1000\nVM 0 0 4 0 0 0 
 
 INSTANTIATE_TEST_SUITE_P(
     Circuits, ResponseMessages,
-    ::testing::Values(MessageCase{"NoOperatingPoint", parallelSources, {}, "No operating point: Singular matrix"},
-                      MessageCase{"NothingToPlot", unmeasured, {}, "Nothing to plot."},
-                      MessageCase{"NoInputSource", undriven, {}, "No input source."},
-                      MessageCase{"RangeTurnedRound", unmeasured, {1e3, 10, 50, 0}, "The frequency range"},
-                      MessageCase{"NoPointsPerDecade", unmeasured, {1, 1e6, 0, 0}, "The frequency range"}),
+    ::testing::Values(
+        MessageCase{"NoOperatingPoint", parallelSources, {}, "No operating point: Singular matrix"},
+        MessageCase{"NothingToPlot", unmeasured, {}, "Nothing to plot."},
+        MessageCase{"NoInputSource", undriven, {}, "No input source."},
+        MessageCase{"RangeTurnedRound", unmeasured, {1e3, 10, 50, 0}, "The frequency range"},
+        MessageCase{"NoPointsPerDecade", unmeasured, {1, 1e6, 0, 0}, "The frequency range"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 // A part the analysis has no model for is named, not left out.
 class Unmodelled : public Element {
-public:
-    Unmodelled() { kind = KindResistor; label = "X1"; }
+  public:
+    Unmodelled() {
+        kind = KindResistor;
+        label = "X1";
+    }
     void draw(Gfx&, const DrawContext&) const override {}
 };
 
@@ -318,8 +329,11 @@ TEST(ResponseOutputs, LeaveOutPowersAndNameWhatHasNoSmallSignalValue) {
     };
     FrequencyResponse response;
     std::string message;
-    const ResponseRun run{{}, {{idOf(KindResistor), QuantityPower}, {idOf(KindWire), QuantityCurrent},
-                               {idOf(KindCapacitor), QuantityCurrent}}, {}};
+    const ResponseRun run{{},
+                          {{idOf(KindResistor), QuantityPower},
+                           {idOf(KindWire), QuantityCurrent},
+                           {idOf(KindCapacitor), QuantityCurrent}},
+                          {}};
     ASSERT_TRUE(runFrequencyResponse(sim, response, run, message)) << message;
     ASSERT_EQ(response.traces.size(), 2u);
     EXPECT_EQ(response.traces[1].name, "Capacitor: I");
@@ -341,7 +355,8 @@ TEST_P(EveryExampleResponds, WithATraceAndNoMessage) {
     sim.circuit = std::move(document->circuit);
     FrequencyResponse response;
     std::string message;
-    ASSERT_TRUE(runFrequencyResponse(sim, response, {{}, document->settings.scopeTraces, {}}, message)) << message;
+    ASSERT_TRUE(runFrequencyResponse(sim, response, {{}, document->settings.scopeTraces, {}}, message))
+        << message;
     EXPECT_EQ(message.find("No small-signal"), std::string::npos) << message;
     EXPECT_FALSE(response.traces.empty());
     EXPECT_EQ(response.frequencies.size(), 301u);

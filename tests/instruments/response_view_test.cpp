@@ -52,14 +52,16 @@ TEST(ResponseFrequencyWindow, ZoomStopsAtFourPointsAndAtTheWholeSweep) {
     zoomFrequencyWindow(r, 1000, true); // about 1 kHz: 0.8 of the decades on either side
     EXPECT_NEAR(std::log10(r.viewFrom), 3 - 0.8 * 3, 1e-9);
     EXPECT_NEAR(std::log10(r.viewTo), 3 + 0.8 * 3, 1e-9);
-    for (int i = 0; i < 200; ++i) zoomFrequencyWindow(r, 1000, true);
+    for (int i = 0; i < 200; ++i)
+        zoomFrequencyWindow(r, 1000, true);
     const double narrowest = std::log10(r.viewTo / r.viewFrom);
     EXPECT_GE(narrowest, 0.4 - 1e-9); // four points at ten per decade
     EXPECT_LT(narrowest * 0.8, 0.4);
     EXPECT_LT(r.viewFrom, 1000);
     EXPECT_GT(r.viewTo, 1000);
 
-    for (int i = 0; i < 200; ++i) zoomFrequencyWindow(r, 1000, false);
+    for (int i = 0; i < 200; ++i)
+        zoomFrequencyWindow(r, 1000, false);
     EXPECT_DOUBLE_EQ(r.viewFrom, 1);
     EXPECT_DOUBLE_EQ(r.viewTo, r.frequencies.back());
 
@@ -88,7 +90,7 @@ TEST(ResponseFrequencyWindow, PanningStopsAtTheEndsOfTheSweep) {
 }
 
 class ResponseViewPaint : public ::testing::Test {
-protected:
+  protected:
     test::LanguageScope english{English};
     FrequencyResponse r = lowPass();
     ResponseLayout layout;
@@ -103,7 +105,8 @@ protected:
     bool drew(const std::string& text) const { return std::ranges::count(gfx.texts(), text) > 0; }
     float xOf(double f) const {
         const FloatRect& p = layout.magnitude;
-        return float(p.left + std::log10(f / r.viewFrom) / std::log10(r.viewTo / r.viewFrom) * (p.right - p.left));
+        return float(p.left +
+                     std::log10(f / r.viewFrom) / std::log10(r.viewTo / r.viewFrom) * (p.right - p.left));
     }
     float middleY() const { return (layout.magnitude.top + layout.magnitude.bottom) / 2; }
 };
@@ -130,14 +133,16 @@ TEST_F(ResponseViewPaint, TheFrequencyAxisIsLabelledInDecadesWithPrefixes) {
     r.viewFrom = 700;
     r.viewTo = 5000; // under a decade: every line labelled
     paint();
-    for (const char* label : {"800 Hz", "1 kHz", "2 kHz", "5 kHz"}) EXPECT_TRUE(drew(label)) << label;
+    for (const char* label : {"800 Hz", "1 kHz", "2 kHz", "5 kHz"})
+        EXPECT_TRUE(drew(label)) << label;
     EXPECT_FALSE(drew("10 kHz"));
 }
 
 TEST_F(ResponseViewPaint, RowsReadGainRatioAndPhaseAtTheCursorAndTheMarkers) {
     r.cursorFrequency = 1000;
     paint();
-    for (const char* text : {"f = 1 kHz", "-3.01 dB", "0.707", "-45.0°", "fc = 1 kHz", "—"}) EXPECT_TRUE(drew(text)) << text;
+    for (const char* text : {"f = 1 kHz", "-3.01 dB", "0.707", "-45.0°", "fc = 1 kHz", "—"})
+        EXPECT_TRUE(drew(text)) << text;
     // A silent trace reads no gain and no phase, and its ratio is nothing.
     EXPECT_EQ(std::ranges::count(gfx.texts(), "—"), 2);
     EXPECT_TRUE(drew("0"));
@@ -181,7 +186,8 @@ TEST_F(ResponseViewPaint, EveryPaintEndsWhateverTheRange) {
 TEST_F(ResponseViewPaint, WithoutDataItSaysSoOrShowsTheProgress) {
     r = FrequencyResponse{};
     paint();
-    EXPECT_TRUE(drew("No frequency response – add a voltmeter or a voltage probe and a generator, and press F5."));
+    EXPECT_TRUE(
+        drew("No frequency response – add a voltmeter or a voltage probe and a generator, and press F5."));
     paint({}, 0.42);
     EXPECT_TRUE(drew("Computing the frequency response… 42 %"));
 }

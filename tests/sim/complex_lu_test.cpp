@@ -40,20 +40,23 @@ struct System {
 
 std::vector<Complex> exact(int n) {
     std::vector<Complex> x;
-    for (int i = 0; i < n; ++i) x.emplace_back(std::sin(i + 1.0), std::cos(3.0 * i));
+    for (int i = 0; i < n; ++i)
+        x.emplace_back(std::sin(i + 1.0), std::cos(3.0 * i));
     return x;
 }
 
 // Loads the system's values into the solver's slots and solves A·x = A·exact.
 double solveError(ComplexLu& lu, const std::vector<int>& slots, const System& system) {
     std::ranges::fill(lu.values(), Complex{});
-    for (std::size_t k = 0; k < slots.size(); ++k) lu.values()[std::size_t(slots[k])] += system.values[k];
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        lu.values()[std::size_t(slots[k])] += system.values[k];
     EXPECT_TRUE(lu.factor(1e-18));
     const std::vector<Complex> x = exact(system.n);
     std::vector<Complex> b = system.times(x);
     lu.solve(b);
     double worst = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) worst = std::max(worst, std::abs(b[i] - x[i]));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        worst = std::max(worst, std::abs(b[i] - x[i]));
     return worst;
 }
 
@@ -82,7 +85,9 @@ TEST_P(ComplexSolvers, RefuseASingularMatrix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DenseAndSparse, ComplexSolvers, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Sparse" : "Dense"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Sparse" : "Dense";
+                         });
 
 } // namespace
 } // namespace kestrovale

@@ -35,7 +35,8 @@ inline bool ngspiceInstalled() {
 }
 
 // Runs ngspice in batch mode; true when it succeeded. Its output goes to `logPath`.
-inline bool runNgspice(const std::string& netlistPath, const std::string& rawPath, const std::string& logPath) {
+inline bool runNgspice(const std::string& netlistPath, const std::string& rawPath,
+                       const std::string& logPath) {
     const std::string command = "SPICE_ASCIIRAWFILE=1 ngspice -b -r " + shellQuote(rawPath) + ' ' +
                                 shellQuote(netlistPath) + " >" + shellQuote(logPath) + " 2>&1";
     return std::system(command.c_str()) == 0;

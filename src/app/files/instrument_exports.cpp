@@ -56,7 +56,8 @@ void exportWaveformsCsv(App& app) {
 }
 
 void exportResponseImage(App& app) {
-    exportPicture(app, pick("frequency-response.png", "frekvencna-charakteristika.png"), responsePicture(app));
+    exportPicture(app, pick("frequency-response.png", "frekvencna-charakteristika.png"),
+                  responsePicture(app));
 }
 
 void exportResponseCsv(App& app) {

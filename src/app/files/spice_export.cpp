@@ -22,9 +22,11 @@ void exportSpiceNetlist(App& app) {
                                     "cir"};
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    SpiceRun run{app.sim.dt, effectiveWaveformTime(app.waveformTime, app.timeBaseIndex), scopeRequests(app.scope), {}};
+    SpiceRun run{
+        app.sim.dt, effectiveWaveformTime(app.waveformTime, app.timeBaseIndex), scopeRequests(app.scope), {}};
     // From the frequency response's view, the netlist sweeps as the view does.
-    if (app.responseOpen) run.ac = SpiceAcSweep{responseInput(app.sim, app.responseSweep.inputId), app.responseSweep};
+    if (app.responseOpen)
+        run.ac = SpiceAcSweep{responseInput(app.sim, app.responseSweep.inputId), app.responseSweep};
     const std::string title = app.document.path.empty()
                                   ? std::string(pick("circuit", "obvod"))
                                   : std::filesystem::path(app.document.path).filename().string();

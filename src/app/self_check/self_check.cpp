@@ -132,6 +132,11 @@ std::string editingLogLine(const EditingRun& run) {
 
 namespace {
 
+bool loadExample(App& app, const std::string& path) {
+    std::string text;
+    return !readDocumentFile(path, text) && loadDocumentText(app, text, path);
+}
+
 // Runs the example with a second oscilloscope trace and photographs the window.
 std::string photographOscilloscope(App& app, const std::function<bool(const std::string&)>& photograph) {
     ElementList& elements = app.sim.circuit.elements;
@@ -168,8 +173,7 @@ std::string photographWaveforms(App& app, const std::function<bool(const std::st
 InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
                                       const std::function<bool(const std::string& name)>& photograph) {
     InstrumentsRun run;
-    std::string text;
-    if (readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
+    if (!loadExample(app, examplePath)) {
         run.error = "the example could not be loaded";
         return run;
     }
@@ -189,13 +193,13 @@ InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
 InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
                                    const std::function<bool(const std::string& name)>& photograph) {
     InstrumentsRun run;
-    std::string text;
-    if (readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath)) {
+    if (!loadExample(app, examplePath)) {
         run.error = "the example could not be loaded";
         return run;
     }
     runCommand(app, CommandFrequencyResponse);
-    while (responseComputing(app)) advanceResponseComputation(app);
+    while (responseComputing(app))
+        advanceResponseComputation(app);
     const FrequencyResponse& response = app.response;
     if (!response.valid) {
         run.error = "the frequency response was not computed: " + app.status.text;
@@ -203,15 +207,17 @@ InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
     }
     const FloatRect& plot = app.responseLayout.magnitude;
     const double decades = std::log10(response.viewTo / response.viewFrom);
-    const float x = plot.left + float(std::log10(1000 / response.viewFrom) / decades) * (plot.right - plot.left);
+    const float x =
+        plot.left + float(std::log10(1000 / response.viewFrom) / decades) * (plot.right - plot.left);
     const int y = int((plot.top + plot.bottom) / 2);
     windowMove(app, int(x), y);
     windowPress(app, int(x), y);
     windowRelease(app);
     windowLeave(app);
     const ResponseTrace& first = response.traces.front();
-    run.summary = std::to_string(response.traces.size()) + " traces over " + std::to_string(response.frequencies.size()) +
-                  " points, " + first.name + " " + markerSummary(first.markers);
+    run.summary = std::to_string(response.traces.size()) + " traces over " +
+                  std::to_string(response.frequencies.size()) + " points, " + first.name + " " +
+                  markerSummary(first.markers);
     const bool written = photograph("frequency-response");
     runCommand(app, CommandSchematic);
     if (!written) run.error = "the screenshot could not be written";
@@ -219,7 +225,8 @@ InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
 }
 
 std::string instrumentsLogLine(const InstrumentsRun& run, const char* scenario) {
-    return std::string(scenario) + ": " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
+    return std::string(scenario) + ": " + run.summary + (run.summary.empty() ? "" : "; ") +
+           (run.error.empty() ? "ok" : run.error);
 }
 
 double selfCheckDuration(const App& app) {

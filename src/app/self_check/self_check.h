@@ -75,8 +75,8 @@ ExampleRun runExample(App& app, const std::string& path);
 std::string selfCheckLogLine(const ExampleRun& run);
 
 // Runs every .kesv file of `examplesFolder` in name order, the instruments and the frequency
-// response scenarios when the folder holds their examples, then the editing scenario, and writes the pictures and selfcheck.log
-// into `outputFolder`. True when everything ran without an error.
+// response scenarios when the folder holds their examples, then the editing scenario, and writes the pictures
+// and selfcheck.log into `outputFolder`. True when everything ran without an error.
 bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& examplesFolder,
                   ScreenshotWriter& writer);
 

@@ -154,18 +154,19 @@ Menu viewMenu(const App& app) {
 
 Menu simulationMenu(const App& app) {
     const bool real = app.settings.realMeasurement;
-    return {app.simRunning ? item(CommandRun, "Pause\tSpace", "Pozastaviť\tMedzerník")
-                           : item(CommandRun, "Run\tSpace", "Spustiť\tMedzerník"),
-            item(CommandSingleStep, "Single step\t.", "Jeden krok\t."),
-            item(CommandReset, "Reset (time = 0)\tCtrl+R", "Reset (čas = 0)\tCtrl+R"),
-            separator(),
-            item(CommandWaveforms, "Waveforms\tCtrl+T", "Priebehy\tCtrl+T", app.waveformsOpen),
-            item(CommandFrequencyResponse, "Frequency response", "Frekvenčná charakteristika", app.responseOpen),
-            separator(),
-            item(CommandIdealMeasurement, "Ideal measurement (instruments do not affect the circuit)",
-                 "Ideálne meranie (prístroje neovplyvňujú obvod)", !real),
-            item(CommandRealMeasurement, "Real measurement (internal resistance of meters and battery)",
-                 "Reálne meranie (vnútorný odpor prístrojov a batérie)", real)};
+    return {
+        app.simRunning ? item(CommandRun, "Pause\tSpace", "Pozastaviť\tMedzerník")
+                       : item(CommandRun, "Run\tSpace", "Spustiť\tMedzerník"),
+        item(CommandSingleStep, "Single step\t.", "Jeden krok\t."),
+        item(CommandReset, "Reset (time = 0)\tCtrl+R", "Reset (čas = 0)\tCtrl+R"),
+        separator(),
+        item(CommandWaveforms, "Waveforms\tCtrl+T", "Priebehy\tCtrl+T", app.waveformsOpen),
+        item(CommandFrequencyResponse, "Frequency response", "Frekvenčná charakteristika", app.responseOpen),
+        separator(),
+        item(CommandIdealMeasurement, "Ideal measurement (instruments do not affect the circuit)",
+             "Ideálne meranie (prístroje neovplyvňujú obvod)", !real),
+        item(CommandRealMeasurement, "Real measurement (internal resistance of meters and battery)",
+             "Reálne meranie (vnútorný odpor prístrojov a batérie)", real)};
 }
 
 Menu helpMenu() {
@@ -272,8 +273,11 @@ Menu responseInputMenu(const App& app) {
     const Element* driving = responseInput(app.sim, app.responseSweep.inputId);
     const int count = std::min<int>(int(inputs.size()), CommandResponseInputLast - CommandResponseInput0 + 1);
     for (int i = 0; i < count; ++i)
-        items.push_back({CommandResponseInput0 + i, inputs[std::size_t(i)]->displayName(),
-                         inputs[std::size_t(i)] == driving, false, {}});
+        items.push_back({CommandResponseInput0 + i,
+                         inputs[std::size_t(i)]->displayName(),
+                         inputs[std::size_t(i)] == driving,
+                         false,
+                         {}});
     return items;
 }
 
@@ -284,10 +288,13 @@ Menu responseRangeMenu(const App& app) {
         const SweepRange& range = responseRanges[i];
         items.push_back({CommandResponseRange0 + int(i),
                          formatQuantity(range.from, "Hz", 3) + " … " + formatQuantity(range.to, "Hz", 3),
-                         range.from == sweep.from && range.to == sweep.to, false, {}});
+                         range.from == sweep.from && range.to == sweep.to,
+                         false,
+                         {}});
     }
     items.push_back(separator());
-    items.push_back(item(CommandSettings, "Other range and density… (Settings)", "Iný rozsah a hustota… (Nastavenia)"));
+    items.push_back(
+        item(CommandSettings, "Other range and density… (Settings)", "Iný rozsah a hustota… (Nastavenia)"));
     return items;
 }
 
@@ -299,8 +306,8 @@ Menu responseContextMenu(const App& app) {
             submenu(pick("Input source", "Vstupný zdroj"), responseInputMenu(app)),
             submenu(pick("Range", "Rozsah"), responseRangeMenu(app)),
             separator(),
-            item(CommandExportResponseCsv, "Save frequency response to CSV…", "Uložiť frekvenčnú charakteristiku do CSV…",
-                 false, !computed),
+            item(CommandExportResponseCsv, "Save frequency response to CSV…",
+                 "Uložiť frekvenčnú charakteristiku do CSV…", false, !computed),
             item(CommandExportResponseImage, "Export image…", "Exportovať obrázok…", false, !computed),
             separator(),
             item(CommandSchematic, "← Back to schematic\tEsc", "← Späť na schému\tEsc")};

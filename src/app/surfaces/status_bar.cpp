@@ -38,10 +38,11 @@ const char* resultsHint(const App& app) {
                     "Klik = kurzor · koliesko = zoom času · Ctrl+koliesko = zoom zvislej osi · pravé "
                     "ťahanie = posun · pravý klik = menu · Esc = schéma");
     if (app.responseOpen)
-        return pick("Click = cursor · wheel = zoom frequency · right drag = pan · right click = menu · "
-                    "Esc = schematic",
-                    "Klik = kurzor · koliesko = zoom frekvencie · pravé ťahanie = posun · pravý klik = menu · "
-                    "Esc = schéma");
+        return pick(
+            "Click = cursor · wheel = zoom frequency · right drag = pan · right click = menu · "
+            "Esc = schematic",
+            "Klik = kurzor · koliesko = zoom frekvencie · pravé ťahanie = posun · pravý klik = menu · "
+            "Esc = schéma");
     return nullptr;
 }
 
@@ -52,7 +53,8 @@ float paintRightSide(App& app, Gfx& gfx) {
     const float y = (r.top + r.bottom) / 2;
     const Palette& p = palette();
     if (const char* hint = resultsHint(app)) {
-        gfx.drawText({r.right - 12 * s, y}, hint, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
+        gfx.drawText({r.right - 12 * s, y}, hint,
+                     {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
         return r.right - 12 * s - gfx.measureText(hint, statusTextSize * s, false).x;
     }
     const std::string zoom = zoomText(app);
@@ -99,7 +101,8 @@ StatusLine statusBarMessage(const App& app, double now) {
     if (const std::optional<double> progress = shownWaveformProgress(app))
         return {computingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"), StatusTone::Primary};
     if (const std::optional<double> progress = shownResponseProgress(app))
-        return {responseComputingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"), StatusTone::Primary};
+        return {responseComputingText(*progress) + pick("  ·  Esc = cancel", "  ·  Esc = zrušiť"),
+                StatusTone::Primary};
     if (!app.sim.error.empty()) return {"⚠ " + tr(app.sim.error), StatusTone::Danger};
     if (!app.status.text.empty() && now - app.status.time < statusMessageSeconds)
         return {app.status.text, app.status.isWarning ? StatusTone::Danger : StatusTone::Primary};

@@ -76,9 +76,12 @@ float itemWidth(Gfx& gfx, const ToolbarItem& item, float s) {
 
 bool activeTab(const App& app, const ToolbarItem& item) {
     switch (item.commandId) {
-    case CommandWaveforms: return app.waveformsOpen;
-    case CommandFrequencyResponse: return app.responseOpen;
-    default: return !app.waveformsOpen && !app.responseOpen;
+    case CommandWaveforms:
+        return app.waveformsOpen;
+    case CommandFrequencyResponse:
+        return app.responseOpen;
+    default:
+        return !app.waveformsOpen && !app.responseOpen;
     }
 }
 

@@ -209,9 +209,11 @@ std::optional<Picture> responsePicture(const App& app) {
     const float w = area.right - area.left, h = area.bottom - area.top;
     if (!app.responseOpen || w <= 0 || h <= 0) return std::nullopt;
     ResponseLayout layout;
-    layoutResponse(layout, app.response, origin(float(imageSide(w)), float(imageSide(h))), app.uiScale * imageScale);
-    return Picture{imageSide(w), imageSide(h), palette().canvasBackground,
-                   [response = &app.response, layout](Gfx& gfx) mutable { drawResponse(gfx, *response, layout, {}); }};
+    layoutResponse(layout, app.response, origin(float(imageSide(w)), float(imageSide(h))),
+                   app.uiScale * imageScale);
+    return Picture{
+        imageSide(w), imageSide(h), palette().canvasBackground,
+        [response = &app.response, layout](Gfx& gfx) mutable { drawResponse(gfx, *response, layout, {}); }};
 }
 
 } // namespace kestrovale

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/layout.h"
 #include "app/status_message.h"
+#include "app/views/computation_slices.h"
 #include "app/views/waveforms_window.h"
 #include "platform/platform.h"
 
@@ -34,9 +35,7 @@ void finishComputation(App& app) {
 
 // Sweeps for `seconds` of wall time, or to the end.
 void runSlice(App& app, double seconds) {
-    Platform& platform = *app.platform;
-    const double until = platform.now() + seconds;
-    if (!app.responseComputation->job->advance([&] { return platform.now() < until; })) finishComputation(app);
+    if (sliceEnds(*app.platform, *app.responseComputation->job, seconds)) finishComputation(app);
     requestRedraw(app);
 }
 
@@ -104,9 +103,7 @@ bool responseComputing(const App& app) {
 }
 
 std::optional<double> shownResponseProgress(const App& app) {
-    const ResponseComputation* c = app.responseComputation.get();
-    if (!c || app.platform->now() - c->startedAt < progressDelay) return std::nullopt;
-    return c->job->fraction();
+    return progressShown(*app.platform, app.responseComputation.get());
 }
 
 bool setResponseSweep(App& app, const ResponseSweep& sweep) {

@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/layout.h"
 #include "app/status_message.h"
+#include "app/views/computation_slices.h"
 #include "app/views/instruments.h"
 #include "editor/gestures.h"
 #include "io/circuit_text.h"
@@ -65,9 +66,7 @@ void finishComputation(App& app) {
 
 // Steps the computation for `seconds` of wall time, or to its end.
 void runSlice(App& app, double seconds) {
-    Platform& platform = *app.platform;
-    const double until = platform.now() + seconds;
-    if (!app.waveComputation->job->advance([&] { return platform.now() < until; })) finishComputation(app);
+    if (sliceEnds(*app.platform, *app.waveComputation->job, seconds)) finishComputation(app);
     requestRedraw(app);
 }
 
@@ -143,9 +142,7 @@ bool waveformsComputing(const App& app) {
 }
 
 std::optional<double> shownWaveformProgress(const App& app) {
-    const WaveformComputation* c = app.waveComputation.get();
-    if (!c || app.platform->now() - c->startedAt < progressDelay) return std::nullopt;
-    return c->job->fraction();
+    return progressShown(*app.platform, app.waveComputation.get());
 }
 
 double currentWaveformTime(const App& app) {

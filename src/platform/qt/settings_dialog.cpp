@@ -33,7 +33,8 @@ QRect united(const DialogRect& a, const DialogRect& b) {
 // The height the window may take on its screen, its title bar left room.
 int roomOnScreen(const QWidget& window) {
     const QScreen* screen = window.screen();
-    return screen ? std::max(240, screen->availableGeometry().height() - 48) : std::numeric_limits<int>::max();
+    return screen ? std::max(240, screen->availableGeometry().height() - 48)
+                  : std::numeric_limits<int>::max();
 }
 
 } // namespace

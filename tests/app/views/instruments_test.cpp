@@ -2,10 +2,10 @@
 
 #include "app/commands.h"
 #include "app/dialogs/settings_window.h"
-#include "app/editing_fixture.h"
 #include "app/frame.h"
 #include "app/surfaces/menus.h"
 #include "app/surfaces/status_bar.h"
+#include "app/views/views_fixture.h"
 #include "app/views/waveforms_window.h"
 #include "app/window.h"
 #include "editor/selection.h"
@@ -35,29 +35,10 @@ constexpr const char* rc = "$ dt 1e-5\n$ tdiv 1e-3\n"
                            "W 4 0 8 0 0 0 7 \"\"\n"
                            "W 4 4 8 4 0 0 8 \"\"\n";
 
-FloatPoint centre(const FloatRect& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+using test::centre;
 
-class Instruments : public test::EditingTest {
+class Instruments : public test::ViewsTest {
   protected:
-    RecordingGfx gfx;
-
-    std::string status() { return statusBarMessage(app, platform.clock).text; }
-    void paint() {
-        gfx.calls.clear();
-        paintWindow(app, gfx);
-    }
-    bool drew(const std::string& text) const { return std::ranges::count(gfx.texts(), text) > 0; }
-    void pressAt(FloatPoint p, PressKind kind = {}) {
-        windowMove(app, int(p.x), int(p.y));
-        windowPress(app, int(p.x), int(p.y), kind);
-        windowRelease(app);
-    }
-    void rightClickAt(FloatPoint p) {
-        windowButtonDown(app, MouseButton::Right, int(p.x), int(p.y));
-        windowButtonUp(app, MouseButton::Right, int(p.x), int(p.y));
-    }
     const ScopeTrace& trace(std::size_t k) const { return app.scope.traces.at(k); }
 };
 

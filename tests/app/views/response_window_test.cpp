@@ -2,14 +2,11 @@
 
 #include "app/commands.h"
 #include "app/dialogs/settings_window.h"
-#include "app/editing_fixture.h"
 #include "app/frame.h"
 #include "app/surfaces/menus.h"
-#include "app/surfaces/status_bar.h"
 #include "app/surfaces/toolbar.h"
 #include "app/views/instruments.h"
-#include "app/window.h"
-#include "render/recording_gfx.h"
+#include "app/views/views_fixture.h"
 #include "support/files.h"
 #include "support/ladder_circuit.h"
 
@@ -35,22 +32,10 @@ constexpr const char* lowPass = "AC 0 4 0 0 0 0 1 \"G1\" amp=1\n"
                                 "W 4 4 8 4 0 0 8 \"\"\n"
                                 "BAT 12 4 12 0 0 0 9 \"B1\" v=1.5\n";
 
-FloatPoint centre(const FloatRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+using test::centre;
 
-class ResponseWindow : public test::EditingTest {
-protected:
-    RecordingGfx gfx;
-
-    std::string status() { return statusBarMessage(app, platform.clock).text; }
-    void paint() {
-        gfx.calls.clear();
-        paintWindow(app, gfx);
-    }
-    bool drew(const std::string& text) const { return std::ranges::count(gfx.texts(), text) > 0; }
-    void rightClickAt(FloatPoint p) {
-        windowButtonDown(app, MouseButton::Right, int(p.x), int(p.y));
-        windowButtonUp(app, MouseButton::Right, int(p.x), int(p.y));
-    }
+class ResponseWindow : public test::ViewsTest {
+  protected:
     const ResponseTrace& trace() const { return app.response.traces.at(0); }
     // Presses the toolbar's tab for `command`, as laid out by the last paint.
     void pressTab(int command) {
@@ -186,7 +171,8 @@ TEST_F(ResponseWindow, AFailureIsAWarningAndLeavesNothingDrawn) {
     EXPECT_EQ(status().rfind("No input source.", 0), 0u) << status();
     EXPECT_TRUE(app.status.isWarning);
     paint();
-    EXPECT_TRUE(drew("No frequency response – add a voltmeter or a voltage probe and a generator, and press F5."));
+    EXPECT_TRUE(
+        drew("No frequency response – add a voltmeter or a voltage probe and a generator, and press F5."));
 }
 
 TEST_F(ResponseWindow, TheTableThePictureAndTheNetlistGoThroughTheSaveDialog) {
@@ -201,7 +187,11 @@ TEST_F(ResponseWindow, TheTableThePictureAndTheNetlistGoThroughTheSaveDialog) {
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
     EXPECT_EQ(platform.fileDialogs[0].defaultExtension, "csv");
     const std::string csv = test::readFile(*platform.chosenPath);
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF" "f [Hz];V1: |H| [dB];V1: φ [°]\r\n1;-0.000172318;-0.359995\r\n", 0), 0u) << csv.substr(0, 60);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "f [Hz];V1: |H| [dB];V1: φ [°]\r\n1;-0.000172318;-0.359995\r\n",
+                        0),
+              0u)
+        << csv.substr(0, 60);
     EXPECT_EQ(status(), "Saved: " + *platform.chosenPath);
 
     platform.chosenPath = folder.path("low-pass.png");
@@ -261,7 +251,8 @@ TEST_F(ResponseWindow, ALongSweepShowsItsProgressAndEscKeepsWhatIsDone) {
     EXPECT_TRUE(app.responseOpen);
     ASSERT_TRUE(app.response.valid);
     EXPECT_LT(app.response.frequencies.size(), 301u);
-    EXPECT_EQ(status().rfind("Calculation cancelled – frequency response kept for 1 Hz … ", 0), 0u) << status();
+    EXPECT_EQ(status().rfind("Calculation cancelled – frequency response kept for 1 Hz … ", 0), 0u)
+        << status();
 }
 
 } // namespace
