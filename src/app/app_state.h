@@ -115,6 +115,9 @@ struct App {
     // The owned windows; the main window takes no input while one is open.
     std::optional<PropertiesForm> properties; // while the properties window is open
     bool settingsWindowOpen = false;
+    // The tallest client area an owned window may take: the screen's work area less a title bar
+    // (pixels); 0 for no limit.
+    int ownedWindowHeightLimit = 0;
 
     App();
     ~App();

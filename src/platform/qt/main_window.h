@@ -49,6 +49,13 @@ private:
     void runFrame();
     void updateScale();
     void updateCursor(int x, int y);
+    // How tall an owned window may be on the screen the window is on.
+    void updateOwnedWindowLimit();
+    // The properties or settings window while one is open, else null.
+    QWidget* openOwnedWindow() const;
+    // While an owned window is open this one takes no input; a press or a click on it hands the
+    // keyboard to the owned window.
+    bool blockedInput(QEvent* event);
 };
 
 } // namespace kestrovale

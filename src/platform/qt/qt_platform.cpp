@@ -182,7 +182,7 @@ bool QtPlatform::userSpeaksSlovakOrCzech() { return kestrovale::userSpeaksSlovak
 bool QtPlatform::showPropertiesWindow(App& app) {
     if (!showsWindows()) return false;
     properties = new PropertiesDialog(app, dialogParent, requestFrame);
-    properties->open();
+    properties->show();
     return true;
 }
 
@@ -194,7 +194,7 @@ bool QtPlatform::showSettingsWindow(App& app) {
     if (!showsWindows()) return false;
     if (!settings) {
         settings = new SettingsDialog(app, dialogParent, requestFrame);
-        settings->open();
+        settings->show();
     }
     settings->raise();
     settings->activateWindow();

@@ -64,6 +64,7 @@ void SettingsDialog::build() {
     setFixedSize(form.width, form.height);
     content = new QWidget(this);
     content->setGeometry(0, 0, form.width, form.height);
+    rows = bandParent(content, form.band, form.width);
     for (const SettingsRow& row : form.rows)
         addRow(row, form);
     auto* defaults = new QPushButton(qtText(form.defaultsText), content);
@@ -83,11 +84,11 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
     const int id = row.id;
     switch (row.control) {
     case SettingsControl::Section:
-        staticText(content, row.label, row.labelRect)->setFont(dialogFont(form.sectionFontPixels, true));
+        staticText(rows, row.label, row.labelRect)->setFont(dialogFont(form.sectionFontPixels, true));
         break;
     case SettingsControl::List: {
-        staticText(content, row.label, row.labelRect);
-        auto* list = new QComboBox(content);
+        staticText(rows, row.label, row.labelRect);
+        auto* list = new QComboBox(rows);
         for (const std::string& choice : row.choices)
             list->addItem(qtText(choice));
         list->setCurrentIndex(row.selected);
@@ -99,7 +100,7 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
     }
     case SettingsControl::Check: {
         // The box and its label are one control: a click on either toggles it.
-        auto* box = new QCheckBox(qtText(row.label), content);
+        auto* box = new QCheckBox(qtText(row.label), rows);
         box->setChecked(row.checked);
         box->setGeometry(united(row.controlRect, row.labelRect));
         connect(box, &QCheckBox::clicked, this,
@@ -108,8 +109,8 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
         break;
     }
     case SettingsControl::Edit: {
-        staticText(content, row.label, row.labelRect);
-        auto* edit = new QLineEdit(qtText(row.text), content);
+        staticText(rows, row.label, row.labelRect);
+        auto* edit = new QLineEdit(qtText(row.text), rows);
         edit->setGeometry(qtRect(row.controlRect));
         connect(edit, &QLineEdit::editingFinished, this,
                 [this, id, edit] { after([&] { editSetting(app, id, edit->text().toStdString()); }); });
@@ -117,7 +118,7 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
         break;
     }
     case SettingsControl::Hint: {
-        QLabel* hint = staticText(content, row.label, row.labelRect, Qt::AlignLeft | Qt::AlignTop);
+        QLabel* hint = staticText(rows, row.label, row.labelRect, Qt::AlignLeft | Qt::AlignTop);
         hint->setWordWrap(true);
         setTextColour(hint, kestrovale::palette().textSecondary);
         break;

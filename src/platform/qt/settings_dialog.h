@@ -33,6 +33,7 @@ class SettingsDialog : public QDialog {
     App& app;
     std::function<void()> changed;
     QWidget* content = nullptr; // every control; replaced whole by a rebuild
+    QWidget* rows = nullptr;    // where the rows go: `content`, or the inside of its scroll area
     std::map<int, QWidget*> controls;
     bool rebuildPending = false;
     bool rebuilding = false; // a field losing the focus while it is deleted applies nothing
