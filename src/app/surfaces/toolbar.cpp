@@ -15,7 +15,7 @@ namespace kestrovale {
 
 namespace {
 
-constexpr float labelSize = 14;
+constexpr float labelSize = toolbarLabelSize;
 constexpr float iconSize = 16;
 
 // How wide the buttons are and how far apart; a narrow window takes the compact set.

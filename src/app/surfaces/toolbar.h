@@ -38,6 +38,9 @@ struct ToolbarState {
     int openMenu = 0;      // the number of the menu that is open; its button looks pressed
 };
 
+// The size of the menu buttons' and tabs' labels (pixels at 96 dpi); the menus take it too.
+constexpr float toolbarLabelSize = 14;
+
 // The tooltip of a hovered icon button shows after this long.
 constexpr double toolbarTooltipDelay = 0.5;
 

@@ -2,6 +2,7 @@
 
 #include "app/files/examples.h"
 #include "model/translation.h"
+#include "platform/qt/dialog_style.h"
 #include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_menu.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -20,10 +22,14 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <iostream>
 
@@ -65,6 +71,7 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
                     dialogParent);
     box.setTextFormat(Qt::PlainText); // a file name is never read as markup
     box.setDefaultButton(defaultButton);
+    applyDialogColours(&box);
     // Qt's translations leave these buttons in English.
     const struct {
         QMessageBox::StandardButton button;
@@ -110,11 +117,52 @@ std::optional<std::string> QtPlatform::chooseFile(const FileDialogRequest& reque
     for (const FileFilter& filter : request.filters)
         filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
     QFileDialog dialog(dialogParent, QString(), QString::fromStdString(request.proposedName), filters.join(";;"));
+    // Qt's own dialog on every system, so that it takes the theme, the language and the size
+    // kept from the last time.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    prepareFileDialog(dialog);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    rememberFileDialogSize(dialog.size());
+    if (!chosen) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+void QtPlatform::prepareFileDialog(QFileDialog& dialog) {
+    applyDialogColours(&dialog);
+    // Qt's translations leave the Cancel button in English.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+            cancel->setText(pick("Cancel", "Zrušiť"));
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(fileDialogSize(dialog));
+    // The name takes what the other columns leave; size, type and date show whole.
+    if (auto* files = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
+QSize QtPlatform::fileDialogSize(const QWidget& dialog) const {
+    const float s = float(dialog.logicalDpiX()) / 96.0f;
+    QSize size(scaledPixels(fileDialogWidth, s), scaledPixels(fileDialogHeight, s));
+    if (store) {
+        const std::optional<int> width = store->read("FileDialogWidth"), height = store->read("FileDialogHeight");
+        if (width && height && *width > 0 && *height > 0) size = QSize(*width, *height);
+    }
+    const QScreen* screen = dialogParent ? dialogParent->screen() : QGuiApplication::primaryScreen();
+    if (screen) size = size.boundedTo(screen->availableGeometry().size() - QSize(scaledPixels(16, s), scaledPixels(48, s)));
+    return size;
+}
+
+void QtPlatform::rememberFileDialogSize(QSize size) {
+    if (!store) return;
+    store->write("FileDialogWidth", size.width());
+    store->write("FileDialogHeight", size.height());
 }
 
 void QtPlatform::putCircuitOnClipboard(const std::string& text) {
