@@ -49,6 +49,8 @@ struct WindowAreas {
 struct DocumentState {
     std::string path; // empty for a circuit never saved
     bool modified = false;
+    // The file name of the example a circuit never saved was opened from; Save proposes it.
+    std::string exampleName;
 };
 
 struct MouseState {

@@ -69,7 +69,18 @@ void openExample(App& app, int index) {
         return;
     }
     if (!promptSaveChanges(app) || !loadDocumentText(app, text, "")) return;
+    app.document.exampleName = fs::path(path).filename().string();
     // The notes speak the interface's language, as the title in the menu did.
+    retranslateElements(app.sim.circuit.elements);
+    requestRedraw(app);
+}
+
+void speakExampleLanguage(App& app, const std::string& path, std::string_view text) {
+    const std::string folder = app.platform->examplesFolder();
+    if (folder.empty()) return;
+    std::string example;
+    const fs::path installed = fs::path(folder) / fs::path(path).filename();
+    if (readDocumentFile(installed.string(), example) || example != text) return;
     retranslateElements(app.sim.circuit.elements);
     requestRedraw(app);
 }

@@ -2,6 +2,7 @@
 // File → Examples: the example circuits installed with the program, listed by their titles.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrovale {
@@ -24,8 +25,12 @@ std::vector<ExampleCircuit> listExamples(const std::string& folder);
 std::vector<ExampleCircuit> findExamples(App& app);
 
 // Opens example `index` of the menu as a new circuit that was never saved, once the save-changes
-// question allows, so that Save asks for a name and the example itself stays as it was. Its notes
-// come in the interface language.
+// question allows, so that Save asks for a name (proposing the example's) and the example itself
+// stays as it was. Its notes come in the interface language; the title names the example.
 void openExample(App& app, int index);
+
+// After a file was opened by its path: when it is one of the installed examples, byte for byte,
+// its notes come in the interface language, as from the menu.
+void speakExampleLanguage(App& app, const std::string& path, std::string_view text);
 
 } // namespace kestrovale

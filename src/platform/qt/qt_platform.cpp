@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
@@ -138,6 +139,11 @@ void QtPlatform::prepareFileDialog(QFileDialog& dialog) {
             cancel->setText(pick("Cancel", "Zrušiť"));
     dialog.setViewMode(QFileDialog::Detail);
     dialog.resize(fileDialogSize(dialog));
+    // The places on the left wide enough for their names.
+    if (auto* places = dialog.findChild<QSplitter*>()) {
+        const int left = scaledPixels(170, float(dialog.logicalDpiX()) / 96.0f);
+        places->setSizes({left, std::max(left, dialog.width() - left)});
+    }
     // The name takes what the other columns leave; size, type and date show whole.
     if (auto* files = dialog.findChild<QTreeView*>()) {
         QHeaderView* header = files->header();
