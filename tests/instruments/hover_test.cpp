@@ -27,6 +27,7 @@ struct HoverCase {
     Lines english;
     Lines slovak;
     bool realMeasurement = false;
+    bool solution = true; // a step has been accepted since the circuit was built
     friend void PrintTo(const HoverCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -55,7 +56,7 @@ Lines hoverLines(const HoverCase& c) {
     ElementPtr e = createElement(c.kind);
     if (c.state) c.state(*e);
     Lines lines;
-    e->hoverInfo(lines, {c.realMeasurement});
+    e->hoverInfo(lines, {c.realMeasurement, c.solution});
     return lines;
 }
 
@@ -71,13 +72,51 @@ TEST_P(HoverLines, InEnglishAndSlovak) {
 }
 
 const HoverCase hoverCases[] = {
-    {"NeverSolvedResistor", KindResistor, named("R1"), {"R1 – Resistor"}, {"R1 – Rezistor"}},
+    {"NeverSolvedResistor", KindResistor, named("R1"), {"R1 – Resistor"}, {"R1 – Rezistor"}, false, false},
+    // A built circuit holds zeros where the solution will be; they are no reading.
+    {"BuiltButNeverSolvedResistor",
+     KindResistor,
+     named("R1", solved({0, 0})),
+     {"R1 – Resistor"},
+     {"R1 – Rezistor"},
+     false,
+     false},
+    {"NeverSolvedInductor", KindInductor, named("L1", solved({0, 0})), {"L1 – Inductor"}, {"L1 – Cievka"}, false,
+     false},
+    {"NeverSolvedLampKeepsItsRating",
+     KindLamp,
+     named("Z1", solved({0, 0})),
+     {"Z1 – Lamp", "R = 28.8 Ω"},
+     {"Z1 – Žiarovka", "R = 28.8 Ω"},
+     false,
+     false},
+    {"NeverSolvedBurntLed",
+     KindLED,
+     named("D1", solved({0, 0}, 0, as<LED>([](LED& d) { d.burnt = true; }))),
+     {"D1 – LED", "The LED burnt out (overcurrent) – click to replace it."},
+     {"D1 – LED dióda", "LED zhorela (nadprúd) – kliknutím ju vymeníte."},
+     false,
+     false},
+    {"NeverSolvedBatteryShowsItsSetting",
+     KindBattery,
+     named("B1", solved({0, 0})),
+     {"B1 – Battery", "U = 4.5 V"},
+     {"B1 – Batéria", "U = 4.5 V"},
+     false,
+     false},
+    {"NeverSolvedVoltmeter",
+     KindVoltmeter,
+     named("V1", solved({0, 0})),
+     {"V1 – Voltmeter", "Ideal instrument"},
+     {"V1 – Voltmeter", "Ideálny prístroj"},
+     false,
+     false},
     {"Resistor",
      KindResistor,
      named("R1", solved({5, 1}, 0.004)),
      {"R1 – Resistor", "U = 4 V", "I = 4 mA", "P = 16 mW"},
      {"R1 – Rezistor", "U = 4 V", "I = 4 mA", "P = 16 mW"}},
-    {"UnnamedUnsolvedWire", KindWire, {}, {"Wire"}, {"Vodič"}},
+    {"UnnamedUnsolvedWire", KindWire, solved({0, 0}), {"Wire"}, {"Vodič"}, false, false},
     {"Wire",
      KindWire,
      solved({3.3, 3.3}, 0.002),
@@ -92,8 +131,10 @@ const HoverCase hoverCases[] = {
     {"NegativeRail",
      KindRail,
      [](Element& e) { e.props[0].value = -12; },
-     {"Supply rail -12 V", "I = 0 A (supplied)", "P = 0 W (supplied)"},
-     {"Napájací bod -12 V", "I = 0 A (dodávaný)", "P = 0 W (dodávaný)"}},
+     {"Supply rail -12 V"},
+     {"Napájací bod -12 V"},
+     false,
+     false},
     {"ChangeoverSwitchShowsItsTitleAlone",
      KindSPDT,
      named("S1", solved({5, 5, 0})),
@@ -110,8 +151,10 @@ const HoverCase hoverCases[] = {
     {"PotentiometerAtItsEnd",
      KindPot,
      [](Element& e) { e.props[1].value = 1.4; },
-     {"Potentiometer", "Wiper position: 100 %", "R(A–wiper) = 10 kΩ", "R(wiper–B) = 10 mΩ", "P = 0 W"},
-     {"Potenciometer", "Poloha bežca: 100 %", "R(A–bežec) = 10 kΩ", "R(bežec–B) = 10 mΩ", "P = 0 W"}},
+     {"Potentiometer", "Wiper position: 100 %", "R(A–wiper) = 10 kΩ", "R(wiper–B) = 10 mΩ"},
+     {"Potenciometer", "Poloha bežca: 100 %", "R(A–bežec) = 10 kΩ", "R(bežec–B) = 10 mΩ"},
+     false,
+     false},
     {"Capacitor",
      KindCapacitor,
      named("C1", solved({10, 0})),
@@ -163,8 +206,10 @@ const HoverCase hoverCases[] = {
     {"SquareGeneratorHasNoRmsLine",
      KindSquare,
      {},
-     {"Square wave generator", "Amplitude 2.5 V, f = 10 Hz", "I = 0 A"},
-     {"Generátor obdĺžnika", "Amplitúda 2.5 V, f = 10 Hz", "I = 0 A"}},
+     {"Square wave generator", "Amplitude 2.5 V, f = 10 Hz"},
+     {"Generátor obdĺžnika", "Amplitúda 2.5 V, f = 10 Hz"},
+     false,
+     false},
     {"SwitchOn",
      KindSwitch,
      named("S1", solved({5, 5}, 0.01, [](Element& e) { e.props[0].value = 1; })),
@@ -174,7 +219,9 @@ const HoverCase hoverCases[] = {
      KindSwitch,
      named("S1"),
      {"S1 – Switch", "Off (click to switch on)"},
-     {"S1 – Spínač", "Vypnutý (kliknutím zapnete)"}},
+     {"S1 – Spínač", "Vypnutý (kliknutím zapnete)"},
+     false,
+     false},
     {"BlownFuse",
      KindFuse,
      named("F1", solved({5, 0}, 0, as<Fuse>([](Fuse& f) { f.blown = true; }))),
@@ -204,9 +251,11 @@ const HoverCase hoverCases[] = {
       "P = 5.01 mW"}},
     {"UnsolvedTransistorShowsItsTitleAlone",
      KindNPN,
-     named("Q1"),
+     named("Q1", solved({0, 0, 0})),
      {"Q1 – NPN transistor"},
-     {"Q1 – Tranzistor NPN"}},
+     {"Q1 – Tranzistor NPN"},
+     false,
+     false},
     {"SaturatedMosfet",
      KindNMOS,
      named("M1", solved({5, 10, 0}, 0, as<MOSFET>([](MOSFET& m) { m.drainCurrent = 0.2; }))),

@@ -60,7 +60,7 @@ void paintElementTooltip(App& app, Gfx& gfx) {
     }
     if (now - tooltip.hoverSince <= tooltipDelay) return;
     std::vector<std::string> lines;
-    hovered->hoverInfo(lines, {app.settings.realMeasurement});
+    hovered->hoverInfo(lines, {app.settings.realMeasurement, app.sim.solved});
     const float s = app.uiScale;
     const FloatRect& c = app.areas.canvas;
     const FloatRect bounds{c.left + 6 * s, c.top, c.right - 6 * s, c.bottom - 6 * s};

@@ -164,10 +164,13 @@ TEST_F(Instruments, TheTooltipWaitsFourHundredMillisecondsAndFollowsTheSimulatio
     platform.clock += 0.11;
     paint();
     EXPECT_TRUE(drew("R1 – Resistor"));
-    EXPECT_TRUE(drew("I = 0 A"));
+    EXPECT_FALSE(drew("I = 0 A")) << "never simulated: the title alone";
     user.key(Key::Period);
     paint();
-    EXPECT_FALSE(drew("I = 0 A")); // the numbers move with the simulation
+    // The numbers come with the solution and move with the simulation.
+    EXPECT_TRUE(drew("I = " + formatQuantity(app.sim.findElementById(2)->current(), "A", 3)));
+    user.key(Key::Period);
+    paint();
     EXPECT_TRUE(drew("I = " + formatQuantity(app.sim.findElementById(2)->current(), "A", 3)));
 
     user.moveTo({4, 2}); // another element starts the wait again
