@@ -424,9 +424,9 @@ TEST_F(Instruments, TheMouseMovesTheCursorAndTheTimeWindowInTheView) {
     EXPECT_TRUE(platform.menus.empty());
 
     windowWheel(app, x, y, -120, true);
-    EXPECT_TRUE(app.waves.manualVerticalRange);
+    EXPECT_TRUE(app.waves.manualRanges[QuantityVoltage].on) << "the volts' pane is on top";
     user.key(Key::Home);
-    EXPECT_FALSE(app.waves.manualVerticalRange);
+    EXPECT_FALSE(app.waves.manualRanges[QuantityVoltage].on);
     EXPECT_EQ(app.waves.viewEnd, 0.01);
 }
 
