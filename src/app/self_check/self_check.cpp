@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/files/open_document.h"
 #include "app/frame.h"
+#include "app/layout.h"
 #include "app/self_check/scripted_user.h"
 #include "app/views/waveforms_window.h"
 #include "app/window.h"
@@ -184,6 +185,54 @@ InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
     return run;
 }
 
+namespace {
+
+// Photographs the example in the window as it is, then its Waveforms view.
+std::string photographNarrowWindow(App& app, NarrowWindowRun& run,
+                                   const std::function<bool(const std::string&)>& photograph) {
+    simulateFor(app, 0.005);
+    // The picture shows the window as a user meets it: no pointer, no message of earlier work.
+    windowLeave(app);
+    app.status = {};
+    const bool shown = photograph("narrow");
+    if (!app.toolbar.hidden.empty()) return "the toolbar does not show every button";
+    run.summary = "every toolbar button shown";
+    runCommand(app, CommandWaveforms);
+    while (waveformsComputing(app)) advanceWaveformComputation(app);
+    const bool viewShown = photograph("narrow-waveforms");
+    runCommand(app, CommandSchematic);
+    std::string units;
+    for (const WaveformsPane& pane : app.waveLayout.panes)
+        units += (units.empty() ? "" : ", ") + std::string(quantityUnit(pane.quantity));
+    run.summary += "; waveforms in " + std::to_string(app.waveLayout.panes.size()) + " panes (" + units + ")";
+    if (app.waveLayout.panes.size() < 2) return "the waveforms share one pane";
+    return shown && viewShown ? "" : "the screenshot could not be written";
+}
+
+} // namespace
+
+NarrowWindowRun runNarrowWindowScenario(App& app, const std::string& examplePath,
+                                        const std::function<bool(const std::string& name)>& photograph) {
+    NarrowWindowRun run;
+    const float width = app.clientWidth, height = app.clientHeight;
+    app.clientWidth = 1000 * app.uiScale;
+    app.clientHeight = 640 * app.uiScale;
+    layoutWindow(app);
+    std::string text;
+    if (readDocumentFile(examplePath, text) || !loadDocumentText(app, text, examplePath))
+        run.error = "the example could not be loaded";
+    else
+        run.error = photographNarrowWindow(app, run, photograph);
+    app.clientWidth = width;
+    app.clientHeight = height;
+    layoutWindow(app);
+    return run;
+}
+
+std::string narrowWindowLogLine(const NarrowWindowRun& run) {
+    return "narrow window: " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
+}
+
 std::string instrumentsLogLine(const InstrumentsRun& run) {
     return "instruments: " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
 }
@@ -249,6 +298,14 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
         });
         (run.error.empty() ? passed : failed) += 1;
         log << instrumentsLogLine(run) << '\n';
+    }
+    const fs::path narrow = fs::path(examplesFolder) / narrowWindowExample;
+    if (fs::is_regular_file(narrow, error)) {
+        const NarrowWindowRun run = runNarrowWindowScenario(app, narrow.string(), [&](const std::string& name) {
+            return writer.writeWindow(app, (out / (name + ".png")).string());
+        });
+        (run.error.empty() ? passed : failed) += 1;
+        log << narrowWindowLogLine(run) << '\n';
     }
     EditingRun editing = runEditingScenario(app);
     if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())

@@ -56,6 +56,23 @@ InstrumentsRun runInstrumentsScenario(App& app, const std::string& examplePath,
 // "instruments: 2 oscilloscope traces of 600 samples beside 1 meter; waveforms of 2 traces …; ok"
 std::string instrumentsLogLine(const InstrumentsRun& run);
 
+// The example photographed in the smallest window allowed.
+constexpr const char* narrowWindowExample = "rlc_resonance.kesv";
+
+struct NarrowWindowRun {
+    std::string summary; // what the pictures show, for the log
+    std::string error;   // empty when everything did what it should
+};
+
+// In a window of the smallest size allowed (1000 × 640), loads the example, runs it and
+// photographs the window as "narrow", then its Waveforms view as "narrow-waveforms": the toolbar
+// must show every button and the view a pane for each unit its traces use. The window gets its
+// size back afterwards.
+NarrowWindowRun runNarrowWindowScenario(App& app, const std::string& examplePath,
+                                        const std::function<bool(const std::string& name)>& photograph);
+// "narrow window: every toolbar button shown; waveforms in 2 panes (V, A); ok"
+std::string narrowWindowLogLine(const NarrowWindowRun& run);
+
 // 0.5 s of simulated time, or the circuit's waveform time when that is shorter.
 double selfCheckDuration(const App& app);
 
