@@ -38,7 +38,7 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
                         !readDocumentFile(*commandLine.file, text) &&
                         loadDocumentText(app, text, *commandLine.file);
     if (loaded) {
-        speakExampleLanguage(app, *commandLine.file, text);
+        adoptInstalledExample(app, *commandLine.file, text);
         rememberRecentFile(app, *commandLine.file);
     } else
         loadDocumentText(app, emptyCircuitText, "");

@@ -29,8 +29,10 @@ std::vector<ExampleCircuit> findExamples(App& app);
 // stays as it was. Its notes come in the interface language; the title names the example.
 void openExample(App& app, int index);
 
-// After a file was opened by its path: when it is one of the installed examples, byte for byte,
-// its notes come in the interface language, as from the menu.
-void speakExampleLanguage(App& app, const std::string& path, std::string_view text);
+// After a file was opened by its path (Open, a drop, the command line): when it is one of the
+// installed examples, byte for byte, it becomes that example as the menu opens it — its notes in
+// the interface language, a circuit never saved whose Save proposes the example's name — so that
+// saving never writes the translated notes over the example.
+void adoptInstalledExample(App& app, const std::string& path, std::string_view text);
 
 } // namespace kestrovale

@@ -66,7 +66,7 @@ bool openDocumentFile(App& app, const std::string& path) {
         return false;
     }
     if (!loadDocumentText(app, text, path)) return false;
-    speakExampleLanguage(app, path, text);
+    adoptInstalledExample(app, path, text);
     rememberRecentFile(app, path);
     return true;
 }

@@ -268,9 +268,10 @@ TEST_F(FileCommands, AnExampleOpensAsANewCircuitThatSaveNeverOverwrites) {
     EXPECT_EQ(windowTitle(app), "Kestrovale – New circuit");
 }
 
-// An example opened by its path (Open, a drop, the command line) speaks the interface language
-// as from the menu; a copy that was changed is the user's own file and stays as written.
-TEST_F(FileCommands, AnInstalledExampleOpenedByItsPathSpeaksTheInterfaceLanguage) {
+// An example opened by its path (Open, a drop, the command line) is the example as the menu
+// opens it: its notes in the interface language, and a Save that never writes them over the
+// example. A copy that was changed is the user's own file and stays as written.
+TEST_F(FileCommands, AnInstalledExampleOpenedByItsPathIsTheExampleAsTheMenuOpensIt) {
     std::string example;
     ASSERT_FALSE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/led_switch.kesv", example));
     const std::string same = folder.write("led_switch.kesv", example);
@@ -288,6 +289,14 @@ TEST_F(FileCommands, AnInstalledExampleOpenedByItsPathSpeaksTheInterfaceLanguage
     EXPECT_NE(english, slovak);
     EXPECT_EQ(english, tr(slovak));
     EXPECT_FALSE(app.document.modified);
+    EXPECT_EQ(windowTitle(app), "Kestrovale – led_switch.kesv (example)");
+    platform.chosenPath.reset();
+    runCommand(app, CommandSave);
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_EQ(platform.fileDialogs[0].proposedName, "led_switch.kesv");
+    EXPECT_EQ(test::readFile(same), example) << "the example stays as it was";
+    ASSERT_TRUE(openDocumentFile(app, edited));
+    EXPECT_EQ(app.document.path, edited);
     EXPECT_EQ(windowTitle(app), "Kestrovale – led_switch.kesv");
 }
 
