@@ -192,9 +192,15 @@ void paintCursorValues(Gfx& gfx, const Oscilloscope& scope, const std::vector<Pl
     }
     const std::vector<float> at = spreadLabels(wanted, 16 * s, plot.r.top, plot.r.bottom);
     const bool left = view.mouseX + 8 * s + widest > plot.r.right;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        gfx.drawText({view.mouseX + (left ? -8 : 8) * s, at[i]}, texts[i],
+    const float x = view.mouseX + (left ? -8 : 8) * s;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        // On a backing of the plot's colour, so that no curve runs through the digits.
+        const float width = gfx.measureText(texts[i], size, true).x, from = left ? x - width : x;
+        gfx.drawRoundRect({from - 3 * s, at[i] - 8 * s, from + width + 3 * s, at[i] + 8 * s}, 3 * s,
+                          withAlpha(palette().plotBackground, 0.85f), 0, true);
+        gfx.drawText({x, at[i]}, texts[i],
                      {scope.traces[shown[i]].color, size, (left ? AlignRight : AlignLeft) | AlignVCenter, true});
+    }
 }
 
 void paintTraces(Gfx& gfx, Oscilloscope& scope, const PlotArea& plot, const ScopeView& view) {
