@@ -15,7 +15,9 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTreeView>
 #include <QMessageBox>
@@ -156,6 +158,31 @@ TEST(QtPlatform, QuestionButtonsSpeakTheInterfaceLanguage) {
         EXPECT_EQ(platform.askSaveChanges("?"), SaveAnswer::Discard);
         EXPECT_EQ(shown, c.buttons);
     }
+}
+
+// The help is taller than the offscreen screen (800 × 600): it scrolls in a box that fits, the
+// whole text still there and the button in view.
+TEST(QtPlatform, AMessageTallerThanTheScreenScrollsInsideItsBox) {
+    QWidget window;
+    window.show();
+    QtPlatform platform([] {});
+    platform.dialogParent = &window;
+    test::LanguageScope english(English);
+    std::string text;
+    for (int line = 0; line < 80; ++line)
+        text += "Line " + std::to_string(line) + " of a long help text\n";
+    const int available = window.screen()->availableGeometry().height();
+    QTimer::singleShot(300, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->height(), available);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().endsWith("Line 79 of a long help text\n"));
+        EXPECT_NE(qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget()), nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    platform.showInformation("Kestrovale – controls", text);
 }
 
 // The save dialog in the dark theme and in Slovak: the theme's colours, a Slovak Cancel without

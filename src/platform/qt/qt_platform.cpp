@@ -17,15 +17,19 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
@@ -83,7 +87,34 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
                        {QMessageBox::Cancel, "Cancel", "Zrušiť"}};
     for (const auto& b : buttonTexts)
         if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
+    fitMessageToScreen(box);
     return QMessageBox::StandardButton(box.exec());
+}
+
+// A text taller than the screen allows (the help at a large interface scale on a low screen)
+// scrolls inside the box, whose buttons stay in view.
+void QtPlatform::fitMessageToScreen(QMessageBox& box) const {
+    const QScreen* screen = dialogParent ? dialogParent->screen() : QGuiApplication::primaryScreen();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!screen || !grid || !label) return;
+    // The title bar and a margin, as for the owned windows.
+    const int limit = screen->availableGeometry().height() - scaledPixels(40, float(box.logicalDpiX()) / 96.0f);
+    const int excess = box.sizeHint().height() - limit;
+    if (excess <= 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setBackgroundRole(QPalette::Window);
+    const int labelHeight = label->sizeHint().height();
+    area->setWidget(label);
+    area->setWidgetResizable(true);
+    area->setFixedHeight(std::max(scaledPixels(120, float(box.logicalDpiX()) / 96.0f), labelHeight - excess));
+    area->setMinimumWidth(label->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    grid->addWidget(area, row, column, rows, columns);
 }
 
 void QtPlatform::showError(const std::string& text) {

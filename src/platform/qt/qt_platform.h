@@ -86,6 +86,7 @@ public:
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
                                            const std::string& text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton);
+    void fitMessageToScreen(QMessageBox& box) const;
 
     bool showsWindows() const { return !headless && dialogParent; }
 
