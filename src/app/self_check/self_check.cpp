@@ -291,22 +291,19 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
         (run.error.empty() ? passed : failed) += 1;
         log << selfCheckLogLine(run) << '\n';
     }
-    const fs::path instruments = fs::path(examplesFolder) / instrumentsExample;
-    if (fs::is_regular_file(instruments, error)) {
-        const InstrumentsRun run = runInstrumentsScenario(app, instruments.string(), [&](const std::string& name) {
-            return writer.writeWindow(app, (out / (name + ".png")).string());
-        });
-        (run.error.empty() ? passed : failed) += 1;
-        log << instrumentsLogLine(run) << '\n';
-    }
-    const fs::path narrow = fs::path(examplesFolder) / narrowWindowExample;
-    if (fs::is_regular_file(narrow, error)) {
-        const NarrowWindowRun run = runNarrowWindowScenario(app, narrow.string(), [&](const std::string& name) {
-            return writer.writeWindow(app, (out / (name + ".png")).string());
-        });
-        (run.error.empty() ? passed : failed) += 1;
-        log << narrowWindowLogLine(run) << '\n';
-    }
+    const auto photograph = [&](const std::string& name) {
+        return writer.writeWindow(app, (out / (name + ".png")).string());
+    };
+    // A scenario on an example of the folder, when the folder holds it.
+    const auto scenario = [&](const char* example, auto run, auto logLine) {
+        const fs::path file = fs::path(examplesFolder) / example;
+        if (!fs::is_regular_file(file, error)) return;
+        const auto result = run(app, file.string(), photograph);
+        (result.error.empty() ? passed : failed) += 1;
+        log << logLine(result) << '\n';
+    };
+    scenario(instrumentsExample, runInstrumentsScenario, instrumentsLogLine);
+    scenario(narrowWindowExample, runNarrowWindowScenario, narrowWindowLogLine);
     EditingRun editing = runEditingScenario(app);
     if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())
         editing.error = "the screenshot could not be written";

@@ -76,16 +76,21 @@ void applyDialogColours(QWidget* window) {
             child->setPalette(controls);
 }
 
-QWidget* bandParent(QWidget* window, const ScrollBand& band, int width) {
-    if (!band.scrolls()) return window;
-    auto* area = new QScrollArea(window);
+QScrollArea* plainScrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setBackgroundRole(QPalette::Window);
+    return area;
+}
+
+QWidget* bandParent(QWidget* window, const ScrollBand& band, int width) {
+    if (!band.scrolls()) return window;
+    QScrollArea* area = plainScrollArea(window);
     area->setGeometry(0, 0, width, band.viewport);
     auto* inside = new QWidget;
     inside->resize(width, band.bottom);
     area->setWidget(inside);
-    area->viewport()->setBackgroundRole(QPalette::Window);
     return inside;
 }
 

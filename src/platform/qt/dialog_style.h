@@ -14,6 +14,7 @@
 
 class QDialog;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace kestrovale {
@@ -39,6 +40,9 @@ QFont dialogFont(int pixels, bool semibold = false);
 void applyDialogColours(QWidget* window);
 // A static text in another colour of the palette (hints, error lines).
 void setTextColour(QLabel* label, Color colour);
+
+// A scroll area in the window's own colours, without a frame, scrolling up and down only.
+QScrollArea* plainScrollArea(QWidget* parent);
 
 // Where the controls of a window's band go: `window` itself when the band shows whole, else the
 // inside of a scroll area in the band's place that shows its viewport.

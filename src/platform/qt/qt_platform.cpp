@@ -105,10 +105,7 @@ void QtPlatform::fitMessageToScreen(QMessageBox& box) const {
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
     grid->removeWidget(label);
-    auto* area = new QScrollArea(&box);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setBackgroundRole(QPalette::Window);
+    QScrollArea* area = plainScrollArea(&box);
     const int labelHeight = label->sizeHint().height();
     area->setWidget(label);
     area->setWidgetResizable(true);
