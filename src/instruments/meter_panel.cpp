@@ -93,8 +93,7 @@ float panelWidthFor(Gfx& gfx, const std::vector<const Meter*>& meters, float s) 
     for (const Meter* m : meters) {
         const float texts = std::max(gfx.measureText(modeText(*m), modeSize * s, false).x,
                                      gfx.measureText(m->label, 13 * s, true).x);
-        const float reading =
-            gfx.measureText(std::string("-8.88 m") + m->unit(), readingSize * s, true).x;
+        const float reading = gfx.measureText(std::string("-8.88 m") + m->unit(), readingSize * s, true).x;
         width = std::max(width, (6 + 44 + 12 + 10 + 6) * s + texts + reading);
     }
     return width;
@@ -102,7 +101,8 @@ float panelWidthFor(Gfx& gfx, const std::vector<const Meter*>& meters, float s) 
 
 void paintFooter(Gfx& gfx, const FloatRect& panel, int above, int below, float s) {
     gfx.drawText({panel.left + 14 * s, panel.bottom - (bottomMargin + footerHeight / 2) * s},
-                 hiddenMetersText(above, below), {palette().textSecondary, modeSize * s, AlignLeft | AlignVCenter});
+                 hiddenMetersText(above, below),
+                 {palette().textSecondary, modeSize * s, AlignLeft | AlignVCenter});
 }
 
 } // namespace
@@ -154,10 +154,12 @@ void drawMeterPanel(Gfx& gfx, MeterPanel& panel, const ElementList& elements, co
     panel.lastFirstRow = panel.collapsed ? panel.firstRow : count - rows;
     panel.firstRow = std::clamp(panel.firstRow, 0, panel.lastFirstRow);
     const float right = c.right - edgeGap * s, top = c.top + edgeGap * s;
-    const float width = std::min(panelWidthFor(gfx, meters, s), std::max(panelWidth * s, c.right - c.left - 2 * edgeGap * s));
-    const float height = panel.collapsed ? headerHeight * s
-                                         : (headerHeight + bottomMargin + (someHidden ? footerHeight : 0)) * s +
-                                               float(rows) * rowHeight * s;
+    const float width =
+        std::min(panelWidthFor(gfx, meters, s), std::max(panelWidth * s, c.right - c.left - 2 * edgeGap * s));
+    const float height = panel.collapsed
+                             ? headerHeight * s
+                             : (headerHeight + bottomMargin + (someHidden ? footerHeight : 0)) * s +
+                                   float(rows) * rowHeight * s;
     panel.panel = {right - width, top, right, top + height};
     panel.header = {panel.panel.left, top, right, top + headerHeight * s};
     paintFrame(gfx, panel.panel, s);

@@ -23,7 +23,7 @@ struct MeterPanelRow {
 // The panel's own state and what its last paint put where.
 struct MeterPanel {
     bool collapsed = false;
-    int firstRow = 0; // the first meter shown, when more meters than rows fit
+    int firstRow = 0;   // the first meter shown, when more meters than rows fit
     bool shown = false; // drawn by the last paint
     FloatRect panel{};
     FloatRect header{};

@@ -198,8 +198,9 @@ void paintCursorValues(Gfx& gfx, const Oscilloscope& scope, const std::vector<Pl
         const float width = gfx.measureText(texts[i], size, true).x, from = left ? x - width : x;
         gfx.drawRoundRect({from - 3 * s, at[i] - 8 * s, from + width + 3 * s, at[i] + 8 * s}, 3 * s,
                           withAlpha(palette().plotBackground, 0.85f), 0, true);
-        gfx.drawText({x, at[i]}, texts[i],
-                     {scope.traces[shown[i]].color, size, (left ? AlignRight : AlignLeft) | AlignVCenter, true});
+        gfx.drawText(
+            {x, at[i]}, texts[i],
+            {scope.traces[shown[i]].color, size, (left ? AlignRight : AlignLeft) | AlignVCenter, true});
     }
 }
 

@@ -125,7 +125,8 @@ void paintValueGrid(Gfx& gfx, const PlotMapping& m, int quantity, float s) {
             gfx.drawLine({m.plot.left, y}, {m.plot.right, y}, withAlpha(p.textPrimary, 0.45f), 1.5f);
         else
             gfx.drawLine({m.plot.left, y}, {m.plot.right, y}, p.plotGrid, 1);
-        gfx.drawText({m.plot.left - 8 * s, y}, tick.label, {p.textSecondary, labelSize * s, AlignRight | AlignVCenter});
+        gfx.drawText({m.plot.left - 8 * s, y}, tick.label,
+                     {p.textSecondary, labelSize * s, AlignRight | AlignVCenter});
     }
 }
 
@@ -142,7 +143,8 @@ void paintTimeGrid(Gfx& gfx, const WaveformsLayout& layout, TimeWindow window, f
             gfx.drawLine({x, pane.rect.top}, {x, pane.rect.bottom}, p.plotGrid, 1);
         const float half = gfx.measureText(tick.label, labelSize * s, false).x / 2;
         const float centre = std::clamp(x, layout.area.left + half + 4 * s, layout.area.right - half - 4 * s);
-        gfx.drawText({centre, plot.bottom + 14 * s}, tick.label, {p.textSecondary, labelSize * s, AlignCenter});
+        gfx.drawText({centre, plot.bottom + 14 * s}, tick.label,
+                     {p.textSecondary, labelSize * s, AlignCenter});
     }
 }
 
@@ -179,7 +181,8 @@ void paintCursor(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, int qua
 void paintCursorHandle(Gfx& gfx, const Waveforms& waves, const FloatRect& plot, TimeWindow window, float s) {
     const double t = waves.cursorTime;
     if (t < window.start || t > window.end) return;
-    const float x = float(plot.left + (t - window.start) / (window.end - window.start) * (plot.right - plot.left));
+    const float x =
+        float(plot.left + (t - window.start) / (window.end - window.start) * (plot.right - plot.left));
     const float top = plot.top;
     const FloatPoint diamond[] = {
         {x, top + 2 * s}, {x + 6 * s, top + 8 * s}, {x, top + 14 * s}, {x - 6 * s, top + 8 * s}};
@@ -197,7 +200,8 @@ void paintPane(Gfx& gfx, const Waveforms& waves, const WaveformsPane& pane, Time
     paintCurves(gfx, waves, m, pane.quantity, s);
     paintCursor(gfx, waves, m, pane.quantity, s);
     if (pointer.x >= pane.rect.left && pointer.x <= pane.rect.right && !waves.cursorDragging)
-        gfx.drawLine({pointer.x, pane.rect.top}, {pointer.x, pane.rect.bottom}, withAlpha(p.textPrimary, 0.18f), 1);
+        gfx.drawLine({pointer.x, pane.rect.top}, {pointer.x, pane.rect.bottom},
+                     withAlpha(p.textPrimary, 0.18f), 1);
     gfx.popClip();
 }
 
@@ -259,8 +263,8 @@ std::vector<int> unitsInUse(const Waveforms& waves) {
 }
 
 const WaveformsPane* paneAt(const WaveformsLayout& layout, float x, float y) {
-    const auto found =
-        std::ranges::find_if(layout.panes, [&](const WaveformsPane& pane) { return contains(pane.rect, x, y); });
+    const auto found = std::ranges::find_if(
+        layout.panes, [&](const WaveformsPane& pane) { return contains(pane.rect, x, y); });
     return found == layout.panes.end() ? nullptr : &*found;
 }
 

@@ -12,7 +12,8 @@ std::string fitText(Gfx& gfx, std::string_view text, float size, bool bold, floa
     if (gfx.measureText(text, size, bold).x <= maxWidth) return std::string(text);
     // A longer beginning is never narrower: the last one that fits wins.
     std::string fitting;
-    for (std::size_t cut = text.find(breakAt, 1); cut != std::string_view::npos; cut = text.find(breakAt, cut + 1)) {
+    for (std::size_t cut = text.find(breakAt, 1); cut != std::string_view::npos;
+         cut = text.find(breakAt, cut + 1)) {
         std::string candidate = std::string(text.substr(0, cut)) + "…";
         if (gfx.measureText(candidate, size, bold).x > maxWidth) break;
         fitting = std::move(candidate);

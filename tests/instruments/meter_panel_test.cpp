@@ -57,10 +57,16 @@ TEST(MeterPanelRows, AsManyAsFitAndAtLeastOne) {
         int rows;
     };
     const Case cases[] = {
-        {3, 824, 1, false, 3}, {12, 824, 1, false, 12}, {12, 300, 1, false, 4},  {12, 300, 2, false, 1},
-        {12, 40, 1, false, 1}, {12, 824, 1, true, 0},   {15, 824, 1, false, 15},
+        {3, 824, 1, false, 3},
+        {12, 824, 1, false, 12},
+        {12, 300, 1, false, 4},
+        {12, 300, 2, false, 1},
+        {12, 40, 1, false, 1},
+        {12, 824, 1, true, 0},
+        {15, 824, 1, false, 15},
         // One more than fit: a line under the rows tells of the hidden ones.
-        {16, 824, 1, false, 14}, {20, 824, 1, false, 14},
+        {16, 824, 1, false, 14},
+        {20, 824, 1, false, 14},
     };
     for (const Case& c : cases)
         EXPECT_EQ(meterPanelRowCount(c.meters, c.canvasHeight, c.uiScale, c.collapsed), c.rows)
@@ -102,7 +108,7 @@ TEST_F(MeterPanelTest, TheModeTextEndsBeforeTheReadingInEitherLanguage) {
         LanguageScope speaking(language);
         elements.clear();
         Meter& v = meter(KindVoltmeter, "V1");
-        v.props[0].value = 1; // RMS
+        v.props[0].value = 1;                    // RMS
         v.meanSquare = 8.88 * 8.88 * 1e-6 * 1e6; // -8.88 V shows as wide as a reading gets
         Meter& a = meter(KindAmmeter, "A12");
         a.props[0].value = 1;

@@ -233,7 +233,7 @@ TEST_F(ScopeStrip, CursorValuesOfSeveralTracesNeverCoverEachOther) {
     refreshTraces(scope, sim);
     for (int k = 1; k <= 300; ++k)
         sampleScope(scope, k * 1e-4, 0.01);
-    paintScope(gfx, scope, view); // lays out the plot
+    paintScope(gfx, scope, view);               // lays out the plot
     for (const float across : {0.2f, 0.299f}) { // in the middle, and at the newest sample near the edge
         view.mouseX = plot().left + across * (plot().right - plot().left);
         view.mouseY = (plot().top + plot().bottom) / 2;

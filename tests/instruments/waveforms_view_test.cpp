@@ -232,7 +232,8 @@ TEST_F(WaveformsViewMouse, PanningMovesTimeAndValues) {
     waveformsMove(waves, layout, inVolts, width / 4, height / 2, true); // dragged right and down
     EXPECT_NEAR(waves.viewStart, 0.75, 1e-9);
     EXPECT_NEAR(waves.viewEnd, 1.75, 1e-9);
-    EXPECT_NEAR(waves.manualRanges[QuantityVoltage].bottom, before.bottom + (before.top - before.bottom) / 2, 1e-9);
+    EXPECT_NEAR(waves.manualRanges[QuantityVoltage].bottom, before.bottom + (before.top - before.bottom) / 2,
+                1e-9);
     EXPECT_TRUE(waves.manualRanges[QuantityVoltage].on);
     EXPECT_FALSE(waves.manualRanges[QuantityCurrent].on);
     waveformsMove(waves, layout, {}, width, 0, false); // moving without a drag pans nothing
@@ -263,7 +264,8 @@ TEST_F(WaveformsViewMouse, TheHeaderAndRowsReadTheCursorTime) {
 TEST(WaveformsPanes, EachUnitFillsItsPaneAndReadsItsUnit) {
     LanguageScope english(English);
     Waveforms waves = computed(0.02, 2e-6);
-    WaveTrace volts{"V1", 1, QuantityVoltage, traceColors[0], {}}, amps{"A1", 2, QuantityCurrent, traceColors[1], {}};
+    WaveTrace volts{"V1", 1, QuantityVoltage, traceColors[0], {}},
+        amps{"A1", 2, QuantityCurrent, traceColors[1], {}};
     for (int i = 0; i <= 400; ++i) {
         const double t = 0.02 * i / 400, phase = 2 * 3.14159265 * 1590 * t;
         waves.waveTimes.push_back(float(t));
@@ -327,7 +329,8 @@ TEST(WaveformsPanes, TimeLabelsStayInsideAndAPictureHasNoMouseHint) {
         }
         EXPECT_TRUE(last);
         const auto texts = gfx.texts();
-        const bool hint = std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("Right-click"); });
+        const bool hint =
+            std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("Right-click"); });
         EXPECT_EQ(hint, !picture);
     }
 }

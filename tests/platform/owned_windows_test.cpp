@@ -102,7 +102,8 @@ TEST_F(OwnedWindows, TheMainWindowIgnoresInputButItsCloseClosesTheOwnedWindowsFi
             openSettingsWindow(app);
         else
             openProperties(0);
-        QWidget* dialog = settings ? static_cast<QWidget*>(platform.settingsWindow()) : platform.propertiesWindow();
+        QWidget* dialog =
+            settings ? static_cast<QWidget*>(platform.settingsWindow()) : platform.propertiesWindow();
         ASSERT_TRUE(dialog);
         EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt would swallow the main window's close";
         runCommand(app, CommandSelectAll);

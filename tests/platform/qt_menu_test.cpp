@@ -13,18 +13,18 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QImage>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScreen>
-#include <QTreeView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <functional>
@@ -72,8 +72,8 @@ TEST(QtMenu, SeparatorsShowInBothThemesAndTextsHaveTheToolbarsSize) {
     QWidget window;
     for (const bool dark : {false, true}) {
         setPalette(dark);
-        const std::unique_ptr<QMenu> menu =
-            menuFromModel({{100, "New circuit\tCtrl+N", false, false, {}}, {}, {105, "Exit", false, false, {}}}, &window);
+        const std::unique_ptr<QMenu> menu = menuFromModel(
+            {{100, "New circuit\tCtrl+N", false, false, {}}, {}, {105, "Exit", false, false, {}}}, &window);
         EXPECT_EQ(menu->font().pixelSize(), int(toolbarLabelSize)) << dark;
         menu->adjustSize();
         const QImage image = menu->grab().toImage();
@@ -210,7 +210,8 @@ TEST(QtPlatform, FileDialogsFollowTheThemeAndLanguageAndKeepTheirSize) {
             look(*dialog);
             dialog->reject();
         });
-        const FileDialogRequest request{true, folder.filePath("new.kesv").toStdString(), {{"Obvody", "*.kesv"}}, "kesv"};
+        const FileDialogRequest request{
+            true, folder.filePath("new.kesv").toStdString(), {{"Obvody", "*.kesv"}}, "kesv"};
         EXPECT_FALSE(platform.chooseFile(request));
     };
     inspect([&](QFileDialog& dialog) {
@@ -228,7 +229,8 @@ TEST(QtPlatform, FileDialogsFollowTheThemeAndLanguageAndKeepTheirSize) {
         ASSERT_TRUE(name.isValid()) << "the folder was not read in time";
         const QString size = name.siblingAtColumn(1).data().toString();
         EXPECT_FALSE(size.isEmpty());
-        EXPECT_GE(files->header()->sectionSize(1), files->fontMetrics().horizontalAdvance(size)) << size.toStdString();
+        EXPECT_GE(files->header()->sectionSize(1), files->fontMetrics().horizontalAdvance(size))
+            << size.toStdString();
         dialog.resize(640, 420);
     });
     inspect([&](QFileDialog& dialog) { EXPECT_EQ(dialog.size(), QSize(640, 420)); });

@@ -33,7 +33,7 @@ TEST(SpreadLabels, ApartWithinTheBandAndMovedNoMoreThanNeeded) {
         std::vector<float> wanted;
         std::vector<float> placed;
     } cases[] = {
-        {{50, 100, 150}, {50, 100, 150}},  // apart already
+        {{50, 100, 150}, {50, 100, 150}},   // apart already
         {{100, 100, 100}, {100, 116, 132}}, // one spot: downwards
         {{195, 195}, {176, 192}},           // at the bottom: upwards
         {{5, 100}, {8, 100}},               // above the top

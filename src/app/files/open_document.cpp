@@ -129,7 +129,8 @@ std::string windowTitle(const App& app) {
     const std::string& example = app.document.exampleName;
     std::string name = path.substr(path.find_last_of("\\/") + 1);
     if (path.empty())
-        name = example.empty() ? pick("New circuit", "Nový obvod") : example + pick(" (example)", " (príklad)");
+        name =
+            example.empty() ? pick("New circuit", "Nový obvod") : example + pick(" (example)", " (príklad)");
     return "Kestrovale – " + name + (app.document.modified ? " •" : "");
 }
 

@@ -198,7 +198,8 @@ std::string photographNarrowWindow(App& app, NarrowWindowRun& run,
     if (!app.toolbar.hidden.empty()) return "the toolbar does not show every button";
     run.summary = "every toolbar button shown";
     runCommand(app, CommandWaveforms);
-    while (waveformsComputing(app)) advanceWaveformComputation(app);
+    while (waveformsComputing(app))
+        advanceWaveformComputation(app);
     const bool viewShown = photograph("narrow-waveforms");
     runCommand(app, CommandSchematic);
     std::string units;
@@ -230,7 +231,8 @@ NarrowWindowRun runNarrowWindowScenario(App& app, const std::string& examplePath
 }
 
 std::string narrowWindowLogLine(const NarrowWindowRun& run) {
-    return "narrow window: " + run.summary + (run.summary.empty() ? "" : "; ") + (run.error.empty() ? "ok" : run.error);
+    return "narrow window: " + run.summary + (run.summary.empty() ? "" : "; ") +
+           (run.error.empty() ? "ok" : run.error);
 }
 
 std::string instrumentsLogLine(const InstrumentsRun& run) {

@@ -21,11 +21,16 @@ constexpr float statusTextSize = 12.5f;
 Color toneColor(StatusTone tone) {
     const Palette& p = palette();
     switch (tone) {
-    case StatusTone::Secondary: return p.textSecondary;
-    case StatusTone::Danger: return p.danger;
-    case StatusTone::Running: return p.voltagePositive;
-    case StatusTone::Stopped: return p.warning;
-    default: return p.textPrimary;
+    case StatusTone::Secondary:
+        return p.textSecondary;
+    case StatusTone::Danger:
+        return p.danger;
+    case StatusTone::Running:
+        return p.voltagePositive;
+    case StatusTone::Stopped:
+        return p.warning;
+    default:
+        return p.textPrimary;
     }
 }
 
@@ -50,9 +55,10 @@ std::vector<RightText> rightTexts(const App& app) {
                        "ťahanie = posun · pravý klik = menu · Esc = schéma")},
                  12 * s,
                  true}};
-    const std::string runState = app.simRunning ? pick("● Simulation running", "● Simulácia beží")
-                                                : pick("❚❚ Stopped – start with Space or the ▶ button",
-                                                       "❚❚ Zastavené – spustite medzerníkom alebo tlačidlom ▶");
+    const std::string runState = app.simRunning
+                                     ? pick("● Simulation running", "● Simulácia beží")
+                                     : pick("❚❚ Stopped – start with Space or the ▶ button",
+                                            "❚❚ Zastavené – spustite medzerníkom alebo tlačidlom ▶");
     const std::string mode = std::string(app.settings.realMeasurement ? pick("Real measurement", "Reálne meranie")
                                                                       : pick("Ideal measurement", "Ideálne meranie")) +
                              "    ";
@@ -131,7 +137,8 @@ std::vector<StatusText> layoutStatusBar(const App& app, Gfx& gfx, double now) {
         if (right.size() == 1) break;
         right.pop_back();
     }
-    const float messageRoom = (right.empty() ? r.right : placeRight(right, gfx, r.right, s)) - gap - messageLeft;
+    const float messageRoom =
+        (right.empty() ? r.right : placeRight(right, gfx, r.right, s)) - gap - messageLeft;
     message.text = fitText(gfx, message.text, statusTextSize * s, false, messageRoom, hint ? ", " : " ");
     std::vector<StatusText> shown;
     if (!message.text.empty()) shown.push_back(std::move(message));
@@ -148,8 +155,8 @@ void paintStatusBar(App& app, Gfx& gfx) {
     const float y = (r.top + r.bottom) / 2;
     for (const StatusText& t : layoutStatusBar(app, gfx, app.platform->now()))
         gfx.drawText({t.x, y}, t.text,
-                     {toneColor(t.tone), statusTextSize * s, (t.rightAligned ? AlignRight : AlignLeft) | AlignVCenter,
-                      t.bold});
+                     {toneColor(t.tone), statusTextSize * s,
+                      (t.rightAligned ? AlignRight : AlignLeft) | AlignVCenter, t.bold});
 }
 
 } // namespace kestrovale

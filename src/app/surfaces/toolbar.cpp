@@ -40,7 +40,8 @@ ToolbarItem tab(int command, const char* english, const char* slovak) {
 
 ToolbarItem iconButton(int command, ToolbarIcon icon, const char* english, const char* slovak,
                        const char* key = "", const char* slovakKey = nullptr) {
-    return {command, icon, pick(english, slovak), pick(key, slovakKey ? slovakKey : key), ToolbarItemKind::Icon};
+    return {command, icon, pick(english, slovak), pick(key, slovakKey ? slovakKey : key),
+            ToolbarItemKind::Icon};
 }
 
 ToolbarItem separator() {
@@ -91,8 +92,8 @@ float itemWidth(Gfx& gfx, const ToolbarItem& item, const ToolbarSpacing& spacing
 }
 
 // Places the items from the left edge; the right edge of the last one.
-float placeItems(Gfx& gfx, std::vector<ToolbarItem>& items, const ToolbarSpacing& spacing, const FloatRect& bar,
-                 float s) {
+float placeItems(Gfx& gfx, std::vector<ToolbarItem>& items, const ToolbarSpacing& spacing,
+                 const FloatRect& bar, float s) {
     const float middle = (bar.top + bar.bottom) / 2;
     float x = bar.left + edgeGap * s, right = x;
     for (ToolbarItem& item : items) {
@@ -211,8 +212,10 @@ void layoutToolbar(App& app, Gfx& gfx) {
     // The items that end before the "»" button stay; a separator does not end the row.
     const float overflowLeft = limit - compactSpacing.icon * s;
     std::size_t kept = 0;
-    while (kept < items.size() && items[kept].itemRect.right + itemGap * s <= overflowLeft) ++kept;
-    while (kept > 0 && items[kept - 1].itemKind == ToolbarItemKind::Separator) --kept;
+    while (kept < items.size() && items[kept].itemRect.right + itemGap * s <= overflowLeft)
+        ++kept;
+    while (kept > 0 && items[kept - 1].itemKind == ToolbarItemKind::Separator)
+        --kept;
     app.toolbar.hidden.assign(items.begin() + std::ptrdiff_t(kept), items.end());
     items.resize(kept);
     ToolbarItem& more = items.emplace_back(overflowButton());
@@ -238,7 +241,8 @@ void paintToolbarTooltip(App& app, Gfx& gfx) {
     const std::string tooltip = toolbarTooltip(item);
     if (tooltip.empty() || app.platform->now() - toolbar.hoverSince <= toolbarTooltipDelay) return;
     const FloatRect bounds{0, 0, app.areas.toolbar.right, app.areas.status.top};
-    paintTooltip(gfx, {tooltip}, item.itemRect.left, item.itemRect.bottom + 6 * app.uiScale, bounds, app.uiScale);
+    paintTooltip(gfx, {tooltip}, item.itemRect.left, item.itemRect.bottom + 6 * app.uiScale, bounds,
+                 app.uiScale);
 }
 
 Menu overflowMenu(App& app) {

@@ -9,7 +9,6 @@
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
-#include <filesystem>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -19,12 +18,12 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +34,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <filesystem>
 
 #include <iostream>
 
@@ -99,7 +99,8 @@ void QtPlatform::fitMessageToScreen(QMessageBox& box) const {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!screen || !grid || !label) return;
     // The title bar and a margin, as for the owned windows.
-    const int limit = screen->availableGeometry().height() - scaledPixels(40, float(box.logicalDpiX()) / 96.0f);
+    const int limit =
+        screen->availableGeometry().height() - scaledPixels(40, float(box.logicalDpiX()) / 96.0f);
     const int excess = box.sizeHint().height() - limit;
     if (excess <= 0) return;
     int row = 0, column = 0, rows = 0, columns = 0;
@@ -185,11 +186,14 @@ QSize QtPlatform::fileDialogSize(const QWidget& dialog) const {
     const float s = float(dialog.logicalDpiX()) / 96.0f;
     QSize size(scaledPixels(fileDialogWidth, s), scaledPixels(fileDialogHeight, s));
     if (store) {
-        const std::optional<int> width = store->read("FileDialogWidth"), height = store->read("FileDialogHeight");
+        const std::optional<int> width = store->read("FileDialogWidth"),
+                                 height = store->read("FileDialogHeight");
         if (width && height && *width > 0 && *height > 0) size = QSize(*width, *height);
     }
     const QScreen* screen = dialogParent ? dialogParent->screen() : QGuiApplication::primaryScreen();
-    if (screen) size = size.boundedTo(screen->availableGeometry().size() - QSize(scaledPixels(16, s), scaledPixels(48, s)));
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() -
+                              QSize(scaledPixels(16, s), scaledPixels(48, s)));
     return size;
 }
 

@@ -171,7 +171,8 @@ TEST_F(Properties, ATallWindowScrollsItsRowsAboveTheButtons) {
         }
         EXPECT_LE(form.height, c.limit);
         EXPECT_EQ(form.statusRect.y, form.band.viewport) << "right under the rows' viewport";
-        EXPECT_EQ(form.okRect.y + form.okRect.height + (natural.height - natural.okRect.y - natural.okRect.height),
+        EXPECT_EQ(form.okRect.y + form.okRect.height +
+                      (natural.height - natural.okRect.y - natural.okRect.height),
                   form.height);
         // Every row lies in the band that scrolls.
         for (const PropertyField& f : form.fields)

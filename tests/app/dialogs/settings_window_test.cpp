@@ -91,8 +91,11 @@ TEST_F(SettingsWindow, ALowScreenClosesTheRowsUpThenScrollsThem) {
         float scale;
         int limit;
         bool compact, scrolls;
-    } cases[] = {{1, 0, false, false},   {1, 900, false, false}, {1, 700, true, false},
-                 {1, 500, true, true},   {1.25f, 700, true, true}};
+    } cases[] = {{1, 0, false, false},
+                 {1, 900, false, false},
+                 {1, 700, true, false},
+                 {1, 500, true, true},
+                 {1.25f, 700, true, true}};
     for (const auto& c : cases) {
         app.uiScale = c.scale;
         app.ownedWindowHeightLimit = c.limit;

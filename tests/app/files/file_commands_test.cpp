@@ -276,7 +276,8 @@ TEST_F(FileCommands, AnInstalledExampleOpenedByItsPathIsTheExampleAsTheMenuOpens
     ASSERT_FALSE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/led_switch.kesv", example));
     const std::string same = folder.write("led_switch.kesv", example);
     fs::create_directories(folder.dir() / "changed");
-    const std::string edited = folder.write("changed/led_switch.kesv", example + "R 40 40 44 40 0 0 99 \"R9\" r=1\n");
+    const std::string edited =
+        folder.write("changed/led_switch.kesv", example + "R 40 40 44 40 0 0 99 \"R9\" r=1\n");
     const auto firstNote = [&] {
         for (const ElementPtr& e : app.sim.circuit.elements)
             if (e->kind == KindText) return e->props[0].text;

@@ -133,7 +133,8 @@ TEST_F(SelfCheck, TheNarrowWindowShowsEveryButtonAndAPanePerUnit) {
     EXPECT_TRUE(run.error.empty()) << run.error;
     EXPECT_EQ(pictures, (std::vector<std::string>{"narrow", "narrow-waveforms"}));
     EXPECT_EQ(widths, (std::vector<float>{1000, 1000}));
-    EXPECT_EQ(narrowWindowLogLine(run), "narrow window: every toolbar button shown; waveforms in 2 panes (V, A); ok");
+    EXPECT_EQ(narrowWindowLogLine(run),
+              "narrow window: every toolbar button shown; waveforms in 2 panes (V, A); ok");
     EXPECT_EQ(app.clientWidth, 1440);
     EXPECT_EQ(app.areas.status.right, 1440);
 }

@@ -251,9 +251,12 @@ TEST_F(Menus, WireColourTicksTheColourTheSelectedWiresShare) {
         std::vector<int> ticked;
     } cases[] = {{{0}, {3}}, {{0, 1}, {3}}, {{2}, {5}}, {{0, 2}, {}}};
     for (const auto& c : cases) {
-        for (const ElementPtr& e : elements()) e->selected = false;
-        for (const std::size_t i : c.selected) elements()[i]->selected = true;
-        EXPECT_EQ(ticked(c.selected.front()), c.ticked) << c.selected.size() << " wires from " << c.selected.front();
+        for (const ElementPtr& e : elements())
+            e->selected = false;
+        for (const std::size_t i : c.selected)
+            elements()[i]->selected = true;
+        EXPECT_EQ(ticked(c.selected.front()), c.ticked)
+            << c.selected.size() << " wires from " << c.selected.front();
     }
 }
 

@@ -72,7 +72,8 @@ TEST_F(StatusBar, ZoomIsRelativeToTheScaledReference) {
 }
 
 // Every text of the bar lies between the bar's margins and no two overlap, at any width.
-void expectApart(const std::vector<StatusText>& shown, RecordingGfx& gfx, const FloatRect& bar, const char* what) {
+void expectApart(const std::vector<StatusText>& shown, RecordingGfx& gfx, const FloatRect& bar,
+                 const char* what) {
     std::vector<std::pair<float, float>> spans;
     for (const StatusText& t : shown) {
         const float width = gfx.measureText(t.text, 12.5f, t.bold).x;
@@ -89,14 +90,15 @@ void expectApart(const std::vector<StatusText>& shown, RecordingGfx& gfx, const 
 }
 
 TEST_F(StatusBar, ANarrowWindowCutsTheHintFirstAndKeepsMessagesWhole) {
-    const std::string message = "Saved: /home/teacher/Documents/physics/worksheets/rc_charging_two_meters.kesv";
+    const std::string message =
+        "Saved: /home/teacher/Documents/physics/worksheets/rc_charging_two_meters.kesv";
     const struct {
         const char* what;
         float width;
         bool waveforms;
         bool showMessage;
-        const char* left;      // what the message reads: the hint's start, the message, or nothing
-        bool leftCut;          // ends with "…" after a whole clause
+        const char* left;               // what the message reads: the hint's start, the message, or nothing
+        bool leftCut;                   // ends with "…" after a whole clause
         std::vector<const char*> right; // the texts on the right, from the right edge
     } cases[] = {
         {"wide", 1440, false, false, "Drag to move,", false, {"Zoom", "❚❚ Stopped", "Ideal measurement"}},
@@ -115,7 +117,8 @@ TEST_F(StatusBar, ANarrowWindowCutsTheHintFirstAndKeepsMessagesWhole) {
         const std::vector<StatusText> shown = layoutStatusBar(app, gfx, platform.clock);
         expectApart(shown, gfx, app.areas.status, c.what);
         std::vector<StatusText> right;
-        std::ranges::copy_if(shown, std::back_inserter(right), [](const StatusText& t) { return t.rightAligned; });
+        std::ranges::copy_if(shown, std::back_inserter(right),
+                             [](const StatusText& t) { return t.rightAligned; });
         ASSERT_EQ(right.size(), c.right.size()) << c.what;
         for (std::size_t i = 0; i < right.size(); ++i)
             EXPECT_TRUE(right[i].text.starts_with(c.right[i])) << c.what << ": " << right[i].text;

@@ -96,8 +96,8 @@ TEST_F(Toolbar, EveryCommandStaysWithinReachAtAnyWidth) {
                 app.clientWidth = width * s;
                 layoutWindow(app);
                 layoutToolbar(app, gfx);
-                const std::string where = std::to_string(language) + " at " + std::to_string(width) + " × " +
-                                          std::to_string(s);
+                const std::string where =
+                    std::to_string(language) + " at " + std::to_string(width) + " × " + std::to_string(s);
                 EXPECT_EQ(reachable(app), everything) << where;
                 const ToolbarState& bar = app.toolbar;
                 EXPECT_LE(bar.items.back().itemRect.right, app.clientWidth - 10 * s) << where;
