@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kestrovale {
 
@@ -86,11 +87,11 @@ void paintRow(Gfx& gfx, const Meter& meter, const FloatRect& r, const MeterPanel
                  {p.textPrimary, readingSize * s, AlignRight | AlignVCenter, true});
 }
 
-// Wide enough that the longest reading a meter shows ("-8.88 mA") leaves its mode and designator
-// clear; the panel keeps that width while the readings change.
-float panelWidthFor(Gfx& gfx, const std::vector<const Meter*>& meters, float s) {
+// Wide enough that the longest reading a meter shown shows ("-8.88 mA") leaves its mode and
+// designator clear; the panel keeps that width while the readings change.
+float panelWidthFor(Gfx& gfx, std::span<const Meter* const> shown, float s) {
     float width = panelWidth * s;
-    for (const Meter* m : meters) {
+    for (const Meter* m : shown) {
         const float texts = std::max(gfx.measureText(modeText(*m), modeSize * s, false).x,
                                      gfx.measureText(m->label, 13 * s, true).x);
         const float reading = gfx.measureText(std::string("-8.88 m") + m->unit(), readingSize * s, true).x;
@@ -132,6 +133,7 @@ int meterPanelRowCount(int meters, float canvasHeight, float uiScale, bool colla
 }
 
 void scrollMeterPanel(MeterPanel& panel, bool up) {
+    if (panel.collapsed) return;
     panel.firstRow = std::clamp(panel.firstRow + (up ? -1 : 1), 0, panel.lastFirstRow);
 }
 
@@ -151,11 +153,12 @@ void drawMeterPanel(Gfx& gfx, MeterPanel& panel, const ElementList& elements, co
     const int count = int(meters.size());
     const int rows = meterPanelRowCount(count, c.bottom - c.top, s, panel.collapsed);
     const bool someHidden = !panel.collapsed && rows < count;
-    panel.lastFirstRow = panel.collapsed ? panel.firstRow : count - rows;
+    panel.lastFirstRow = count - rows;
     panel.firstRow = std::clamp(panel.firstRow, 0, panel.lastFirstRow);
     const float right = c.right - edgeGap * s, top = c.top + edgeGap * s;
+    const std::span<const Meter* const> shown(meters.data() + panel.firstRow, std::size_t(rows));
     const float width =
-        std::min(panelWidthFor(gfx, meters, s), std::max(panelWidth * s, c.right - c.left - 2 * edgeGap * s));
+        std::min(panelWidthFor(gfx, shown, s), std::max(panelWidth * s, c.right - c.left - 2 * edgeGap * s));
     const float height = panel.collapsed
                              ? headerHeight * s
                              : (headerHeight + bottomMargin + (someHidden ? footerHeight : 0)) * s +
@@ -165,7 +168,7 @@ void drawMeterPanel(Gfx& gfx, MeterPanel& panel, const ElementList& elements, co
     paintFrame(gfx, panel.panel, s);
     paintHeader(gfx, panel, count, view);
     for (int i = 0; i < rows; ++i) {
-        const Meter& m = *meters[std::size_t(panel.firstRow + i)];
+        const Meter& m = *shown[std::size_t(i)];
         const float rowTop = top + (headerHeight + rowHeight * float(i)) * s;
         const FloatRect r{panel.panel.left + 6 * s, rowTop, right - 6 * s, rowTop + rowHeight * s};
         paintRow(gfx, m, r, view);
