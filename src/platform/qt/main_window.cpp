@@ -110,13 +110,26 @@ MainWindow::MainWindow(App& app) : app(app) {
 void MainWindow::placeOnScreen() {
     const QRect area = screen()->availableGeometry();
     const float s = app.uiScale;
-    const QSize size(std::min(int(1440 * s), area.width()), std::min(int(900 * s), area.height()));
+    const QSize preferred(int(1440 * s), int(900 * s));
+    // The window's frame lies around this size: a window as large as the work area would have its
+    // title bar and close box off the screen. Where the preferred size does not fit, the window
+    // shows maximised and the window manager fits the frame; until then it takes the work area
+    // less a usual title bar.
+    fillsWorkArea = preferred.width() > area.width() || preferred.height() > area.height();
+    const QSize size = fillsWorkArea ? area.size() - QSize(0, int(32 * s)) : preferred;
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
     updateOwnedWindowLimit();
     // A hidden widget hears of its size only when shown; the first fit needs it now.
     app.clientWidth = float(width());
     app.clientHeight = float(height());
     layoutWindow(app);
+}
+
+void MainWindow::showPlaced() {
+    if (fillsWorkArea)
+        showMaximized();
+    else
+        show();
 }
 
 void MainWindow::scheduleFrame() {

@@ -18,8 +18,10 @@ public:
 
     // Runs a frame soon when the simulation runs or something asked to be redrawn.
     void scheduleFrame();
-    // Size and position at start-up: 1440 × 900 or the work area, centred.
+    // Size and position at start-up: 1440 × 900 centred, or the work area where that does not fit.
     void placeOnScreen();
+    // Shows the window as placed: maximised where it fills the work area, so that its frame fits too.
+    void showPlaced();
     // What every paint draws through; its fonts last as long as the window.
     const QtGfx& drawing() const { return gfx; }
 
@@ -45,6 +47,7 @@ private:
     QTimer frameTimer;
     QTimer recoveryTimer;
     bool followingScreen = false;
+    bool fillsWorkArea = false;
 
     void runFrame();
     void updateScale();

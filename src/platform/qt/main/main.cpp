@@ -70,7 +70,7 @@ int run(int argc, char** argv) {
     platform.store = &store;
     window->placeOnScreen();
     startApp(app, commandLine, userSpeaksSlovakOrCzech(), systemTheme());
-    window->show();
+    window->showPlaced();
     startRecovery(app);
     window->scheduleFrame();
     return application.exec();
