@@ -239,7 +239,8 @@ TEST_F(Menus, WireColourTicksTheColourTheSelectedWiresShare) {
     const auto ticked = [&](std::size_t onWire) {
         const Element& wire = *elements()[onWire];
         const FloatPoint at = gridToPixel(app.view, {float(wire.x1 + wire.x2) / 2, float(wire.y1)});
-        const MenuItem* colours = submenuTitled(canvasContextMenu(app, int(at.x), int(at.y)), "Wire colour");
+        const Menu menu = canvasContextMenu(app, int(at.x), int(at.y));
+        const MenuItem* colours = submenuTitled(menu, "Wire colour");
         std::vector<int> on;
         if (colours)
             for (const MenuItem& colour : colours->submenu)
