@@ -52,6 +52,8 @@ struct WindowAreas {
 struct DocumentState {
     std::string path; // empty for a circuit never saved
     bool modified = false;
+    // The file name of the example a circuit never saved was opened from; Save proposes it.
+    std::string exampleName;
 };
 
 struct MouseState {
@@ -127,6 +129,9 @@ struct App {
     // The owned windows; the main window takes no input while one is open.
     std::optional<PropertiesForm> properties; // while the properties window is open
     bool settingsWindowOpen = false;
+    // The tallest client area an owned window may take: the screen's work area less a title bar
+    // (pixels); 0 for no limit.
+    int ownedWindowHeightLimit = 0;
 
     App();
     ~App();

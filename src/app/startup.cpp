@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/dialogs/preferences.h"
+#include "app/files/examples.h"
 #include "app/files/open_document.h"
 #include "app/files/recent_files.h"
 #include "app/layout.h"
@@ -36,9 +37,10 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
                         !readDocumentFile(*commandLine.file, text) &&
                         loadDocumentText(app, text, *commandLine.file);
-    if (loaded)
+    if (loaded) {
+        adoptInstalledExample(app, *commandLine.file, text);
         rememberRecentFile(app, *commandLine.file);
-    else
+    } else
         loadDocumentText(app, emptyCircuitText, "");
 }
 

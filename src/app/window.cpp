@@ -222,6 +222,8 @@ void windowWheel(App& app, int x, int y, int delta, bool ctrl) {
     else if (app.responseOpen)
         responseWheel(app.response, app.responseLayout, float(x), float(y), notch > 0);
     else if (inArea(app.areas.palette, x, y)) scrollPalette(app, float(delta));
+    else if (inMeterPanel(app, x, y))
+        scrollMeterPanel(app.meterPanel, notch > 0);
     else if (inArea(app.areas.canvas, x, y)) canvasWheel(app, x, y, notch);
     else if (app.scopeVisible && inArea(app.areas.scope, x, y)) stepTimeBase(app, -notch);
     requestRedraw(app);

@@ -36,6 +36,15 @@ std::vector<Band> columnBands(std::span<const FloatPoint> points, int first, int
     };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const FloatPoint a = points[i], b = points[i + 1];
+        if (b.x - a.x < 1 && std::floor(a.x) != std::floor(b.x)) {
+            // A jump between samples less than a pixel apart is one vertical stroke in the column
+            // of its middle: split at the boundary it would look like a step in the signal.
+            extend(int(std::floor((a.x + b.x) / 2)), a.y);
+            extend(int(std::floor((a.x + b.x) / 2)), b.y);
+            extend(int(std::floor(a.x)), a.y);
+            extend(int(std::floor(b.x)), b.y);
+            continue;
+        }
         const int from = std::max(first, int(std::floor(a.x))), to = std::min(last, int(std::floor(b.x)));
         for (int c = from; c <= to; ++c) {
             const float left = std::max(a.x, float(c)), right = std::min(b.x, float(c + 1));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kestrovale {
 
@@ -19,6 +20,9 @@ constexpr float headerHeight = 34;
 constexpr float bottomMargin = 8;
 constexpr float panelWidth = 262;
 constexpr float edgeGap = 12;
+constexpr float footerHeight = 22;
+constexpr float readingSize = 20;
+constexpr float modeSize = 11;
 
 const char* modeText(const Meter& meter) {
     switch (meter.mode()) {
@@ -77,10 +81,29 @@ void paintRow(Gfx& gfx, const Meter& meter, const FloatRect& r, const MeterPanel
     gfx.drawText({r.left + 44 * s, r.top + 17 * s}, meter.label.empty() ? letter : meter.label,
                  {p.textPrimary, 13 * s, AlignLeft | AlignVCenter, true});
     gfx.drawText({r.left + 44 * s, r.top + 34 * s}, modeText(meter),
-                 {p.textSecondary, 11 * s, AlignLeft | AlignVCenter});
+                 {p.textSecondary, modeSize * s, AlignLeft | AlignVCenter});
     // The mode stands on its own line, so the reading goes without the label's mode suffix.
     gfx.drawText({r.right - 10 * s, cy}, formatQuantity(meter.meterReading(), meter.unit(), 3),
-                 {p.textPrimary, 20 * s, AlignRight | AlignVCenter, true});
+                 {p.textPrimary, readingSize * s, AlignRight | AlignVCenter, true});
+}
+
+// Wide enough that the longest reading a meter shown shows ("-8.88 mA") leaves its mode and
+// designator clear; the panel keeps that width while the readings change.
+float panelWidthFor(Gfx& gfx, std::span<const Meter* const> shown, float s) {
+    float width = panelWidth * s;
+    for (const Meter* m : shown) {
+        const float texts = std::max(gfx.measureText(modeText(*m), modeSize * s, false).x,
+                                     gfx.measureText(m->label, 13 * s, true).x);
+        const float reading = gfx.measureText(std::string("-8.88 m") + m->unit(), readingSize * s, true).x;
+        width = std::max(width, (6 + 44 + 12 + 10 + 6) * s + texts + reading);
+    }
+    return width;
+}
+
+void paintFooter(Gfx& gfx, const FloatRect& panel, int above, int below, float s) {
+    gfx.drawText({panel.left + 14 * s, panel.bottom - (bottomMargin + footerHeight / 2) * s},
+                 hiddenMetersText(above, below),
+                 {palette().textSecondary, modeSize * s, AlignLeft | AlignVCenter});
 }
 
 } // namespace
@@ -103,9 +126,21 @@ std::vector<const Meter*> sortedMeters(const ElementList& elements) {
 int meterPanelRowCount(int meters, float canvasHeight, float uiScale, bool collapsed) {
     if (collapsed) return 0;
     const float s = uiScale;
-    const int fit =
-        int(std::floor((canvasHeight - 24 * s - headerHeight * s - bottomMargin * s) / (rowHeight * s)));
-    return std::min(meters, std::max(1, fit));
+    const float room = canvasHeight - 24 * s - headerHeight * s - bottomMargin * s;
+    const int fit = int(std::floor(room / (rowHeight * s)));
+    if (meters <= fit) return meters;
+    return std::max(1, int(std::floor((room - footerHeight * s) / (rowHeight * s))));
+}
+
+void scrollMeterPanel(MeterPanel& panel, bool up) {
+    if (panel.collapsed) return;
+    panel.firstRow = std::clamp(panel.firstRow + (up ? -1 : 1), 0, panel.lastFirstRow);
+}
+
+std::string hiddenMetersText(int above, int below) {
+    const char* how = pick(" – scroll with the wheel", " – posuňte kolieskom");
+    if (above == 0) return "+" + std::to_string(below) + pick(" more", " ďalšie") + how;
+    return "↑ " + std::to_string(above) + "  ↓ " + std::to_string(below) + how;
 }
 
 void drawMeterPanel(Gfx& gfx, MeterPanel& panel, const ElementList& elements, const MeterPanelView& view) {
@@ -115,20 +150,31 @@ void drawMeterPanel(Gfx& gfx, MeterPanel& panel, const ElementList& elements, co
     if (!panel.shown) return;
     const float s = view.uiScale;
     const FloatRect& c = view.canvas;
-    const int rows = meterPanelRowCount(int(meters.size()), c.bottom - c.top, s, panel.collapsed);
+    const int count = int(meters.size());
+    const int rows = meterPanelRowCount(count, c.bottom - c.top, s, panel.collapsed);
+    const bool someHidden = !panel.collapsed && rows < count;
+    panel.lastFirstRow = count - rows;
+    panel.firstRow = std::clamp(panel.firstRow, 0, panel.lastFirstRow);
     const float right = c.right - edgeGap * s, top = c.top + edgeGap * s;
-    const float height =
-        panel.collapsed ? headerHeight * s : (headerHeight + bottomMargin) * s + float(rows) * rowHeight * s;
-    panel.panel = {right - panelWidth * s, top, right, top + height};
+    const std::span<const Meter* const> shown(meters.data() + panel.firstRow, std::size_t(rows));
+    const float width =
+        std::min(panelWidthFor(gfx, shown, s), std::max(panelWidth * s, c.right - c.left - 2 * edgeGap * s));
+    const float height = panel.collapsed
+                             ? headerHeight * s
+                             : (headerHeight + bottomMargin + (someHidden ? footerHeight : 0)) * s +
+                                   float(rows) * rowHeight * s;
+    panel.panel = {right - width, top, right, top + height};
     panel.header = {panel.panel.left, top, right, top + headerHeight * s};
     paintFrame(gfx, panel.panel, s);
-    paintHeader(gfx, panel, int(meters.size()), view);
+    paintHeader(gfx, panel, count, view);
     for (int i = 0; i < rows; ++i) {
+        const Meter& m = *shown[std::size_t(i)];
         const float rowTop = top + (headerHeight + rowHeight * float(i)) * s;
         const FloatRect r{panel.panel.left + 6 * s, rowTop, right - 6 * s, rowTop + rowHeight * s};
-        paintRow(gfx, *meters[i], r, view);
-        panel.rows.push_back({r, meters[i]->id});
+        paintRow(gfx, m, r, view);
+        panel.rows.push_back({r, m.id});
     }
+    if (someHidden) paintFooter(gfx, panel.panel, panel.firstRow, count - rows - panel.firstRow, s);
 }
 
 bool meterPanelContains(const MeterPanel& panel, float x, float y) {

@@ -6,7 +6,6 @@
 #include "render/theme.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrovale {
 
@@ -28,12 +27,6 @@ void paintTraceRow(Gfx& gfx, const TraceRow& row, const std::string& name, Color
     gfx.drawRoundRect(row.swatch, 3 * s, color, 1.5f * s, false);
     gfx.drawText({row.rect.left + 44 * s, (row.rect.top + row.rect.bottom) / 2}, name,
                  {visible ? p.textPrimary : p.textSecondary, 12.5f * s, AlignLeft | AlignVCenter, true});
-}
-
-double niceStep(double range, int n) {
-    if (!(range > 0)) return 1;
-    const double r = range / n, p = std::pow(10.0, std::floor(std::log10(r))), m = r / p;
-    return p * (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10);
 }
 
 std::string axisNumber(double value) {

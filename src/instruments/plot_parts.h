@@ -25,9 +25,6 @@ TraceRow traceRowAt(float left, float top, float right, float uiScale);
 void paintTraceRow(Gfx& gfx, const TraceRow& row, const std::string& name, Color color, bool visible,
                    bool selected, bool hovered, float uiScale);
 
-// A step of 1, 2 or 5 times a power of ten that divides `range` into about n parts; 1 for no range.
-double niceStep(double range, int n);
-
 // An axis label: a number with its prefix but without a unit (and so without a trailing space).
 std::string axisNumber(double value);
 

@@ -1,6 +1,7 @@
 #include "instruments/response_view.h"
 
 #include "editor/view.h"
+#include "instruments/axis.h"
 #include "instruments/curves.h"
 #include "instruments/plot_parts.h"
 #include "model/si_number.h"

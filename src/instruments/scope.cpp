@@ -7,6 +7,7 @@
 #include "model/si_number.h"
 #include "model/translation.h"
 #include "render/gfx.h"
+#include "render/text_fit.h"
 #include "render/theme.h"
 #include "sim/sim.h"
 
@@ -38,6 +39,7 @@ struct PlotArea {
 
 // One trace as the plot shows it.
 struct PlottedTrace {
+    bool anyVisible = false; // a reset leaves none, and so no range to tell
     TraceRange range;
     std::vector<FloatPoint> points;
     bool hasCursorSample = false;
@@ -63,6 +65,7 @@ PlottedTrace plotTrace(const ScopeTrace& trace, const PlotArea& p, ScopeWindow w
             plotted.cursorValue = v;
         }
     }
+    plotted.anyVisible = any;
     plotted.range = traceRange(lo, hi);
     const double span = window.end - window.start;
     const double pl = plotted.range.plotBottom, ph = plotted.range.plotTop;
@@ -84,10 +87,13 @@ double liveValue(const ScopeTrace& trace) {
     return trace.element ? quantityValue(*trace.element, trace.quantity) : 0.0;
 }
 
-std::string legendText(const ScopeTrace& trace, const TraceRange& range) {
+std::string legendText(const ScopeTrace& trace, const PlottedTrace& plotted) {
     const char* unit = quantityUnit(trace.quantity);
-    return traceName(trace) + " = " + formatQuantity(liveValue(trace), unit, 3) + "    [" +
-           formatQuantity(range.bottom, unit, 3) + " … " + formatQuantity(range.top, unit, 3) + "]";
+    std::string text = traceName(trace) + " = " + formatQuantity(liveValue(trace), unit, 3);
+    if (plotted.anyVisible)
+        text += "    [" + formatQuantity(plotted.range.bottom, unit, 3) + " … " +
+                formatQuantity(plotted.range.top, unit, 3) + "]";
+    return text;
 }
 
 bool hovered(const FloatRect& r, const ScopeView& view) {
@@ -114,11 +120,12 @@ void paintHeader(Gfx& gfx, Oscilloscope& scope, const ScopeView& view) {
     a.plus = button(r.left + 268 * s, r.left + 292 * s);
     a.clear = button(r.left + 304 * s, r.left + 382 * s);
     a.hide = button(r.right - 34 * s, r.right - 10 * s);
-    paintButton(gfx, a.minus, "−", 15 * s, true, view);
-    paintButton(gfx, a.plus, "+", 15 * s, true, view);
     gfx.drawText({r.left + 208 * s, y},
                  formatQuantity(view.timePerDivision, "s", 3) + pick(" / div", " / dielik"),
                  {p.textPrimary, 13 * s, AlignCenter});
+    if (view.picture) return;
+    paintButton(gfx, a.minus, "−", 15 * s, true, view);
+    paintButton(gfx, a.plus, "+", 15 * s, true, view);
     paintButton(gfx, a.clear, pick("Clear", "Vymazať"), 12.5f * s, false, view);
     gfx.drawRoundRect(a.hide, 5 * s, hovered(a.hide, view) ? p.buttonHover : p.panelBackground, 0, true);
     gfx.drawText({(a.hide.left + a.hide.right) / 2, y}, "✕", {p.textSecondary, 12 * s, AlignCenter});
@@ -159,8 +166,42 @@ void paintLegend(Gfx& gfx, const ScopeTrace& trace, const std::string& text, con
                       true);
     gfx.drawText({b.left + 22 * s, b.top + 10 * s}, text,
                  {p.textPrimary, 12.5f * s, AlignLeft | AlignVCenter});
-    gfx.drawText({b.right - 10 * s, b.top + 10 * s}, "✕",
-                 {hovered(b, view) ? p.danger : p.textSecondary, 11 * s, AlignCenter});
+    if (!view.picture)
+        gfx.drawText({b.right - 10 * s, b.top + 10 * s}, "✕",
+                     {hovered(b, view) ? p.danger : p.textSecondary, 11 * s, AlignCenter});
+}
+
+// The value of every trace at the cursor beside its disc, moved apart where they would cover each
+// other, and to the cursor's left where the plot's right edge is near.
+void paintCursorValues(Gfx& gfx, const Oscilloscope& scope, const std::vector<PlottedTrace>& plotted,
+                       const PlotArea& plot, const ScopeView& view) {
+    const float s = view.uiScale, size = 12 * s;
+    std::vector<std::size_t> shown;
+    std::vector<float> wanted;
+    std::vector<std::string> texts;
+    float widest = 0;
+    for (std::size_t k = 0; k < scope.traces.size(); ++k) {
+        const PlottedTrace& t = plotted[k];
+        if (!t.hasCursorSample) continue;
+        const float y = valueY(plot, t.range, t.cursorValue);
+        gfx.drawCircle({view.mouseX, y}, 3.5f * s, scope.traces[k].color, 0, true);
+        shown.push_back(k);
+        wanted.push_back(y - 9 * s);
+        texts.push_back(formatQuantity(t.cursorValue, quantityUnit(scope.traces[k].quantity), 3));
+        widest = std::max(widest, gfx.measureText(texts.back(), size, true).x);
+    }
+    const std::vector<float> at = spreadLabels(wanted, 16 * s, plot.r.top, plot.r.bottom);
+    const bool left = view.mouseX + 8 * s + widest > plot.r.right;
+    const float x = view.mouseX + (left ? -8 : 8) * s;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        // On a backing of the plot's colour, so that no curve runs through the digits.
+        const float width = gfx.measureText(texts[i], size, true).x, from = left ? x - width : x;
+        gfx.drawRoundRect({from - 3 * s, at[i] - 8 * s, from + width + 3 * s, at[i] + 8 * s}, 3 * s,
+                          withAlpha(palette().plotBackground, 0.85f), 0, true);
+        gfx.drawText(
+            {x, at[i]}, texts[i],
+            {scope.traces[shown[i]].color, size, (left ? AlignRight : AlignLeft) | AlignVCenter, true});
+    }
 }
 
 void paintTraces(Gfx& gfx, Oscilloscope& scope, const PlotArea& plot, const ScopeView& view) {
@@ -175,12 +216,12 @@ void paintTraces(Gfx& gfx, Oscilloscope& scope, const PlotArea& plot, const Scop
     for (std::size_t k = 0; k < scope.traces.size(); ++k) {
         ScopeTrace& trace = scope.traces[k];
         PlottedTrace& t = plotted.emplace_back(plotTrace(trace, plot, window, cursorActive, cursorTime));
-        if (t.range.plotBottom < 0 && t.range.plotTop > 0) {
+        if (t.anyVisible && t.range.plotBottom < 0 && t.range.plotTop > 0) {
             const float y0 = valueY(plot, t.range, 0);
             gfx.drawLine({plot.r.left, y0}, {plot.r.left + 10 * s, y0}, trace.color, 2 * s);
         }
         drawSampledCurve(gfx, t.points, trace.color, 1.8f * s, plot.r.left, plot.r.right);
-        const std::string& text = legends.emplace_back(legendText(trace, t.range));
+        const std::string& text = legends.emplace_back(legendText(trace, t));
         const float left = plot.r.left + 8 * s, top = plot.r.top + 8 * s + 22 * s * float(k);
         trace.legendBox = {left, top, left + gfx.measureText(text, 12.5f * s, false).x + 42 * s,
                            top + 20 * s};
@@ -188,21 +229,13 @@ void paintTraces(Gfx& gfx, Oscilloscope& scope, const PlotArea& plot, const Scop
     for (std::size_t k = 0; k < scope.traces.size(); ++k)
         paintLegend(gfx, scope.traces[k], legends[k], view);
     if (!cursorActive) return;
-
-    for (std::size_t k = 0; k < scope.traces.size(); ++k) {
-        const PlottedTrace& t = plotted[k];
-        if (!t.hasCursorSample) continue;
-        const Color color = scope.traces[k].color;
-        const float y = valueY(plot, t.range, t.cursorValue);
-        gfx.drawCircle({view.mouseX, y}, 3.5f * s, color, 0, true);
-        gfx.drawText({view.mouseX + 8 * s, y - 9 * s},
-                     formatQuantity(t.cursorValue, quantityUnit(scope.traces[k].quantity), 3),
-                     {color, 12 * s, AlignLeft | AlignVCenter, true});
-    }
+    paintCursorValues(gfx, scope, plotted, plot, view);
     const Palette& p = palette();
     gfx.drawLine({view.mouseX, plot.r.top}, {view.mouseX, plot.r.bottom}, withAlpha(p.textPrimary, 0.35f), 1);
-    gfx.drawText({view.mouseX + 6 * s, plot.r.bottom - 10 * s}, "t = " + formatQuantity(cursorTime, "s", 4),
-                 {p.textSecondary, 12 * s, AlignLeft | AlignVCenter});
+    const std::string time = "t = " + formatQuantity(cursorTime, "s", 4);
+    const bool left = view.mouseX + 6 * s + gfx.measureText(time, 12 * s, false).x > plot.r.right;
+    gfx.drawText({view.mouseX + (left ? -6 : 6) * s, plot.r.bottom - 10 * s}, time,
+                 {p.textSecondary, 12 * s, (left ? AlignRight : AlignLeft) | AlignVCenter});
 }
 
 } // namespace

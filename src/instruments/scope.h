@@ -93,6 +93,7 @@ struct ScopeView {
     float mouseY = -1e9f;
     double time = 0; // the simulator's
     double timePerDivision = 0.01;
+    bool picture = false; // an exported picture: no buttons, no crosses
 };
 
 // Draws the strip and records its hit areas and legend boxes.

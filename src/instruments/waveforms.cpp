@@ -199,7 +199,7 @@ bool WaveformJob::finish(Waveforms& waves, std::string& message) {
         waves.selectedTrace = 0;
     waves.viewStart = 0;
     waves.viewEnd = run.span;
-    waves.manualVerticalRange = false;
+    waves.manualRanges = {};
     if (run.span < waves.cursorTime) waves.cursorTime = -1;
     const bool cancelled = !failed && !complete;
     message = (cancelled ? pick("Calculation cancelled – waveforms kept for 0 … ",

@@ -6,6 +6,7 @@
 #include "io/document.h"
 #include "render/color.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@ class Sim;
 
 // "V", "A" or "W".
 const char* quantityUnit(int quantity);
+
+// The quantity codes, each with its unit: voltage, current, power.
+constexpr std::size_t quantityCount = 3;
+
+// A vertical range the user chose for the values of one unit (by the wheel with Ctrl or by
+// dragging); while off, the range follows the curves.
+struct ManualRange {
+    bool on = false;
+    double bottom = 0;
+    double top = 0;
+};
 
 struct WaveTrace {
     std::string name;
@@ -36,9 +48,7 @@ struct Waveforms {
     double computedStep = 0;
     double viewStart = 0;
     double viewEnd = 0;
-    bool manualVerticalRange = false;
-    double viewMin = 0;
-    double viewMax = 0;
+    std::array<ManualRange, quantityCount> manualRanges{}; // by quantity code
     double cursorTime = -1; // negative: no cursor
     int selectedTrace = 0;
     std::string circuitSnapshot;

@@ -9,6 +9,7 @@
 #include "render/theme.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrovale {
@@ -31,6 +32,10 @@ float height(const FloatRect& r) {
     return r.bottom - r.top;
 }
 
+// The panes lie this far apart; the plot's left leaves room for labels with units.
+constexpr float paneGap = 14;
+constexpr float labelSize = 11.5f;
+
 // The time the header and the rows read: the cursor's, else the last recorded one.
 double readingTime(const Waveforms& waves) {
     if (waves.cursorTime >= 0) return waves.cursorTime;
@@ -41,9 +46,9 @@ bool hasData(const Waveforms& waves) {
     return waves.waveformsValid && !waves.waveTimes.empty();
 }
 
-// Maps (time, value) to the plot's pixels.
+// Maps (time, value) to a pane's pixels.
 struct PlotMapping {
-    FloatRect plot;
+    FloatRect plot; // the pane
     TimeWindow window;
     ValueRange range;
 
@@ -96,39 +101,47 @@ void paintStrip(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wavef
                      "0 … " + formatQuantity(waves.computedSpan, "s", 3) + pick(",  step ", ",  krok ") +
                          formatQuantity(waves.computedStep, "s", 3),
                      {p.textSecondary, 12.5f * s, AlignRight | AlignVCenter});
-    gfx.drawText({right, strip.top + 44 * s},
-                 pick("Right-click the graph = menu (recalculate, full range, CSV)",
-                      "Pravé tlačidlo v grafe = menu (prepočítať, celý rozsah, CSV)"),
-                 {p.textSecondary, 12 * s, AlignRight | AlignVCenter});
+    if (!layout.picture)
+        gfx.drawText({right, strip.top + 44 * s},
+                     pick("Right-click the graph = menu (recalculate, full range, CSV)",
+                          "Pravé tlačidlo v grafe = menu (prepočítať, celý rozsah, CSV)"),
+                     {p.textSecondary, 12 * s, AlignRight | AlignVCenter});
 }
 
-void paintValueGrid(Gfx& gfx, const PlotMapping& m, float s) {
+// The pane's value grid with labels in its unit; the zero line stands out.
+void paintValueGrid(Gfx& gfx, const PlotMapping& m, int quantity, float s) {
     const Palette& p = palette();
-    const double f = niceStep(m.range.top - m.range.bottom, 8);
-    for (double v = std::ceil(m.range.bottom / f) * f; v <= m.range.top + f * 1e-6; v += f) {
-        const bool zero = std::fabs(v) < f * 1e-6;
-        const float y = m.y(v);
-        if (zero)
+    const double step = niceStep(m.range.top - m.range.bottom, m.plot.bottom - m.plot.top < 200 * s ? 4 : 8);
+    for (const AxisTick& tick : axisTicks(m.range.bottom, m.range.top, step, quantityUnit(quantity))) {
+        const float y = m.y(tick.value);
+        if (tick.zero)
             gfx.drawLine({m.plot.left, y}, {m.plot.right, y}, withAlpha(p.textPrimary, 0.45f), 1.5f);
         else
             gfx.drawLine({m.plot.left, y}, {m.plot.right, y}, p.plotGrid, 1);
-        gfx.drawText({m.plot.left - 8 * s, y}, zero ? "0" : axisNumber(v),
-                     {p.textSecondary, 11.5f * s, AlignRight | AlignVCenter});
+        gfx.drawText({m.plot.left - 8 * s, y}, tick.label,
+                     {p.textSecondary, labelSize * s, AlignRight | AlignVCenter});
     }
 }
 
-void paintTimeGrid(Gfx& gfx, const PlotMapping& m, float s) {
+// The time grid over every pane, its labels under the lowest; a label never reaches past the
+// view's edges.
+void paintTimeGrid(Gfx& gfx, const WaveformsLayout& layout, TimeWindow window, float s) {
     const Palette& p = palette();
-    const double j = niceStep(m.window.end - m.window.start, 10);
-    for (double t = std::ceil(m.window.start / j) * j; t <= m.window.end + j * 1e-6; t += j) {
-        const float x = m.x(t);
-        gfx.drawLine({x, m.plot.top}, {x, m.plot.bottom}, p.plotGrid, 1);
-        gfx.drawText({x, m.plot.bottom + 14 * s}, formatQuantity(std::fabs(t) < j * 1e-6 ? 0.0 : t, "s", 3),
-                     {p.textSecondary, 11.5f * s, AlignCenter});
+    const FloatRect& plot = layout.plot;
+    const double step = niceStep(window.end - window.start, 10);
+    for (const AxisTick& tick : axisTicks(window.start, window.end, step, "s")) {
+        const float x = float(plot.left + (tick.value - window.start) / (window.end - window.start) *
+                                              (plot.right - plot.left));
+        for (const WaveformsPane& pane : layout.panes)
+            gfx.drawLine({x, pane.rect.top}, {x, pane.rect.bottom}, p.plotGrid, 1);
+        const float half = gfx.measureText(tick.label, labelSize * s, false).x / 2;
+        const float centre = std::clamp(x, layout.area.left + half + 4 * s, layout.area.right - half - 4 * s);
+        gfx.drawText({centre, plot.bottom + 14 * s}, tick.label,
+                     {p.textSecondary, labelSize * s, AlignCenter});
     }
 }
 
-void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s) {
+void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, int quantity, float s) {
     const std::vector<float>& times = waves.waveTimes;
     const auto from = std::ranges::lower_bound(times, float(m.window.start));
     const auto to = std::ranges::upper_bound(times, float(m.window.end));
@@ -137,7 +150,7 @@ void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s
     const std::size_t last = std::min(times.size() - 1, std::size_t(to - times.begin()));
     for (std::size_t k = 0; k < waves.waveTraces.size(); ++k) {
         const WaveTrace& trace = waves.waveTraces[k];
-        if (!trace.visible || trace.samples.size() <= first) continue;
+        if (!trace.visible || trace.quantity != quantity || trace.samples.size() <= first) continue;
         std::vector<FloatPoint> points;
         for (std::size_t i = first; i <= std::min(last, trace.samples.size() - 1); ++i)
             points.push_back({m.x(waves.waveTimes[i]), m.y(trace.samples[i])});
@@ -146,18 +159,56 @@ void paintCurves(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s
     }
 }
 
-void paintCursor(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, float s) {
+// The cursor's line over a pane and a disc on each of its curves.
+void paintCursor(Gfx& gfx, const Waveforms& waves, const PlotMapping& m, int quantity, float s) {
     const double t = waves.cursorTime;
     if (t < m.window.start || t > m.window.end) return;
-    const Color ink = palette().textPrimary;
-    const float x = m.x(t), top = m.plot.top;
-    gfx.drawLine({x, top}, {x, m.plot.bottom}, withAlpha(ink, 0.55f), 1);
+    const float x = m.x(t);
+    gfx.drawLine({x, m.plot.top}, {x, m.plot.bottom}, withAlpha(palette().textPrimary, 0.55f), 1);
+    for (const WaveTrace& trace : waves.waveTraces)
+        if (trace.visible && trace.quantity == quantity)
+            gfx.drawCircle({x, m.y(traceValueAt(waves, trace, t))}, 3.5f * s, trace.color, 0, true);
+}
+
+// The cursor's handle on top of the plot.
+void paintCursorHandle(Gfx& gfx, const Waveforms& waves, const FloatRect& plot, TimeWindow window, float s) {
+    const double t = waves.cursorTime;
+    if (t < window.start || t > window.end) return;
+    const float x =
+        float(plot.left + (t - window.start) / (window.end - window.start) * (plot.right - plot.left));
+    const float top = plot.top;
     const FloatPoint diamond[] = {
         {x, top + 2 * s}, {x + 6 * s, top + 8 * s}, {x, top + 14 * s}, {x - 6 * s, top + 8 * s}};
-    gfx.drawPolyline(diamond, ink, 1.5f * s, true);
-    for (const WaveTrace& trace : waves.waveTraces)
-        if (trace.visible)
-            gfx.drawCircle({x, m.y(traceValueAt(waves, trace, t))}, 3.5f * s, trace.color, 0, true);
+    gfx.drawPolyline(diamond, palette().textPrimary, 1.5f * s, true);
+}
+
+// One pane: background, grids, curves and cursor, clipped to it.
+void paintPane(Gfx& gfx, const Waveforms& waves, const WaveformsPane& pane, TimeWindow window,
+               WaveformsPointer pointer, float s) {
+    const Palette& p = palette();
+    const PlotMapping m{pane.rect, window, verticalRange(waves, pane.quantity)};
+    gfx.drawRoundRect(pane.rect, 0, p.plotBackground, 0, true);
+    paintValueGrid(gfx, m, pane.quantity, s);
+    gfx.pushClip(pane.rect);
+    paintCurves(gfx, waves, m, pane.quantity, s);
+    paintCursor(gfx, waves, m, pane.quantity, s);
+    if (pointer.x >= pane.rect.left && pointer.x <= pane.rect.right && !waves.cursorDragging)
+        gfx.drawLine({pointer.x, pane.rect.top}, {pointer.x, pane.rect.bottom},
+                     withAlpha(p.textPrimary, 0.18f), 1);
+    gfx.popClip();
+}
+
+// The panes share the plot's height equally, in the order of their units.
+void placePanes(WaveformsLayout& layout, const Waveforms& waves) {
+    const std::vector<int> units = unitsInUse(waves);
+    const FloatRect& plot = layout.plot;
+    const float gap = paneGap * layout.uiScale, count = float(units.size());
+    const float height = (plot.bottom - plot.top - gap * (count - 1)) / count;
+    layout.panes.clear();
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const float top = plot.top + float(i) * (height + gap);
+        layout.panes.push_back({units[i], {plot.left, top, plot.right, top + height}});
+    }
 }
 
 } // namespace
@@ -168,8 +219,30 @@ void layoutWaveforms(WaveformsLayout& layout, const Waveforms& waves, FloatRect 
     layout.area = area;
     layout.uiScale = s;
     layout.strip = {area.left, area.top, area.right, area.top + (10 + 24 + 2 + 10) * s + rows * 22 * s};
-    layout.plot = {area.left + 64 * s, layout.strip.bottom + 14 * s, area.right - 18 * s,
+    layout.plot = {area.left + 76 * s, layout.strip.bottom + 14 * s, area.right - 18 * s,
                    area.bottom - 30 * s};
+    placePanes(layout, waves);
+}
+
+std::vector<int> unitsInUse(const Waveforms& waves) {
+    std::array<bool, quantityCount> shown{}, any{};
+    for (const WaveTrace& trace : waves.waveTraces) {
+        const std::size_t q = std::size_t(std::clamp(trace.quantity, 0, int(quantityCount) - 1));
+        any[q] = true;
+        shown[q] = shown[q] || trace.visible;
+    }
+    const bool noneShown = std::ranges::none_of(shown, [](bool b) { return b; });
+    std::vector<int> units;
+    for (std::size_t q = 0; q < quantityCount; ++q)
+        if (noneShown ? any[q] : shown[q]) units.push_back(int(q));
+    if (units.empty()) units.push_back(QuantityVoltage);
+    return units;
+}
+
+const WaveformsPane* paneAt(const WaveformsLayout& layout, float x, float y) {
+    const auto found = std::ranges::find_if(
+        layout.panes, [&](const WaveformsPane& pane) { return contains(pane.rect, x, y); });
+    return found == layout.panes.end() ? nullptr : &*found;
 }
 
 double traceValueAt(const Waveforms& waves, const WaveTrace& trace, double t) {
@@ -184,10 +257,10 @@ double traceValueAt(const Waveforms& waves, const WaveTrace& trace, double t) {
     return samples[i - 1] + (samples[i] - samples[i - 1]) * (t - t0) / (t1 - t0);
 }
 
-ValueRange automaticVerticalRange(const Waveforms& waves) {
+ValueRange automaticVerticalRange(const Waveforms& waves, int quantity) {
     double lo = 1e300, hi = -1e300;
     for (const WaveTrace& trace : waves.waveTraces) {
-        if (!trace.visible) continue;
+        if (!trace.visible || trace.quantity != quantity) continue;
         for (const float v : trace.samples) {
             lo = std::min(lo, double(v));
             hi = std::max(hi, double(v));
@@ -204,9 +277,9 @@ ValueRange automaticVerticalRange(const Waveforms& waves) {
     return {range.bottom - margin, range.top + margin};
 }
 
-ValueRange verticalRange(const Waveforms& waves) {
-    return waves.manualVerticalRange ? ValueRange{waves.viewMin, waves.viewMax}
-                                     : automaticVerticalRange(waves);
+ValueRange verticalRange(const Waveforms& waves, int quantity) {
+    const ManualRange& manual = waves.manualRanges.at(std::size_t(quantity));
+    return manual.on ? ValueRange{manual.bottom, manual.top} : automaticVerticalRange(waves, quantity);
 }
 
 double plotTimeAt(const Waveforms& waves, const WaveformsLayout& layout, float x) {
@@ -252,7 +325,7 @@ void panTimeWindow(Waveforms& waves, double fraction) {
 void showFullRange(Waveforms& waves, double waveformTime) {
     waves.viewStart = 0;
     waves.viewEnd = waves.waveformsValid ? waves.computedSpan : waveformTime;
-    waves.manualVerticalRange = false;
+    waves.manualRanges = {};
 }
 
 void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, WaveformsPointer pointer,
@@ -260,11 +333,12 @@ void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wa
     const Palette& p = palette();
     const float s = layout.uiScale;
     const FloatRect& plot = layout.plot;
+    placePanes(layout, waves);
     paintStrip(gfx, waves, layout, pointer);
     gfx.drawRoundRect({layout.area.left, layout.strip.bottom, layout.area.right, layout.area.bottom}, 0,
                       p.canvasBackground, 0, true);
-    gfx.drawRoundRect(plot, 0, p.plotBackground, 0, true);
     if (!hasData(waves)) {
+        gfx.drawRoundRect(plot, 0, p.plotBackground, 0, true);
         if (progress < 0)
             gfx.drawText(
                 {(plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2},
@@ -275,25 +349,25 @@ void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wa
             paintProgressBox(gfx, plot, computingText(progress), progress, s);
         return;
     }
-    const PlotMapping m{plot, timeWindow(waves), verticalRange(waves)};
-    paintValueGrid(gfx, m, s);
-    paintTimeGrid(gfx, m, s);
-    gfx.drawRoundRect(plot, 0, p.border, 1, false);
-    gfx.pushClip(plot);
-    paintCurves(gfx, waves, m, s);
-    paintCursor(gfx, waves, m, s);
-    if (contains(plot, pointer.x, pointer.y) && !waves.cursorDragging)
-        gfx.drawLine({pointer.x, plot.top}, {pointer.x, plot.bottom}, withAlpha(p.textPrimary, 0.18f), 1);
-    gfx.popClip();
+    const TimeWindow window = timeWindow(waves);
+    if (!contains(plot, pointer.x, pointer.y)) pointer = {};
+    for (const WaveformsPane& pane : layout.panes)
+        paintPane(gfx, waves, pane, window, pointer, s);
+    paintTimeGrid(gfx, layout, window, s);
+    for (const WaveformsPane& pane : layout.panes)
+        gfx.drawRoundRect(pane.rect, 0, p.border, 1, false);
+    paintCursorHandle(gfx, waves, plot, window, s);
     if (progress >= 0) paintProgressBox(gfx, plot, computingText(progress), progress, s);
 }
 
-void waveformsPress(Waveforms& waves, const WaveformsLayout& layout, float x, float y, bool doubleClick) {
+void waveformsPress(Waveforms& waves, WaveformsLayout& layout, float x, float y, bool doubleClick) {
     for (std::size_t k = 0; k < layout.rows.size() && k < waves.waveTraces.size(); ++k) {
         if (!contains(layout.rows[k], x, y)) continue;
         if (contains(layout.swatches[k], x, y)) {
-            waves.waveTraces[k].visible = !waves.waveTraces[k].visible;
-            waves.manualVerticalRange = false;
+            WaveTrace& trace = waves.waveTraces[k];
+            trace.visible = !trace.visible;
+            waves.manualRanges.at(std::size_t(trace.quantity)).on = false;
+            placePanes(layout, waves);
         } else {
             waves.selectedTrace = int(k);
         }
@@ -316,12 +390,11 @@ void waveformsMove(Waveforms& waves, const WaveformsLayout& layout, WaveformsPoi
     }
     if (!panning || !waves.waveformsValid) return;
     panTimeWindow(waves, -dx / width(layout.plot));
-    if (dy == 0) return;
-    const ValueRange range = verticalRange(waves);
-    const double shift = dy / height(layout.plot) * (range.top - range.bottom);
-    waves.viewMin = range.bottom + shift;
-    waves.viewMax = range.top + shift;
-    waves.manualVerticalRange = true;
+    const WaveformsPane* pane = paneAt(layout, at.x, at.y);
+    if (dy == 0 || !pane) return;
+    const ValueRange range = verticalRange(waves, pane->quantity);
+    const double shift = dy / height(pane->rect) * (range.top - range.bottom);
+    waves.manualRanges.at(std::size_t(pane->quantity)) = {true, range.bottom + shift, range.top + shift};
 }
 
 void waveformsRelease(Waveforms& waves) {
@@ -334,13 +407,13 @@ void waveformsWheel(Waveforms& waves, const WaveformsLayout& layout, float x, fl
         zoomTimeWindow(waves, plotTimeAt(waves, layout, x), up);
         return;
     }
+    const WaveformsPane* pane = paneAt(layout, x, y);
+    if (!pane) return;
     const double f = up ? 0.8 : 1.25;
-    const ValueRange range = verticalRange(waves);
-    const double v =
-        range.bottom + (layout.plot.bottom - y) / height(layout.plot) * (range.top - range.bottom);
-    waves.viewMin = v - (v - range.bottom) * f;
-    waves.viewMax = v + (range.top - v) * f;
-    waves.manualVerticalRange = true;
+    const ValueRange range = verticalRange(waves, pane->quantity);
+    const double v = range.bottom + (pane->rect.bottom - y) / height(pane->rect) * (range.top - range.bottom);
+    waves.manualRanges.at(std::size_t(pane->quantity)) = {true, v - (v - range.bottom) * f,
+                                                          v + (range.top - v) * f};
 }
 
 } // namespace kestrovale

@@ -23,6 +23,9 @@ struct DrawContext;
 // What hover lines need to know beyond the element itself.
 struct HoverContext {
     bool realMeasurement = false; // batteries and meters have their internal resistance
+    // A step has been accepted since the circuit was built or reset: voltages, currents and
+    // readings are the solution's. Until then only the lines that do not come from it show.
+    bool solved = false;
 };
 
 enum class PropertyType { Number = 0, Choice = 1, Fraction = 2, Text = 3 };

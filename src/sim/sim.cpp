@@ -156,6 +156,7 @@ void buildWireForest(Sim& sim, const PointTable& table) {
 
 void Sim::build() {
     needsRebuild = false;
+    solved = false;
     error.clear();
     nonlinearElements.clear();
     workingElements.clear();
@@ -252,6 +253,7 @@ bool Sim::step() {
     const bool advanced = advance(dt, Integration::Trapezoidal, 0);
     if (!stepConverged) ++nonConvergedSteps;
     if (advanced) time = start + dt; // the parts add up to dt only up to rounding
+    solved = solved || advanced;
     return advanced;
 }
 
@@ -614,6 +616,7 @@ bool Sim::fail(const char* message) {
 
 void Sim::reset() {
     time = 0;
+    solved = false;
     std::ranges::fill(x, 0.0);
     std::ranges::fill(acceptedNodeVoltages, 0.0); // the wires show 0 V too
     for (const ElementPtr& e : circuit.elements) e->resetState();

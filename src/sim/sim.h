@@ -80,6 +80,9 @@ public:
     // (an LED burning out, a fuse blowing) are never taken on one that did not.
     bool converged = true;
     std::string error; // Slovak; empty while the simulation may run
+    // A step has been accepted since the last build or reset, so the elements' voltages and
+    // currents are a solution rather than zeros waiting for one.
+    bool solved = false;
     // Steps that ended at the Newton iteration limit even in the smallest parts, since reset.
     int nonConvergedSteps = 0;
     // The part of dt being computed: dt itself, or a half (quarter, …) while a step is split.

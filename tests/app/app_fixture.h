@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@ public:
     int closeRequests = 0;
     std::vector<Menu> menus;                        // every menu shown, in order
     int menuChoice = 0;                             // what the user picks from a menu
+    std::function<void()> onMenu;                   // runs while a menu is open
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
     bool yes = true;                                // the answer to Yes/No questions
     std::vector<std::string> questions;
@@ -69,6 +71,7 @@ public:
     int showMenu(const Menu& menu, int x, int y) override {
         menus.push_back(menu);
         menuPositions.emplace_back(x, y);
+        if (onMenu) onMenu();
         return menuChoice;
     }
     bool askYesNo(const std::string& question) override {

@@ -84,5 +84,25 @@ TEST(Curves, AJumpBetweenColumnsLeavesNoGapAndAFlatStretchIsOneRectangle) {
     EXPECT_EQ(rects[0].color, yellow);
 }
 
+// Two samples a fraction of a pixel apart on either side of a column boundary make one vertical
+// edge, not two half edges side by side that look like a step in the signal.
+TEST(Curves, ASteepEdgeAcrossAColumnBoundaryIsOneStraightStroke) {
+    for (const float offset : {0.1f, 0.2f, 0.25f}) {
+        RecordingGfx gfx;
+        std::vector<FloatPoint> points;
+        for (float x = offset; x < 100; x += 0.3f)
+            points.push_back({x, x < 50 ? 100.0f : 20.0f});
+        drawSampledCurve(gfx, points, yellow, 2, 0, 150);
+        const std::vector<Call> rects = gfx.callsOf(Op::RoundRect);
+        bool wholeEdge = false;
+        for (const Call& r : rects) {
+            EXPECT_FALSE(r.rect.top > 25 && r.rect.top < 95) << "a part-way edge at " << r.rect.left;
+            EXPECT_FALSE(r.rect.bottom > 25 && r.rect.bottom < 95) << "a part-way edge at " << r.rect.left;
+            wholeEdge = wholeEdge || (r.rect.top <= 19 && r.rect.bottom >= 101);
+        }
+        EXPECT_TRUE(wholeEdge) << offset;
+    }
+}
+
 } // namespace
 } // namespace kestrovale

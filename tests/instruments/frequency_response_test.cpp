@@ -110,7 +110,9 @@ TEST_P(HandAnalysis, GainAndPhaseAtAFrequency) {
     c.build(n);
     const Point p = respondAt(n.sim, c.frequency);
     EXPECT_NEAR(p.gain, c.gain, 0.005);
-    if (!std::isnan(c.phase)) EXPECT_NEAR(std::remainder(p.phase - c.phase, 360.0), 0, 0.05);
+    if (!std::isnan(c.phase)) {
+        EXPECT_NEAR(std::remainder(p.phase - c.phase, 360.0), 0, 0.05);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

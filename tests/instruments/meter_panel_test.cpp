@@ -57,8 +57,16 @@ TEST(MeterPanelRows, AsManyAsFitAndAtLeastOne) {
         int rows;
     };
     const Case cases[] = {
-        {3, 824, 1, false, 3}, {12, 824, 1, false, 12}, {12, 300, 1, false, 4},  {12, 300, 2, false, 1},
-        {12, 40, 1, false, 1}, {12, 824, 1, true, 0},   {20, 824, 1, false, 15},
+        {3, 824, 1, false, 3},
+        {12, 824, 1, false, 12},
+        {12, 300, 1, false, 4},
+        {12, 300, 2, false, 1},
+        {12, 40, 1, false, 1},
+        {12, 824, 1, true, 0},
+        {15, 824, 1, false, 15},
+        // One more than fit: a line under the rows tells of the hidden ones.
+        {16, 824, 1, false, 14},
+        {20, 824, 1, false, 14},
     };
     for (const Case& c : cases)
         EXPECT_EQ(meterPanelRowCount(c.meters, c.canvasHeight, c.uiScale, c.collapsed), c.rows)
@@ -92,6 +100,63 @@ TEST_F(MeterPanelTest, ACollapsedPanelCountsItsMetersInTheHeader) {
     EXPECT_FLOAT_EQ(panel.panel.bottom - panel.panel.top, 34);
     for (const char* text : {"Meracie prístroje", "reálne", "▾", "12×"})
         EXPECT_TRUE(drew(text)) << text;
+}
+
+// The Slovak mode text is long: the panel grows so that it ends before the widest reading.
+TEST_F(MeterPanelTest, TheModeTextEndsBeforeTheReadingInEitherLanguage) {
+    for (const int language : {English, Slovak}) {
+        LanguageScope speaking(language);
+        elements.clear();
+        Meter& v = meter(KindVoltmeter, "V1");
+        v.props[0].value = 1;                    // RMS
+        v.meanSquare = 8.88 * 8.88 * 1e-6 * 1e6; // -8.88 V shows as wide as a reading gets
+        Meter& a = meter(KindAmmeter, "A12");
+        a.props[0].value = 1;
+        a.meanSquare = 0.00888 * 0.00888;
+        gfx.calls.clear();
+        drawMeterPanel(gfx, panel, elements, view);
+        const std::vector<Call> texts = gfx.callsOf(Op::Text);
+        for (const MeterPanelRow& row : panel.rows) {
+            const auto inRow = [&](const Call& t) {
+                return t.points[0].y >= row.rect.top && t.points[0].y <= row.rect.bottom;
+            };
+            float modeRight = 0, readingLeft = 1e9f;
+            for (const Call& t : texts) {
+                if (!inRow(t)) continue;
+                const float width = gfx.measureText(t.text, t.style.size, t.style.bold).x;
+                if (t.style.size == 11) modeRight = t.points[0].x + width;
+                if (t.style.size == 20) readingLeft = t.points[0].x - width;
+            }
+            EXPECT_LT(modeRight + 8, readingLeft) << language << " row of " << row.elementId;
+        }
+        EXPECT_GE(panel.panel.right - panel.panel.left, 262);
+    }
+}
+
+// More meters than rows: a line under the rows says how many are hidden and the wheel brings them.
+TEST_F(MeterPanelTest, HiddenMetersAreCountedAndTheWheelScrollsToThem) {
+    LanguageScope english(English);
+    for (int i = 1; i <= 6; ++i)
+        meter(KindVoltmeter, ("V" + std::to_string(i)).c_str());
+    view.canvas.bottom = view.canvas.top + 260; // room for three rows and the line
+    drawMeterPanel(gfx, panel, elements, view);
+    ASSERT_EQ(panel.rows.size(), 3u);
+    EXPECT_TRUE(drew("+3 more – scroll with the wheel"));
+    const auto firstShown = [&] { return panel.rows.front().elementId; };
+    EXPECT_EQ(firstShown(), 1);
+    for (int notch = 0; notch < 5; ++notch) {
+        scrollMeterPanel(panel, false);
+        gfx.calls.clear();
+        drawMeterPanel(gfx, panel, elements, view);
+    }
+    EXPECT_EQ(firstShown(), 4) << "stops at the last meter";
+    EXPECT_TRUE(drew("↑ 3  ↓ 0 – scroll with the wheel"));
+    scrollMeterPanel(panel, true);
+    gfx.calls.clear();
+    drawMeterPanel(gfx, panel, elements, view);
+    EXPECT_EQ(firstShown(), 3);
+    EXPECT_TRUE(drew("↑ 2  ↓ 1 – scroll with the wheel"));
+    EXPECT_LE(panel.panel.bottom, view.canvas.bottom);
 }
 
 TEST_F(MeterPanelTest, TheSelectedMeterAndTheRowUnderThePointerAreHighlighted) {

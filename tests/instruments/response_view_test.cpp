@@ -19,8 +19,15 @@ FrequencyResponse lowPass() {
     r.valid = true;
     r.computed = {1, 1e6, 10, 0};
     r.frequencies = sweepFrequencies(r.computed);
-    ResponseTrace pass{"V1", 1, QuantityVoltage, traceColors[0]};
-    ResponseTrace silent{"S: U", 2, QuantityVoltage, traceColors[1]};
+    const auto trace = [](const char* name, int id, Color color) {
+        ResponseTrace t;
+        t.name = name;
+        t.elementId = id;
+        t.color = color;
+        return t;
+    };
+    ResponseTrace pass = trace("V1", 1, traceColors[0]);
+    ResponseTrace silent = trace("S: U", 2, traceColors[1]);
     for (const double f : r.frequencies) {
         const double x = f / 1000;
         pass.gain.push_back(-10 * std::log10(1 + x * x));

@@ -221,6 +221,61 @@ TEST_F(ScopeStrip, TheCursorReadsTheNearestSample) {
     EXPECT_NE(std::ranges::find(texts, "500 mV"), texts.end());
 }
 
+// Steady traces each sit in the middle of their own range: their values at the cursor would all
+// stand on one line.
+TEST_F(ScopeStrip, CursorValuesOfSeveralTracesNeverCoverEachOther) {
+    LanguageScope english(English);
+    const double levels[] = {8.85, 0.015, 0.0793};
+    for (int id = 1; id <= 3; ++id) {
+        addTrace(scope, sim, id, QuantityVoltage);
+        sim.findElementById(id)->pinVoltages = {levels[id - 1], 0};
+    }
+    refreshTraces(scope, sim);
+    for (int k = 1; k <= 300; ++k)
+        sampleScope(scope, k * 1e-4, 0.01);
+    paintScope(gfx, scope, view);               // lays out the plot
+    for (const float across : {0.2f, 0.299f}) { // in the middle, and at the newest sample near the edge
+        view.mouseX = plot().left + across * (plot().right - plot().left);
+        view.mouseY = (plot().top + plot().bottom) / 2;
+        gfx.calls.clear();
+        paintScope(gfx, scope, view);
+        std::vector<Call> values;
+        for (const Call& c : gfx.callsOf(Op::Text))
+            if (c.style.bold && c.style.size == 12) values.push_back(c);
+        ASSERT_EQ(values.size(), 3u) << across;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_GE(values[i].points[0].y, plot().top) << values[i].text;
+            EXPECT_LE(values[i].points[0].y, plot().bottom) << values[i].text;
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_GE(std::abs(values[i].points[0].y - values[j].points[0].y), 16) << values[i].text;
+        }
+    }
+}
+
+// After a reset no sample is left: the legend names the trace and its value, and no range.
+TEST_F(ScopeStrip, AResetTraceShowsNoRange) {
+    LanguageScope english(English);
+    addTrace(scope, sim, 7, QuantityVoltage);
+    refreshTraces(scope, sim);
+    clearSamples(scope);
+    paintScope(gfx, scope, view);
+    const std::vector<std::string> texts = gfx.texts();
+    EXPECT_NE(std::ranges::find(texts, "C1: U = 0 V"), texts.end());
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("µV"), std::string::npos) << t;
+}
+
+// A picture of the strip shows the title, the time base and the legend, not the buttons.
+TEST_F(ScopeStrip, APictureHasNoButtons) {
+    addTrace(scope, sim, 1, QuantityVoltage);
+    view.picture = true;
+    paintScope(gfx, scope, view);
+    const std::vector<std::string> texts = gfx.texts();
+    for (const char* button : {"−", "+", "Clear", "Vymazať", "✕"})
+        EXPECT_EQ(std::ranges::find(texts, button), texts.end()) << button;
+    EXPECT_NE(std::ranges::find(texts, "10 ms / div"), texts.end());
+}
+
 TEST_F(ScopeStrip, PressesActOnTheButtonsAndTheLegendCrosses) {
     addTrace(scope, sim, 1, QuantityVoltage);
     addTrace(scope, sim, 2, QuantityVoltage);

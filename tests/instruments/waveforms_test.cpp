@@ -170,7 +170,7 @@ TEST(Waveforms, RecomputationKeepsTraceLooksAndTrimsTheView) {
     waves.selectedTrace = 4;
     waves.cursorTime = 0.5e-3;
     waves.viewStart = 0.2e-3;
-    waves.manualVerticalRange = true;
+    waves.manualRanges[QuantityCurrent] = {true, -1, 1};
     ASSERT_TRUE(runWaveforms(sim, waves, runOf(2e-3, 1e-5), message));
     EXPECT_FALSE(waves.waveTraces[1].visible);
     EXPECT_EQ(waves.waveTraces[1].color, traceColors[5]);
@@ -178,7 +178,7 @@ TEST(Waveforms, RecomputationKeepsTraceLooksAndTrimsTheView) {
     EXPECT_EQ(waves.cursorTime, 0.5e-3);
     EXPECT_EQ(waves.viewStart, 0);
     EXPECT_EQ(waves.viewEnd, 2e-3);
-    EXPECT_FALSE(waves.manualVerticalRange);
+    EXPECT_FALSE(waves.manualRanges[QuantityCurrent].on);
     EXPECT_EQ(waves.circuitSnapshot, waveformSnapshot(sim));
 
     ASSERT_TRUE(runWaveforms(sim, waves, runOf(0.4e-3, 1e-5), message));

@@ -14,18 +14,6 @@ namespace {
 
 using test::LanguageScope;
 
-TEST(WaveformsView, NiceStepsAreOneTwoOrFiveTimesAPowerOfTen) {
-    struct Case {
-        double range;
-        int n;
-        double step;
-    };
-    const Case cases[] = {{0, 10, 1},   {-3, 10, 1},        {10, 10, 1},       {0.25, 10, 0.02},
-                          {7, 10, 0.5}, {0.0078, 8, 0.001}, {1.4e-3, 1, 1e-3}, {34, 10, 2}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(niceStep(c.range, c.n), c.step) << c.range << " / " << c.n;
-}
-
 // A computation over `span` with `step`, shown whole; its samples are the test's.
 Waveforms computed(double span, double step) {
     Waveforms waves;
@@ -57,30 +45,53 @@ TEST(WaveformsView, ValuesBetweenSamplesAreInterpolated) {
     EXPECT_EQ(traceValueAt(waves, {}, 2), 0);  // no samples at all
 }
 
-TEST(WaveformsView, AutomaticRangeCoversTheVisibleTracesWithAMargin) {
+// Each unit has its range: the volts of A and the amps of B never share one.
+TEST(WaveformsView, AutomaticRangesCoverTheVisibleTracesOfTheirUnitWithAMargin) {
     Waveforms waves = threeSamples();
-    ValueRange r = automaticVerticalRange(waves);
-    EXPECT_DOUBLE_EQ(r.bottom, 1 - 0.08 * 29);
-    EXPECT_DOUBLE_EQ(r.top, 30 + 0.08 * 29);
-
-    waves.waveTraces[0].visible = false;
-    r = automaticVerticalRange(waves);
+    ValueRange r = automaticVerticalRange(waves, QuantityVoltage);
+    EXPECT_DOUBLE_EQ(r.bottom, 10 - 0.08 * 20);
+    EXPECT_DOUBLE_EQ(r.top, 30 + 0.08 * 20);
+    r = automaticVerticalRange(waves, QuantityCurrent);
     EXPECT_DOUBLE_EQ(r.bottom, 1 - 0.08 * 4);
+    EXPECT_DOUBLE_EQ(r.top, 5 + 0.08 * 4);
 
     waves.waveTraces[1].samples = {5, 5.05f}; // flat: opened by a tenth of its size either way
-    r = automaticVerticalRange(waves);
+    r = automaticVerticalRange(waves, QuantityCurrent);
     EXPECT_NEAR(r.bottom, 5.025 - 0.505 - 0.08 * 1.01, 1e-6);
     EXPECT_NEAR(r.top, 5.025 + 0.505 + 0.08 * 1.01, 1e-6);
 
     waves.waveTraces[1].visible = false; // nothing to show
-    r = automaticVerticalRange(waves);
+    r = automaticVerticalRange(waves, QuantityCurrent);
     EXPECT_DOUBLE_EQ(r.bottom, -1.16);
     EXPECT_DOUBLE_EQ(r.top, 1.16);
 
-    waves.manualVerticalRange = true;
-    waves.viewMin = -3;
-    waves.viewMax = 7;
-    EXPECT_EQ(verticalRange(waves).bottom, -3);
+    waves.manualRanges[QuantityVoltage] = {true, -3, 7};
+    EXPECT_EQ(verticalRange(waves, QuantityVoltage).bottom, -3);
+    EXPECT_DOUBLE_EQ(verticalRange(waves, QuantityCurrent).top, 1.16) << "the other unit keeps its own";
+}
+
+TEST(WaveformsView, APaneForEachUnitInUse) {
+    const auto trace = [](int quantity, bool visible) {
+        WaveTrace t{"T", 1, quantity, traceColors[0], {1}};
+        t.visible = visible;
+        return t;
+    };
+    const struct {
+        std::vector<WaveTrace> traces;
+        std::vector<int> units;
+    } cases[] = {
+        {{}, {QuantityVoltage}},
+        {{trace(QuantityCurrent, true)}, {QuantityCurrent}},
+        {{trace(QuantityPower, true), trace(QuantityVoltage, true), trace(QuantityCurrent, true)},
+         {QuantityVoltage, QuantityCurrent, QuantityPower}},
+        {{trace(QuantityPower, true), trace(QuantityVoltage, false)}, {QuantityPower}},
+        {{trace(QuantityPower, false), trace(QuantityVoltage, false)}, {QuantityVoltage, QuantityPower}},
+    };
+    for (const auto& c : cases) {
+        Waveforms waves = computed(1, 1e-3);
+        waves.waveTraces = c.traces;
+        EXPECT_EQ(unitsInUse(waves), c.units) << c.traces.size() << " traces";
+    }
 }
 
 TEST(WaveformsTimeWindow, ZoomStopsAtFourStepsAndAtTheFullSpan) {
@@ -152,7 +163,13 @@ class WaveformsViewMouse : public ::testing::Test {
 TEST_F(WaveformsViewMouse, TheLayoutLeavesRoomForLabelsAndGrowsWithTheTraces) {
     // Two rows: 10 + 24 + 2 + 2 × 22 + 10 below the toolbar.
     EXPECT_EQ(layout.strip, (FloatRect{0, 48, 1440, 138}));
-    EXPECT_EQ(layout.plot, (FloatRect{64, 152, 1422, 842}));
+    EXPECT_EQ(layout.plot, (FloatRect{76, 152, 1422, 842}));
+    // Volts above amps, sharing the plot's height.
+    ASSERT_EQ(layout.panes.size(), 2u);
+    EXPECT_EQ(layout.panes[0].quantity, QuantityVoltage);
+    EXPECT_EQ(layout.panes[0].rect, (FloatRect{76, 152, 1422, 490}));
+    EXPECT_EQ(layout.panes[1].quantity, QuantityCurrent);
+    EXPECT_EQ(layout.panes[1].rect, (FloatRect{76, 504, 1422, 842}));
     ASSERT_EQ(layout.rows.size(), 2u);
     EXPECT_EQ(layout.rows[1], (FloatRect{16, 106, 396, 128}));
     waves.waveTraces.clear();
@@ -172,10 +189,12 @@ TEST_F(WaveformsViewMouse, PressesPlaceTheCursorSelectAndHideTraces) {
     const FloatRect row = layout.rows[1], swatch = layout.swatches[1];
     waveformsPress(waves, layout, row.right - 20, row.top + 5, false);
     EXPECT_EQ(waves.selectedTrace, 1);
-    waves.manualVerticalRange = true;
+    waves.manualRanges[QuantityCurrent].on = true;
     waveformsPress(waves, layout, swatch.left + 2, swatch.top + 2, false);
     EXPECT_FALSE(waves.waveTraces[1].visible);
-    EXPECT_FALSE(waves.manualVerticalRange);
+    EXPECT_FALSE(waves.manualRanges[QuantityCurrent].on);
+    ASSERT_EQ(layout.panes.size(), 1u) << "the amps' pane goes with its only trace";
+    EXPECT_EQ(layout.panes[0].rect, layout.plot);
 
     waves.viewStart = 1;
     waveformsPress(waves, layout, xOf(2), middleY(), true);
@@ -190,23 +209,33 @@ TEST_F(WaveformsViewMouse, TheWheelZoomsTimeAndWithCtrlTheValues) {
     waveformsWheel(waves, layout, 10, 10, true, false); // outside the plot: nothing
     EXPECT_NEAR(waves.viewStart, 0.3, 1e-5);
 
-    const ValueRange before = verticalRange(waves);
-    waveformsWheel(waves, layout, xOf(1), layout.plot.bottom, false, true); // about the bottom value
-    EXPECT_TRUE(waves.manualVerticalRange);
-    EXPECT_NEAR(waves.viewMin, before.bottom, 1e-9);
-    EXPECT_NEAR(waves.viewMax - waves.viewMin, 1.25 * (before.top - before.bottom), 1e-9);
+    // With Ctrl, the values of the pane under the pointer, about the value there.
+    const FloatRect amps = layout.panes[1].rect;
+    const ValueRange before = verticalRange(waves, QuantityCurrent);
+    waveformsWheel(waves, layout, xOf(1), amps.bottom, false, true);
+    const ManualRange& zoomed = waves.manualRanges[QuantityCurrent];
+    EXPECT_TRUE(zoomed.on);
+    EXPECT_NEAR(zoomed.bottom, before.bottom, 1e-9);
+    EXPECT_NEAR(zoomed.top - zoomed.bottom, 1.25 * (before.top - before.bottom), 1e-9);
+    EXPECT_FALSE(waves.manualRanges[QuantityVoltage].on);
+    waveformsWheel(waves, layout, xOf(1), (layout.panes[0].rect.bottom + amps.top) / 2, true, true);
+    EXPECT_FALSE(waves.manualRanges[QuantityVoltage].on) << "between the panes";
 }
 
 TEST_F(WaveformsViewMouse, PanningMovesTimeAndValues) {
     waves.viewStart = 1;
     waves.viewEnd = 2;
-    const float width = layout.plot.right - layout.plot.left, height = layout.plot.bottom - layout.plot.top;
-    const ValueRange before = verticalRange(waves);
-    waveformsMove(waves, layout, {}, width / 4, height / 2, true); // dragged right and down
+    const FloatRect volts = layout.panes[0].rect;
+    const float width = layout.plot.right - layout.plot.left, height = volts.bottom - volts.top;
+    const ValueRange before = verticalRange(waves, QuantityVoltage);
+    const WaveformsPointer inVolts{xOf(1), volts.top + 10};
+    waveformsMove(waves, layout, inVolts, width / 4, height / 2, true); // dragged right and down
     EXPECT_NEAR(waves.viewStart, 0.75, 1e-9);
     EXPECT_NEAR(waves.viewEnd, 1.75, 1e-9);
-    EXPECT_NEAR(waves.viewMin, before.bottom + (before.top - before.bottom) / 2, 1e-9);
-    EXPECT_TRUE(waves.manualVerticalRange);
+    EXPECT_NEAR(waves.manualRanges[QuantityVoltage].bottom, before.bottom + (before.top - before.bottom) / 2,
+                1e-9);
+    EXPECT_TRUE(waves.manualRanges[QuantityVoltage].on);
+    EXPECT_FALSE(waves.manualRanges[QuantityCurrent].on);
     waveformsMove(waves, layout, {}, width, 0, false); // moving without a drag pans nothing
     EXPECT_NEAR(waves.viewStart, 0.75, 1e-9);
 }
@@ -229,6 +258,81 @@ TEST_F(WaveformsViewMouse, TheHeaderAndRowsReadTheCursorTime) {
     gfx.calls.clear();
     drawWaveforms(gfx, waves, layout, {}, 0.42);
     EXPECT_TRUE(drew("Computing waveforms… 42 %"));
+}
+
+// The series RLC circuit's picture: ±10 V across the capacitor and ±100 mA through the loop.
+TEST(WaveformsPanes, EachUnitFillsItsPaneAndReadsItsUnit) {
+    LanguageScope english(English);
+    Waveforms waves = computed(0.02, 2e-6);
+    WaveTrace volts{"V1", 1, QuantityVoltage, traceColors[0], {}},
+        amps{"A1", 2, QuantityCurrent, traceColors[1], {}};
+    for (int i = 0; i <= 400; ++i) {
+        const double t = 0.02 * i / 400, phase = 2 * 3.14159265 * 1590 * t;
+        waves.waveTimes.push_back(float(t));
+        volts.samples.push_back(float(10 * std::sin(phase)));
+        amps.samples.push_back(float(0.1 * std::cos(phase)));
+    }
+    waves.waveTraces = {volts, amps};
+    WaveformsLayout layout;
+    layoutWaveforms(layout, waves, {0, 48, 1366, 740}, 1);
+    RecordingGfx gfx;
+    drawWaveforms(gfx, waves, layout, {});
+    ASSERT_EQ(layout.panes.size(), 2u);
+    // Every value label stands beside its own pane, in its unit.
+    int labelled[2] = {0, 0};
+    for (const Call& c : gfx.callsOf(Op::Text)) {
+        if (c.points[0].x != layout.plot.left - 8) continue;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const FloatRect& pane = layout.panes[i].rect;
+            if (c.points[0].y < pane.top || c.points[0].y > pane.bottom) continue;
+            ++labelled[i];
+            EXPECT_TRUE(c.text.ends_with(i == 0 ? " V" : "A")) << c.text;
+            EXPECT_FALSE(c.text.ends_with(" mV")) << c.text;
+        }
+    }
+    EXPECT_GE(labelled[0], 3);
+    EXPECT_GE(labelled[1], 3);
+    // The current is no flat line: it spans most of its pane as the voltage spans its own.
+    for (std::size_t i = 0; i < 2; ++i) {
+        float top = 1e9f, bottom = -1e9f;
+        // Many samples a column are drawn as a band per column.
+        for (const Call& c : gfx.callsOf(Op::RoundRect))
+            if (c.filled && c.color == traceColors[i] && c.rect.left >= layout.plot.left - 2) {
+                top = std::min(top, c.rect.top);
+                bottom = std::max(bottom, c.rect.bottom);
+            }
+        const FloatRect& pane = layout.panes[i].rect;
+        EXPECT_GT(bottom - top, 0.8f * (pane.bottom - pane.top)) << i;
+        EXPECT_GE(top, pane.top - 1) << i;
+        EXPECT_LE(bottom, pane.bottom + 1) << i;
+    }
+}
+
+// The labels of the time axis stay inside the view, the last one too; a picture of the view has
+// no hint about the mouse.
+TEST(WaveformsPanes, TimeLabelsStayInsideAndAPictureHasNoMouseHint) {
+    LanguageScope english(English);
+    Waveforms waves = threeSamples();
+    for (const bool picture : {false, true}) {
+        WaveformsLayout layout;
+        layoutWaveforms(layout, waves, {0, 48, 1000, 612}, 1);
+        layout.picture = picture;
+        RecordingGfx gfx;
+        drawWaveforms(gfx, waves, layout, {});
+        bool last = false;
+        for (const Call& c : gfx.callsOf(Op::Text)) {
+            if (c.points[0].y != layout.plot.bottom + 14) continue;
+            const float half = gfx.measureText(c.text, c.style.size, false).x / 2;
+            EXPECT_LE(c.points[0].x + half, 1000) << c.text;
+            EXPECT_GE(c.points[0].x - half, 0) << c.text;
+            last = last || c.text == "3 s";
+        }
+        EXPECT_TRUE(last);
+        const auto texts = gfx.texts();
+        const bool hint =
+            std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("Right-click"); });
+        EXPECT_EQ(hint, !picture);
+    }
 }
 
 TEST(WaveformsCurves, OnlyTheVisibleSamplesAndOneBeyondEachSideAreDrawn) {

@@ -90,7 +90,7 @@ class SpiceNetlistTest : public ::testing::TestWithParam<NetlistCase> {};
 TEST_P(SpiceNetlistTest, WritesTheModelsEquations) {
     const NetlistCase& c = GetParam();
     Sim sim = test::simFromText(c.lines, 2e-5);
-    const SpiceNetlist netlist = spiceNetlist(sim, {2e-5, 0.1, {}}, "case");
+    const SpiceNetlist netlist = spiceNetlist(sim, {2e-5, 0.1, {}, {}}, "case");
     for (const std::string& part : c.expected)
         EXPECT_NE(netlist.text.find(part), std::string::npos) << part << "\nin\n" << netlist.text;
     EXPECT_EQ(netlist.omitted.size(), c.omitted ? 1u : 0u);
@@ -108,7 +108,7 @@ GND 0 4 0 5 0 0 2 ""
 R 0 0 4 0 0 0 3 "R1" r=1000
 W 4 0 4 4 0 0 4 ""
 R 4 4 0 4 0 0 5 "R2" r=1000)");
-    const SpiceNetlist netlist = spiceNetlist(sim, {1e-5, 0.01, {}}, "divider");
+    const SpiceNetlist netlist = spiceNetlist(sim, {1e-5, 0.01, {}, {}}, "divider");
     EXPECT_NE(netlist.text.find("\nVU1 1 0 DC 10\n"), std::string::npos) << netlist.text;
     EXPECT_NE(netlist.text.find("\nR1 1 2 1000\n"), std::string::npos);
     EXPECT_NE(netlist.text.find("\nR2 2 0 1000\n"), std::string::npos);
@@ -122,7 +122,7 @@ TEST(SpiceNetlist, RealMeasurementPutsInternalResistancesInSeries) {
 AM 0 0 4 0 0 0 2 "A1" mode=0 rin=0.1
 VM 4 0 0 4 0 0 3 "V1" mode=0 rin=1000000)");
     sim.realMeasurement = true;
-    const std::string text = spiceNetlist(sim, {1e-5, 0.01, {}}, "real").text;
+    const std::string text = spiceNetlist(sim, {1e-5, 0.01, {}, {}}, "real").text;
     // The battery's plus is node 2, the ammeter runs from 2 to 3, the voltmeter from 3 to 1.
     EXPECT_NE(text.find("\nVB1 VB1_inner 1_V1_minus DC 4.5\nRB1_internal 2 VB1_inner 0.5\n"), std::string::npos)
         << text;
@@ -134,7 +134,7 @@ TEST(SpiceNetlist, NamesAreUniqueAndSpiceSafe) {
     Sim sim = test::simFromText(R"(R 0 0 4 0 0 0 1 "R 1" r=1
 R 4 0 8 0 0 0 2 "R_1" r=2
 R 8 0 12 0 0 0 3 "žltý" r=3)");
-    const std::string text = spiceNetlist(sim, {1e-5, 0.01, {}}, "names").text;
+    const std::string text = spiceNetlist(sim, {1e-5, 0.01, {}, {}}, "names").text;
     EXPECT_NE(text.find("\nR_1 1 2 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nR_1_2 2 3 2\n"), std::string::npos);
     EXPECT_NE(text.find("\nR__lt__ 3 4 3\n"), std::string::npos);

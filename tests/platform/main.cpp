@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/program_style.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    kestrovale::installProgramStyle();
     return RUN_ALL_TESTS();
 }

@@ -55,9 +55,11 @@ protected:
 TEST_F(MainWindowTest, OpensNoLargerThanTheWorkAreaAndNoSmallerThanItsMinimum) {
     const float s = app.uiScale;
     EXPECT_EQ(window->minimumSize(), QSize(int(1000 * s), int(640 * s)));
+    // The offscreen screen is 800 × 600: the window takes the work area less a title bar.
     const QRect area = window->screen()->availableGeometry();
-    EXPECT_EQ(window->width(), std::max(int(1000 * s), std::min(int(1440 * s), area.width())));
-    EXPECT_EQ(window->height(), std::max(int(640 * s), std::min(int(900 * s), area.height())));
+    const bool fits = int(1440 * s) <= area.width() && int(900 * s) <= area.height();
+    EXPECT_EQ(window->width(), std::max(int(1000 * s), fits ? int(1440 * s) : area.width()));
+    EXPECT_EQ(window->height(), std::max(int(640 * s), fits ? int(900 * s) : area.height() - int(32 * s)));
     EXPECT_EQ(app.clientWidth, float(window->width()));
     EXPECT_EQ(app.areas.status.bottom, float(window->height()));
     window->resize(400, 300);

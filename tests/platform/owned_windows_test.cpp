@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,7 +77,6 @@ TEST_F(OwnedWindows, AValueTypedAndEnterPressedIsOneUndoStep) {
     PropertiesDialog* dialog = openProperties(0);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the main window takes no input";
     EXPECT_EQ(dialog->windowTitle(), "Properties – R1 – Resistor");
     auto* value = qobject_cast<QLineEdit*>(dialog->fieldControl(1));
     ASSERT_TRUE(value);
@@ -92,6 +92,37 @@ TEST_F(OwnedWindows, AValueTypedAndEnterPressedIsOneUndoStep) {
     EXPECT_EQ(app.editor.history.undoStack.size(), 1u);
     runCommand(app, CommandUndo);
     EXPECT_EQ(line("R"), "R 0 0 4 0 0 0 1 \"R1\" r=1000");
+}
+
+// Qt drops the close of a window that a modal dialog blocks, so the main window is never
+// blocked by Qt: it ignores input itself while an owned window is open.
+TEST_F(OwnedWindows, TheMainWindowIgnoresInputButItsCloseClosesTheOwnedWindowsFirst) {
+    for (const bool settings : {false, true}) {
+        if (settings)
+            openSettingsWindow(app);
+        else
+            openProperties(0);
+        QWidget* dialog =
+            settings ? static_cast<QWidget*>(platform.settingsWindow()) : platform.propertiesWindow();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt would swallow the main window's close";
+        runCommand(app, CommandSelectAll);
+        QTest::keyClick(window.get(), Qt::Key_Delete);
+        QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(20, 20)); // the File menu button
+        settle();
+        EXPECT_EQ(app.sim.circuit.elements.size(), 2u) << "the key reached the main window";
+        EXPECT_TRUE(platform.settingsWindow() || platform.propertiesWindow());
+
+        EXPECT_TRUE(window->close());
+        settle();
+        EXPECT_FALSE(platform.propertiesWindow());
+        EXPECT_FALSE(platform.settingsWindow());
+        EXPECT_FALSE(app.properties);
+        EXPECT_FALSE(app.settingsWindowOpen);
+        EXPECT_FALSE(window->isVisible());
+        window->show();
+    }
 }
 
 TEST_F(OwnedWindows, AnUnreadableNumberKeepsTheWindowOpenWithTheFieldSelected) {

@@ -1,20 +1,33 @@
 #include "platform/qt/qt_menu.h"
 
+#include "app/surfaces/toolbar.h"
+#include "platform/qt/qt_gfx.h"
 #include "platform/qt/qt_platform.h"
+#include "render/theme.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 
 namespace kestrovale {
 namespace {
@@ -51,6 +64,29 @@ TEST(QtMenu, ShowsTheModelFaithfully) {
     ASSERT_NE(actions[5]->menu(), nullptr);
     EXPECT_FALSE(actions[5]->isEnabled());
     EXPECT_EQ(chosenCommand(nullptr), 0);
+}
+
+// In both themes the separator is a line that stands out from the menu, and the menu's text has
+// the size of the toolbar's labels.
+TEST(QtMenu, SeparatorsShowInBothThemesAndTextsHaveTheToolbarsSize) {
+    QWidget window;
+    for (const bool dark : {false, true}) {
+        setPalette(dark);
+        const std::unique_ptr<QMenu> menu = menuFromModel(
+            {{100, "New circuit\tCtrl+N", false, false, {}}, {}, {105, "Exit", false, false, {}}}, &window);
+        EXPECT_EQ(menu->font().pixelSize(), int(toolbarLabelSize)) << dark;
+        menu->adjustSize();
+        const QImage image = menu->grab().toImage();
+        const QRect separator = menu->actionGeometry(menu->actions()[1]);
+        const QColor background = toQColor(palette().panelBackground);
+        int strongest = 0;
+        for (int y = separator.top(); y <= separator.bottom(); ++y) {
+            const QColor c = image.pixelColor(separator.center().x(), y);
+            strongest = std::max(strongest, std::abs(c.lightness() - background.lightness()));
+        }
+        EXPECT_GE(strongest, 25) << (dark ? "dark" : "light");
+    }
+    setPalette(false);
 }
 
 TEST(QtSettingsStore, KeepsListsOfTexts) {
@@ -122,6 +158,83 @@ TEST(QtPlatform, QuestionButtonsSpeakTheInterfaceLanguage) {
         EXPECT_EQ(platform.askSaveChanges("?"), SaveAnswer::Discard);
         EXPECT_EQ(shown, c.buttons);
     }
+}
+
+// The help is taller than the offscreen screen (800 × 600): it scrolls in a box that fits, the
+// whole text still there and the button in view.
+TEST(QtPlatform, AMessageTallerThanTheScreenScrollsInsideItsBox) {
+    QWidget window;
+    window.show();
+    QtPlatform platform([] {});
+    platform.dialogParent = &window;
+    test::LanguageScope english(English);
+    std::string text;
+    for (int line = 0; line < 80; ++line)
+        text += "Line " + std::to_string(line) + " of a long help text\n";
+    const int available = window.screen()->availableGeometry().height();
+    QTimer::singleShot(300, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->height(), available);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().endsWith("Line 79 of a long help text\n"));
+        EXPECT_NE(qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget()), nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    platform.showInformation("Kestrovale – controls", text);
+}
+
+// The save dialog in the dark theme and in Slovak: the theme's colours, a Slovak Cancel without
+// an icon, the file's size whole in its column, and the size the user gave it kept for the next.
+TEST(QtPlatform, FileDialogsFollowTheThemeAndLanguageAndKeepTheirSize) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath("rc.kesv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    QWidget window;
+    window.show();
+    QtPlatform platform([] {});
+    platform.dialogParent = &window;
+    QtSettingsStore store(folder.filePath("prefs.ini"));
+    platform.store = &store;
+    test::LanguageScope slovak(Slovak);
+    setPalette(true);
+    const QSize screen = window.screen()->availableGeometry().size();
+
+    const auto inspect = [&](const std::function<void(QFileDialog&)>& look) {
+        QTimer::singleShot(400, [&] { // once the folder has been read
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            look(*dialog);
+            dialog->reject();
+        });
+        const FileDialogRequest request{
+            true, folder.filePath("new.kesv").toStdString(), {{"Obvody", "*.kesv"}}, "kesv"};
+        EXPECT_FALSE(platform.chooseFile(request));
+    };
+    inspect([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.width(), std::min(fileDialogWidth, screen.width() - 16));
+        EXPECT_EQ(dialog.palette().color(QPalette::Window), toQColor(palette().panelBackground));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), "Zrušiť");
+        EXPECT_TRUE(cancel->icon().isNull());
+        auto* files = dialog.findChild<QTreeView*>();
+        ASSERT_NE(files, nullptr);
+        const QModelIndex name = files->model()->index(0, 0, files->rootIndex());
+        ASSERT_TRUE(name.isValid()) << "the folder was not read in time";
+        const QString size = name.siblingAtColumn(1).data().toString();
+        EXPECT_FALSE(size.isEmpty());
+        EXPECT_GE(files->header()->sectionSize(1), files->fontMetrics().horizontalAdvance(size))
+            << size.toStdString();
+        dialog.resize(640, 420);
+    });
+    inspect([&](QFileDialog& dialog) { EXPECT_EQ(dialog.size(), QSize(640, 420)); });
+    setPalette(false);
 }
 
 } // namespace

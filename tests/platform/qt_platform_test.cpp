@@ -95,6 +95,12 @@ TEST(SelfCheckPictures, WindowIsPaintedAtTheClientSize) {
                std::abs(c.blueF() - expected.b) < 0.01;
     };
     EXPECT_TRUE(near(700, 20, palette().panelBackground)); // toolbar
+    // The toolbar holds its buttons: menu labels and icons in the text colour, not an empty band.
+    int ink = 0;
+    for (int y = 8; y < 40; ++y)
+        for (int x = 0; x < 1440; ++x)
+            ink += near(x, y, palette().textPrimary) ? 1 : 0;
+    EXPECT_GT(ink, 300);
     EXPECT_TRUE(near(1430, 100, palette().canvasBackground)); // canvas, between grid dots
     EXPECT_TRUE(near(100, 898, palette().panelBackground)); // status bar, below its text
     EXPECT_FALSE(writer.writeWindow(app, folder.filePath("missing/folder/window.png").toStdString()));

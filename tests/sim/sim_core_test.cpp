@@ -101,6 +101,21 @@ TEST(SimStep, SolvesTheDividerAndFillsPinVoltages) {
     EXPECT_NEAR(sim.branchCurrent(0), -5e-3, 1e-8); // the source delivers: negative branch current
 }
 
+// Until a step is accepted the pin voltages are zeros that build put there, not a solution.
+TEST(SimStep, ASolutionExistsFromTheFirstAcceptedStepUntilARebuildOrReset) {
+    Sim sim = simFromText(divider);
+    sim.build();
+    EXPECT_FALSE(sim.solved);
+    ASSERT_TRUE(sim.step());
+    EXPECT_TRUE(sim.solved);
+    sim.needsRebuild = true;
+    sim.build();
+    EXPECT_FALSE(sim.solved) << "an edit rebuilt the circuit";
+    ASSERT_TRUE(sim.step());
+    sim.reset();
+    EXPECT_FALSE(sim.solved);
+}
+
 TEST(SimStep, FloatingNodesStaySolvable) {
     // A capacitor with one free end, and a voltmeter on a net of its own.
     Sim sim = simFromText(R"(

@@ -28,6 +28,8 @@ constexpr float rowGap = 10;
 constexpr float buttonWidth = 120;
 constexpr float buttonHeight = 32;
 constexpr float buttonGap = 10;
+// Rows keep at least this much in view when the window must scroll.
+constexpr float minimumViewport = 160;
 
 std::string caption(const Property& p) {
     std::string text = tr(p.label);
@@ -131,7 +133,7 @@ int sliderPosition(const Property& p) {
     return std::isnan(position) ? 0 : int(std::lround(std::clamp(position, 0.0, 1000.0)));
 }
 
-PropertiesForm buildPropertiesForm(const Element& element, float uiScale) {
+PropertiesForm buildPropertiesForm(const Element& element, float uiScale, int heightLimit) {
     const auto px = [uiScale](float pixels) { return scaledPixels(pixels, uiScale); };
     PropertiesForm form;
     form.elementId = element.id;
@@ -177,12 +179,17 @@ PropertiesForm buildPropertiesForm(const Element& element, float uiScale) {
         form.hintRect = {left, y, inner, px(40)};
         y += px(42);
     }
+    // The status line and the buttons stay in view; the rows above them scroll on a low screen.
+    const int bandBottom = y;
     form.statusRect = {left, y, inner, px(38)};
     y += px(40);
     const int bw = px(buttonWidth), bh = px(buttonHeight);
     form.cancelRect = {form.width - left - bw, y, bw, bh};
     form.okRect = {form.cancelRect.x - px(buttonGap) - bw, y, bw, bh};
     form.height = y + bh + px(margin);
+    form.band = fitScrollBand(form.height, bandBottom, heightLimit, px(minimumViewport));
+    for (DialogRect* below : {&form.statusRect, &form.okRect, &form.cancelRect})
+        *below = form.band.below(*below);
 
     const auto firstProperty = std::ranges::find_if(
         form.fields, [](const PropertyField& f) { return f.propertyIndex != designatorField; });
@@ -194,7 +201,7 @@ bool openPropertiesWindow(App& app, Element& element) {
     if (app.selfCheck || !hasEditableProperties(element)) return false;
     closePropertiesWindow(app);
     selectOnly(app.sim.circuit.elements, element);
-    app.properties = buildPropertiesForm(element, app.uiScale);
+    app.properties = buildPropertiesForm(element, app.uiScale, app.ownedWindowHeightLimit);
     if (!app.platform->showPropertiesWindow(app)) app.properties.reset();
     requestRedraw(app);
     return app.properties.has_value();

@@ -49,7 +49,8 @@ struct PropertiesForm {
     DialogRect statusRect;
     DialogRect okRect;
     DialogRect cancelRect;
-    int width = 0; // client size
+    ScrollBand band; // everything above the status line
+    int width = 0;   // client size
     int height = 0;
     int headerFontPixels = 15;
     int controlFontPixels = 14;
@@ -72,8 +73,9 @@ struct PropertiesVerdict {
 // probes open no window.
 bool hasEditableProperties(const Element& element);
 
-// The window's rows at the interface scale, in the current language.
-PropertiesForm buildPropertiesForm(const Element& element, float uiScale);
+// The window's rows at the interface scale, in the current language. A window taller than
+// `heightLimit` (0: none) scrolls its rows above the status line and the buttons.
+PropertiesForm buildPropertiesForm(const Element& element, float uiScale, int heightLimit = 0);
 
 // A slider position 0…1000 for a fraction property's value.
 int sliderPosition(const Property& property);

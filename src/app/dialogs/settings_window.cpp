@@ -26,11 +26,25 @@ constexpr float labelGap = 12;
 constexpr float buttonWidth = 130;
 constexpr float buttonHeight = 32;
 constexpr float buttonGap = 10;
+// Rows keep at least this much in view when the window must scroll.
+constexpr float minimumViewport = 200;
+
+// How far each kind of row advances. A screen too low for the window takes the compact set
+// before the rows scroll.
+struct RowSpacing {
+    float section;
+    float captioned;
+    float check;
+    float hint;
+};
+constexpr RowSpacing regularRows{30, 40, 34, 48};
+constexpr RowSpacing compactRows{26, 34, 28, 42};
 
 // Lays the rows out top to bottom in the order they are added.
 class RowLayout {
   public:
-    RowLayout(SettingsForm& form, float uiScale) : form(form), s(uiScale) {
+    RowLayout(SettingsForm& form, float uiScale, const RowSpacing& spacing)
+        : form(form), s(uiScale), spacing(spacing) {
         left = px(margin);
         inner = form.width - 2 * left;
         y = px(firstRowY);
@@ -41,7 +55,7 @@ class RowLayout {
     void section(std::string title) {
         SettingsRow& row = add(SettingsControl::Section, 0, std::move(title));
         row.labelRect = {left, y, inner, px(22)};
-        y += px(30);
+        y += px(spacing.section);
     }
 
     SettingsRow& list(int id, std::string label, std::vector<std::string> choices, int selected) {
@@ -61,24 +75,28 @@ class RowLayout {
         const int box = px(18), after = box + px(8);
         row.controlRect = {left, y, box, box};
         row.labelRect = {left + after, y, inner - after, box};
-        y += px(34);
+        y += px(spacing.check);
     }
 
     void hint(std::string text) {
         add(SettingsControl::Hint, SettingsHint, std::move(text)).labelRect = {left, y, inner, px(40)};
-        y += px(48);
+        y += px(spacing.hint);
     }
 
-    void buttons() {
+    // The buttons under the rows; when the window is taller than `heightLimit`, the rows scroll
+    // above them.
+    void buttons(int heightLimit) {
         const int bw = px(buttonWidth), bh = px(buttonHeight);
-        form.closeRect = {form.width - left - bw, y, bw, bh};
-        form.defaultsRect = {form.closeRect.x - px(buttonGap) - bw, y, bw, bh};
         form.height = y + bh + left;
+        form.band = fitScrollBand(form.height, y, heightLimit, px(minimumViewport));
+        form.closeRect = form.band.below({form.width - left - bw, y, bw, bh});
+        form.defaultsRect = {form.closeRect.x - px(buttonGap) - bw, form.closeRect.y, bw, bh};
     }
 
   private:
     SettingsForm& form;
     float s;
+    RowSpacing spacing;
     int left = 0;
     int inner = 0;
     int y = 0;
@@ -96,7 +114,7 @@ class RowLayout {
         const int height = px(30), controlX = left + px(labelWidth) + px(labelGap);
         row.labelRect = {left, y, px(labelWidth), height};
         row.controlRect = {controlX, y, form.width - left - controlX, height};
-        y += px(40);
+        y += px(spacing.captioned);
         return row;
     }
 };
@@ -160,14 +178,16 @@ std::string settingsEditText(const App& app, int id) {
     }
 }
 
-SettingsForm buildSettingsForm(const App& app) {
+namespace {
+
+SettingsForm layoutSettingsForm(const App& app, const RowSpacing& spacing) {
     const Settings& s = app.settings;
     SettingsForm form;
     form.title = pick("Settings – Kestrovale", "Nastavenia – Kestrovale");
     form.defaultsText = pick("Defaults", "Predvolené");
     form.closeText = pick("Close", "Zavrieť");
     form.width = scaledPixels(clientWidth, app.uiScale);
-    RowLayout rows(form, app.uiScale);
+    RowLayout rows(form, app.uiScale, spacing);
     form.sectionFontPixels = rows.px(15);
     form.controlFontPixels = rows.px(14);
 
@@ -225,8 +245,15 @@ SettingsForm buildSettingsForm(const App& app) {
          {std::pair{SettingResponseFrom, pick("From", "Od")}, std::pair{SettingResponseTo, pick("To", "Do")},
           std::pair{SettingResponsePoints, pick("Points per decade", "Bodov na dekádu")}})
         rows.edit(id, label, settingsEditText(app, id));
-    rows.buttons();
+    rows.buttons(app.ownedWindowHeightLimit);
     return form;
+}
+
+} // namespace
+
+SettingsForm buildSettingsForm(const App& app) {
+    SettingsForm form = layoutSettingsForm(app, regularRows);
+    return form.band.scrolls() ? layoutSettingsForm(app, compactRows) : form;
 }
 
 void openSettingsWindow(App& app) {

@@ -57,13 +57,16 @@ struct SettingsForm {
     std::vector<SettingsRow> rows;
     DialogRect defaultsRect;
     DialogRect closeRect;
-    int width = 0; // client size
+    ScrollBand band; // the rows, above the buttons
+    int width = 0;   // client size
     int height = 0;
     int sectionFontPixels = 15;
     int controlFontPixels = 14;
 };
 
-// The rows with the current values, texts in the current language, at the interface scale.
+// The rows with the current values, texts in the current language, at the interface scale. A
+// window taller than the App's limit for owned windows draws its rows closer together, and
+// scrolls them when even that is too tall.
 SettingsForm buildSettingsForm(const App& app);
 // What an edit field shows: the value at three digits with its unit ("5 µs", "0 V").
 std::string settingsEditText(const App& app, int id);

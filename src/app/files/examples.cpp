@@ -59,6 +59,18 @@ std::vector<ExampleCircuit> findExamples(App& app) {
     return listExamples(app.platform->examplesFolder());
 }
 
+namespace {
+
+// The loaded circuit as the example `file` is: never saved, its notes in the interface language.
+void becomeExample(App& app, const fs::path& file) {
+    app.document.path.clear();
+    app.document.exampleName = file.filename().string();
+    retranslateElements(app.sim.circuit.elements);
+    requestRedraw(app);
+}
+
+} // namespace
+
 void openExample(App& app, int index) {
     const std::vector<ExampleCircuit> examples = findExamples(app);
     if (index < 0 || index >= int(examples.size())) return;
@@ -69,9 +81,16 @@ void openExample(App& app, int index) {
         return;
     }
     if (!promptSaveChanges(app) || !loadDocumentText(app, text, "")) return;
-    // The notes speak the interface's language, as the title in the menu did.
-    retranslateElements(app.sim.circuit.elements);
-    requestRedraw(app);
+    becomeExample(app, path);
+}
+
+void adoptInstalledExample(App& app, const std::string& path, std::string_view text) {
+    const std::string folder = app.platform->examplesFolder();
+    if (folder.empty()) return;
+    std::string example;
+    const fs::path installed = fs::path(folder) / fs::path(path).filename();
+    if (readDocumentFile(installed.string(), example) || example != text) return;
+    becomeExample(app, installed);
 }
 
 } // namespace kestrovale

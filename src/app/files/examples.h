@@ -2,6 +2,7 @@
 // File → Examples: the example circuits installed with the program, listed by their titles.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrovale {
@@ -24,8 +25,14 @@ std::vector<ExampleCircuit> listExamples(const std::string& folder);
 std::vector<ExampleCircuit> findExamples(App& app);
 
 // Opens example `index` of the menu as a new circuit that was never saved, once the save-changes
-// question allows, so that Save asks for a name and the example itself stays as it was. Its notes
-// come in the interface language.
+// question allows, so that Save asks for a name (proposing the example's) and the example itself
+// stays as it was. Its notes come in the interface language; the title names the example.
 void openExample(App& app, int index);
+
+// After a file was opened by its path (Open, a drop, the command line): when it is one of the
+// installed examples, byte for byte, it becomes that example as the menu opens it — its notes in
+// the interface language, a circuit never saved whose Save proposes the example's name — so that
+// saving never writes the translated notes over the example.
+void adoptInstalledExample(App& app, const std::string& path, std::string_view text);
 
 } // namespace kestrovale

@@ -1,6 +1,7 @@
 #include "app/files/open_document.h"
 
 #include "app/app_state.h"
+#include "app/files/examples.h"
 #include "app/files/recent_files.h"
 #include "app/files/recovery.h"
 #include "app/status_message.h"
@@ -48,7 +49,7 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     addDocumentTraces(app, loaded.settings.scopeTraces);
     app.displayVoltageRange = 5;
     app.displayCurrentRange = 0.001;
-    app.document = {path, false};
+    app.document = {path, false, ""};
     discardRecovery(app);
     forgetGesture(app.editor);
     clearHistory(app.editor.history);
@@ -69,6 +70,7 @@ bool openDocumentFile(App& app, const std::string& path) {
         return false;
     }
     if (!loadDocumentText(app, text, path)) return false;
+    adoptInstalledExample(app, path, text);
     rememberRecentFile(app, path);
     return true;
 }
@@ -93,7 +95,7 @@ bool saveDocumentAs(App& app, const std::string& path) {
         app.platform->showError(fileFailureMessage(unwritableFileMessage(), path, *failure, "\n"));
         return false;
     }
-    app.document = {path, false};
+    app.document = {path, false, ""};
     discardRecovery(app);
     rememberRecentFile(app, path);
     showStatus(app, pick("Saved: ", "Uložené: ") + path);
@@ -103,8 +105,9 @@ bool saveDocumentAs(App& app, const std::string& path) {
 bool saveDocument(App& app, bool askForName) {
     const std::string& path = app.document.path;
     if (!askForName && !path.empty()) return saveDocumentAs(app, path);
-    const std::optional<std::string> chosen = app.platform->chooseFile(
-        circuitFileDialog(true, path.empty() ? pick("circuit.kesv", "obvod.kesv") : path));
+    std::string proposed = path.empty() ? app.document.exampleName : path;
+    if (proposed.empty()) proposed = pick("circuit.kesv", "obvod.kesv");
+    const std::optional<std::string> chosen = app.platform->chooseFile(circuitFileDialog(true, proposed));
     return chosen && saveDocumentAs(app, *chosen);
 }
 
@@ -127,8 +130,11 @@ bool promptSaveChanges(App& app) {
 
 std::string windowTitle(const App& app) {
     const std::string& path = app.document.path;
-    const std::string name =
-        path.empty() ? pick("New circuit", "Nový obvod") : path.substr(path.find_last_of("\\/") + 1);
+    const std::string& example = app.document.exampleName;
+    std::string name = path.substr(path.find_last_of("\\/") + 1);
+    if (path.empty())
+        name =
+            example.empty() ? pick("New circuit", "Nový obvod") : example + pick(" (example)", " (príklad)");
     return "Kestrovale – " + name + (app.document.modified ? " •" : "");
 }
 

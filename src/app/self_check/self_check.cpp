@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/files/open_document.h"
 #include "app/frame.h"
+#include "app/layout.h"
 #include "app/self_check/scripted_user.h"
 #include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
@@ -229,6 +230,54 @@ std::string instrumentsLogLine(const InstrumentsRun& run, const char* scenario) 
            (run.error.empty() ? "ok" : run.error);
 }
 
+namespace {
+
+// Photographs the example in the window as it is, then its Waveforms view.
+std::string photographNarrowWindow(App& app, InstrumentsRun& run,
+                                   const std::function<bool(const std::string&)>& photograph) {
+    simulateFor(app, 0.005);
+    // The picture shows the window as a user meets it: no pointer, no message of earlier work.
+    windowLeave(app);
+    app.status = {};
+    const bool shown = photograph("narrow");
+    if (!app.toolbar.hidden.empty()) return "the toolbar does not show every button";
+    run.summary = "every toolbar button shown";
+    runCommand(app, CommandWaveforms);
+    while (waveformsComputing(app))
+        advanceWaveformComputation(app);
+    const bool viewShown = photograph("narrow-waveforms");
+    runCommand(app, CommandSchematic);
+    std::string units;
+    for (const WaveformsPane& pane : app.waveLayout.panes)
+        units += (units.empty() ? "" : ", ") + std::string(quantityUnit(pane.quantity));
+    run.summary += "; waveforms in " + std::to_string(app.waveLayout.panes.size()) + " panes (" + units + ")";
+    if (app.waveLayout.panes.size() < 2) return "the waveforms share one pane";
+    return shown && viewShown ? "" : "the screenshot could not be written";
+}
+
+} // namespace
+
+InstrumentsRun runNarrowWindowScenario(App& app, const std::string& examplePath,
+                                        const std::function<bool(const std::string& name)>& photograph) {
+    InstrumentsRun run;
+    const float width = app.clientWidth, height = app.clientHeight;
+    app.clientWidth = 1000 * app.uiScale;
+    app.clientHeight = 640 * app.uiScale;
+    layoutWindow(app);
+    if (!loadExample(app, examplePath))
+        run.error = "the example could not be loaded";
+    else
+        run.error = photographNarrowWindow(app, run, photograph);
+    app.clientWidth = width;
+    app.clientHeight = height;
+    layoutWindow(app);
+    return run;
+}
+
+std::string narrowWindowLogLine(const InstrumentsRun& run) {
+    return instrumentsLogLine(run, "narrow window");
+}
+
 double selfCheckDuration(const App& app) {
     const double waveformTime = 10 * timePerDivisionSteps[std::clamp(app.timeBaseIndex, 0, 20)];
     return std::min(0.5, waveformTime);
@@ -283,22 +332,22 @@ bool runSelfCheck(App& app, const std::string& outputFolder, const std::string& 
         (run.error.empty() ? passed : failed) += 1;
         log << selfCheckLogLine(run) << '\n';
     }
-    const fs::path instruments = fs::path(examplesFolder) / instrumentsExample;
-    if (fs::is_regular_file(instruments, error)) {
-        const InstrumentsRun run = runInstrumentsScenario(app, instruments.string(), [&](const std::string& name) {
-            return writer.writeWindow(app, (out / (name + ".png")).string());
-        });
-        (run.error.empty() ? passed : failed) += 1;
-        log << instrumentsLogLine(run) << '\n';
-    }
-    const fs::path response = fs::path(examplesFolder) / responseExample;
-    if (fs::is_regular_file(response, error)) {
-        const InstrumentsRun run = runResponseScenario(app, response.string(), [&](const std::string& name) {
-            return writer.writeWindow(app, (out / (name + ".png")).string());
-        });
-        (run.error.empty() ? passed : failed) += 1;
-        log << instrumentsLogLine(run, "frequency response") << '\n';
-    }
+    const auto photograph = [&](const std::string& name) {
+        return writer.writeWindow(app, (out / (name + ".png")).string());
+    };
+    // A scenario on an example of the folder, when the folder holds it.
+    const auto scenario = [&](const char* example, auto run, auto logLine) {
+        const fs::path file = fs::path(examplesFolder) / example;
+        if (!fs::is_regular_file(file, error)) return;
+        const auto result = run(app, file.string(), photograph);
+        (result.error.empty() ? passed : failed) += 1;
+        log << logLine(result) << '\n';
+    };
+    scenario(instrumentsExample, runInstrumentsScenario,
+             [](const InstrumentsRun& run) { return instrumentsLogLine(run); });
+    scenario(responseExample, runResponseScenario,
+             [](const InstrumentsRun& run) { return instrumentsLogLine(run, "frequency response"); });
+    scenario(narrowWindowExample, runNarrowWindowScenario, narrowWindowLogLine);
     EditingRun editing = runEditingScenario(app);
     if (!writer.writeWindow(app, (out / "editing.png").string()) && editing.error.empty())
         editing.error = "the screenshot could not be written";

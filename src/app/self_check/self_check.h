@@ -65,6 +65,18 @@ constexpr const char* responseExample = "common_emitter_amplifier.kesv";
 InstrumentsRun runResponseScenario(App& app, const std::string& examplePath,
                                    const std::function<bool(const std::string& name)>& photograph);
 
+// The example photographed in the smallest window allowed.
+constexpr const char* narrowWindowExample = "rlc_resonance.kesv";
+
+// In a window of the smallest size allowed (1000 × 640), loads the example, runs it and
+// photographs the window as "narrow", then its Waveforms view as "narrow-waveforms": the toolbar
+// must show every button and the view a pane for each unit its traces use. The window gets its
+// size back afterwards.
+InstrumentsRun runNarrowWindowScenario(App& app, const std::string& examplePath,
+                                        const std::function<bool(const std::string& name)>& photograph);
+// "narrow window: every toolbar button shown; waveforms in 2 panes (V, A); ok"
+std::string narrowWindowLogLine(const InstrumentsRun& run);
+
 // 0.5 s of simulated time, or the circuit's waveform time when that is shorter.
 double selfCheckDuration(const App& app);
 

@@ -174,13 +174,27 @@ Menu helpMenu() {
             item(CommandAbout, "About Kestrovale", "O programe Kestrovale")};
 }
 
-// The ten colour choices of a wire, as its colour property names them.
-Menu wireColourMenu() {
+// The colour the selected wires share, as an index of the choices; -1 when they differ.
+int sharedWireColour(const ElementList& elements) {
+    int shared = -2;
+    for (const ElementPtr& e : elements) {
+        if (!e->selected || e->kind != KindWire) continue;
+        const int colour = int(e->props.at(0).value);
+        if (shared != -2 && shared != colour) return -1;
+        shared = colour;
+    }
+    return shared;
+}
+
+// The ten colour choices of a wire, as its colour property names them; the selected wires'
+// colour is ticked.
+Menu wireColourMenu(const ElementList& elements) {
     Menu items;
     const ElementPtr wire = createElement(KindWire);
     const std::vector<std::string>& choices = wire->props.at(0).choices;
+    const int ticked = sharedWireColour(elements);
     for (std::size_t j = 0; j < choices.size() && j < 10; ++j)
-        items.push_back({CommandWireColour0 + int(j), tr(choices[j]), false, false, {}});
+        items.push_back({CommandWireColour0 + int(j), tr(choices[j]), int(j) == ticked, false, {}});
     return items;
 }
 
@@ -203,7 +217,7 @@ Menu selectionMenu(const App& app) {
     }
     const auto selectedWire = [](const ElementPtr& e) { return e->selected && e->kind == KindWire; };
     if (std::ranges::any_of(elements, selectedWire)) {
-        menu.push_back(submenu(pick("Wire colour", "Farba vodiča"), wireColourMenu()));
+        menu.push_back(submenu(pick("Wire colour", "Farba vodiča"), wireColourMenu(elements)));
         menu.push_back(separator());
     }
     menu.insert(menu.end(),
@@ -232,6 +246,7 @@ Menu buildMenu(App& app, int menuNumber) {
 
 void showMenuAt(App& app, const Menu& menu, float x, float y) {
     const int chosen = app.platform->showMenu(menu, int(x), int(y));
+    app.toolbar.openMenu = 0; // the menu is gone, and with it the pressed look of its button
     if (chosen != 0) runCommand(app, chosen);
     requestRedraw(app);
 }

@@ -14,7 +14,7 @@ enum MenuNumber { MenuFile = 900, MenuEdit = 901, MenuView = 902, MenuSimulation
 // The menu a toolbar menu button opens; empty for an unknown number.
 Menu buildMenu(App& app, int menuNumber);
 
-// Shows the menu at a client point and runs the chosen command.
+// Shows the menu at a client point and runs the chosen command once the menu has closed.
 void showMenuAt(App& app, const Menu& menu, float x, float y);
 
 // The right click on the canvas at (x, y): an element not yet selected becomes the selection,

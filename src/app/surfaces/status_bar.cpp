@@ -8,6 +8,7 @@
 #include "model/translation.h"
 #include "platform/platform.h"
 #include "render/gfx.h"
+#include "render/text_fit.h"
 #include "render/theme.h"
 
 #include <algorithm>
@@ -19,10 +20,18 @@ namespace {
 constexpr float statusTextSize = 12.5f;
 
 Color toneColor(StatusTone tone) {
+    const Palette& p = palette();
     switch (tone) {
-    case StatusTone::Secondary: return palette().textSecondary;
-    case StatusTone::Danger: return palette().danger;
-    default: return palette().textPrimary;
+    case StatusTone::Secondary:
+        return p.textSecondary;
+    case StatusTone::Danger:
+        return p.danger;
+    case StatusTone::Running:
+        return p.voltagePositive;
+    case StatusTone::Stopped:
+        return p.warning;
+    default:
+        return p.textPrimary;
     }
 }
 
@@ -46,32 +55,42 @@ const char* resultsHint(const App& app) {
     return nullptr;
 }
 
-// Draws the right-hand texts and returns where the leftmost of them begins.
-float paintRightSide(App& app, Gfx& gfx) {
+// A text of the right-hand side, with the gap to its right neighbour (or to the bar's edge).
+struct RightText {
+    StatusText shown;
+    float gapAfter = 0;
+    bool hint = false; // cut to the room left rather than dropped whole
+};
+
+// The right-hand texts from the right edge leftwards, the one to give way first last.
+std::vector<RightText> rightTexts(const App& app) {
     const float s = app.uiScale;
-    const FloatRect& r = app.areas.status;
-    const float y = (r.top + r.bottom) / 2;
-    const Palette& p = palette();
-    if (const char* hint = resultsHint(app)) {
-        gfx.drawText({r.right - 12 * s, y}, hint,
-                     {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
-        return r.right - 12 * s - gfx.measureText(hint, statusTextSize * s, false).x;
-    }
-    const std::string zoom = zoomText(app);
-    gfx.drawText({r.right - 12 * s, y}, zoom, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
-    const float runRight = r.right - 24 * s - gfx.measureText(zoom, statusTextSize * s, false).x;
-    const char* runState =
-        app.simRunning ? pick("● Simulation running", "● Simulácia beží")
-                       : pick("❚❚ Stopped – start with Space or the ▶ button",
-                              "❚❚ Zastavené – spustite medzerníkom alebo tlačidlom ▶");
-    gfx.drawText({runRight, y}, runState,
-                 {app.simRunning ? p.voltagePositive : p.warning, statusTextSize * s, AlignRight | AlignVCenter, true});
-    const float modeRight = runRight - gfx.measureText(runState, statusTextSize * s, true).x - 8 * s;
+    if (const char* hint = resultsHint(app)) return {{{hint}, 12 * s, true}};
+    const std::string runState = app.simRunning
+                                     ? pick("● Simulation running", "● Simulácia beží")
+                                     : pick("❚❚ Stopped – start with Space or the ▶ button",
+                                            "❚❚ Zastavené – spustite medzerníkom alebo tlačidlom ▶");
     const std::string mode = std::string(app.settings.realMeasurement ? pick("Real measurement", "Reálne meranie")
                                                                       : pick("Ideal measurement", "Ideálne meranie")) +
                              "    ";
-    gfx.drawText({modeRight, y}, mode, {p.textSecondary, statusTextSize * s, AlignRight | AlignVCenter});
-    return modeRight - gfx.measureText(mode, statusTextSize * s, false).x;
+    return {{{zoomText(app)}, 12 * s},
+            {{runState, app.simRunning ? StatusTone::Running : StatusTone::Stopped, true}, 12 * s},
+            {{mode}, 8 * s}};
+}
+
+float textWidth(Gfx& gfx, const StatusText& t, float s) {
+    return gfx.measureText(t.text, statusTextSize * s, t.bold).x;
+}
+
+// Places the right-hand texts; returns where the leftmost begins.
+float placeRight(std::vector<RightText>& texts, Gfx& gfx, float right, float s) {
+    float x = right;
+    for (RightText& t : texts) {
+        x -= t.gapAfter;
+        t.shown.x = x;
+        x -= textWidth(gfx, t.shown, s);
+    }
+    return x;
 }
 
 } // namespace
@@ -106,7 +125,40 @@ StatusLine statusBarMessage(const App& app, double now) {
     if (!app.sim.error.empty()) return {"⚠ " + tr(app.sim.error), StatusTone::Danger};
     if (!app.status.text.empty() && now - app.status.time < statusMessageSeconds)
         return {app.status.text, app.status.isWarning ? StatusTone::Danger : StatusTone::Primary};
+    if (resultsHint(app)) return {"", StatusTone::Secondary}; // the schematic's tool hint means nothing there
     return {toolHint(app.editor.currentTool), StatusTone::Secondary};
+}
+
+std::vector<StatusText> layoutStatusBar(const App& app, Gfx& gfx, double now) {
+    const float s = app.uiScale;
+    const FloatRect& r = app.areas.status;
+    const float messageLeft = r.left + 12 * s, gap = 12 * s;
+    const StatusLine line = statusBarMessage(app, now);
+    StatusText message{line.text, line.tone, false, messageLeft, false};
+    const bool hint = line.tone == StatusTone::Secondary;
+    std::vector<RightText> right = rightTexts(app);
+    // A message to be read takes the room it needs: the right-hand hint is cut, the others go
+    // from the left, the run state last of all.
+    const float needed = hint ? 0 : textWidth(gfx, message, s);
+    while (!right.empty() && placeRight(right, gfx, r.right, s) - gap < messageLeft + needed) {
+        RightText& last = right.back();
+        if (last.hint) {
+            const float room = last.shown.x - (messageLeft + needed + gap);
+            last.shown.text = fitText(gfx, last.shown.text, statusTextSize * s, false, room, " · ");
+            if (last.shown.text.empty()) right.pop_back();
+            break;
+        }
+        if (right.size() == 1) break;
+        right.pop_back();
+    }
+    const float messageRoom =
+        (right.empty() ? r.right : placeRight(right, gfx, r.right, s)) - gap - messageLeft;
+    message.text = fitText(gfx, message.text, statusTextSize * s, false, messageRoom, hint ? ", " : " ");
+    std::vector<StatusText> shown;
+    if (!message.text.empty()) shown.push_back(std::move(message));
+    for (RightText& t : right)
+        shown.push_back(std::move(t.shown));
+    return shown;
 }
 
 void paintStatusBar(App& app, Gfx& gfx) {
@@ -114,13 +166,11 @@ void paintStatusBar(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.status;
     gfx.drawRoundRect(r, 0, palette().panelBackground, 0, true);
     gfx.drawLine({r.left, r.top + 0.5f}, {r.right, r.top + 0.5f}, palette().border, 1);
-    const float rightTextsBegin = paintRightSide(app, gfx);
-    // The message stops a little before the right-hand texts, wherever their lengths put them.
-    const StatusLine message = statusBarMessage(app, app.platform->now());
-    gfx.pushClip({r.left, r.top, std::max(r.left, rightTextsBegin - 12 * s), r.bottom});
-    gfx.drawText({r.left + 12 * s, (r.top + r.bottom) / 2}, message.text,
-                 {toneColor(message.tone), statusTextSize * s, AlignLeft | AlignVCenter});
-    gfx.popClip();
+    const float y = (r.top + r.bottom) / 2;
+    for (const StatusText& t : layoutStatusBar(app, gfx, app.platform->now()))
+        gfx.drawText({t.x, y}, t.text,
+                     {toneColor(t.tone), statusTextSize * s,
+                      (t.rightAligned ? AlignRight : AlignLeft) | AlignVCenter, t.bold});
 }
 
 } // namespace kestrovale

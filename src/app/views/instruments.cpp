@@ -60,7 +60,7 @@ void paintElementTooltip(App& app, Gfx& gfx) {
     }
     if (now - tooltip.hoverSince <= tooltipDelay) return;
     std::vector<std::string> lines;
-    hovered->hoverInfo(lines, {app.settings.realMeasurement});
+    hovered->hoverInfo(lines, {app.settings.realMeasurement, app.sim.solved});
     const float s = app.uiScale;
     const FloatRect& c = app.areas.canvas;
     const FloatRect bounds{c.left + 6 * s, c.top, c.right - 6 * s, c.bottom - 6 * s};
@@ -189,6 +189,7 @@ std::optional<Picture> scopePicture(App& app) {
     view.rect = origin(float(imageSide(w)), float(imageSide(h)));
     view.uiScale *= imageScale;
     view.mouseX = view.mouseY = -1e9f; // the picture shows no pointer
+    view.picture = true;
     return Picture{imageSide(w), imageSide(h), palette().panelBackground,
                    [scope = app.scope, view](Gfx& gfx) mutable { paintScope(gfx, scope, view); }};
 }
@@ -200,6 +201,7 @@ std::optional<Picture> waveformsPicture(const App& app) {
     WaveformsLayout layout;
     layoutWaveforms(layout, app.waves, origin(float(imageSide(w)), float(imageSide(h))),
                     app.uiScale * imageScale);
+    layout.picture = true;
     return Picture{imageSide(w), imageSide(h), palette().canvasBackground,
                    [waves = &app.waves, layout](Gfx& gfx) mutable { drawWaveforms(gfx, *waves, layout, {}); }};
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScrollArea>
 #include <QWidget>
 
 namespace kestrovale {
@@ -23,7 +24,7 @@ QColor qtColour(Color c) {
 } // namespace
 
 void makeOwnedWindow(QDialog* dialog, QWidget* owner, std::function<void()> closed) {
-    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowModality(Qt::NonModal);
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, owner, closed = std::move(closed)] {
         closed();
@@ -73,6 +74,24 @@ void applyDialogColours(QWidget* window) {
         if (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractScrollArea*>(child) ||
             qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractButton*>(child))
             child->setPalette(controls);
+}
+
+QScrollArea* plainScrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setBackgroundRole(QPalette::Window);
+    return area;
+}
+
+QWidget* bandParent(QWidget* window, const ScrollBand& band, int width) {
+    if (!band.scrolls()) return window;
+    QScrollArea* area = plainScrollArea(window);
+    area->setGeometry(0, 0, width, band.viewport);
+    auto* inside = new QWidget;
+    inside->resize(width, band.bottom);
+    area->setWidget(inside);
+    return inside;
 }
 
 void setTextColour(QLabel* label, Color colour) {

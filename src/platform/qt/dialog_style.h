@@ -14,6 +14,7 @@
 
 class QDialog;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 namespace kestrovale {
@@ -25,8 +26,10 @@ inline QString qtText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Makes the dialog a window of the owner that takes no input while the dialog is open. However
-// the dialog closes, `closed` runs, the owner is active again and the dialog is deleted.
+// Makes the dialog a window of the owner, kept above it. The owner takes no input while the
+// dialog is open (it ignores it itself: a window that Qt blocks for a modal dialog never hears
+// of its close box, which must close the dialog first). However the dialog closes, `closed`
+// runs, the owner is active again and the dialog is deleted.
 void makeOwnedWindow(QDialog* dialog, QWidget* owner, std::function<void()> closed);
 
 // The system's interface font at a pixel height; semibold for titles.
@@ -37,6 +40,13 @@ QFont dialogFont(int pixels, bool semibold = false);
 void applyDialogColours(QWidget* window);
 // A static text in another colour of the palette (hints, error lines).
 void setTextColour(QLabel* label, Color colour);
+
+// A scroll area in the window's own colours, without a frame, scrolling up and down only.
+QScrollArea* plainScrollArea(QWidget* parent);
+
+// Where the controls of a window's band go: `window` itself when the band shows whole, else the
+// inside of a scroll area in the band's place that shows its viewport.
+QWidget* bandParent(QWidget* window, const ScrollBand& band, int width);
 
 // A static text at its place; never reads "&" as a mnemonic or the text as markup.
 QLabel* staticText(QWidget* parent, const std::string& text, const DialogRect& place,

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -109,12 +110,26 @@ MainWindow::MainWindow(App& app) : app(app) {
 void MainWindow::placeOnScreen() {
     const QRect area = screen()->availableGeometry();
     const float s = app.uiScale;
-    const QSize size(std::min(int(1440 * s), area.width()), std::min(int(900 * s), area.height()));
+    const QSize preferred(int(1440 * s), int(900 * s));
+    // The window's frame lies around this size: a window as large as the work area would have its
+    // title bar and close box off the screen. Where the preferred size does not fit, the window
+    // shows maximised and the window manager fits the frame; until then it takes the work area
+    // less a usual title bar.
+    fillsWorkArea = preferred.width() > area.width() || preferred.height() > area.height();
+    const QSize size = fillsWorkArea ? area.size() - QSize(0, int(32 * s)) : preferred;
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+    updateOwnedWindowLimit();
     // A hidden widget hears of its size only when shown; the first fit needs it now.
     app.clientWidth = float(width());
     app.clientHeight = float(height());
     layoutWindow(app);
+}
+
+void MainWindow::showPlaced() {
+    if (fillsWorkArea)
+        showMaximized();
+    else
+        show();
 }
 
 void MainWindow::scheduleFrame() {
@@ -141,6 +156,7 @@ void MainWindow::runFrame() {
 void MainWindow::updateScale() {
     app.uiScale = float(logicalDpiX()) / 96.0f;
     setMinimumSize(int(1000 * app.uiScale), int(640 * app.uiScale));
+    updateOwnedWindowLimit();
     layoutWindow(app);
     requestRedraw(app);
     scheduleFrame();
@@ -148,17 +164,53 @@ void MainWindow::updateScale() {
 
 void MainWindow::updateCursor(int x, int y) { setCursor(qtCursor(cursorAt(app, x, y))); }
 
+void MainWindow::updateOwnedWindowLimit() {
+    const QScreen* shownOn = screen();
+    if (!shownOn) return;
+    // The owned window's title bar takes what the main window's does, or a usual one before the
+    // main window has a frame.
+    const int titleBar = std::max(frameGeometry().height() - height(), int(32 * app.uiScale));
+    app.ownedWindowHeightLimit = shownOn->availableGeometry().height() - titleBar - int(8 * app.uiScale);
+}
+
+QWidget* MainWindow::openOwnedWindow() const {
+    if (!app.properties && !app.settingsWindowOpen) return nullptr;
+    for (QDialog* owned : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (owned->isVisible()) return owned;
+    return nullptr;
+}
+
+bool MainWindow::blockedInput(QEvent* event) {
+    QWidget* owned = openOwnedWindow();
+    if (!owned) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::WindowActivate:
+        owned->raise();
+        owned->activateWindow();
+        return event->type() != QEvent::WindowActivate;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A change of the desktop's theme or palette shows at once where the settings follow the system.
 bool MainWindow::event(QEvent* event) {
+    if (blockedInput(event)) return true;
     switch (event->type()) {
-    case QEvent::WindowActivate:
-        // While an owned window is open this one is disabled: activating it, by a click say,
-        // hands the keyboard back to the owned window.
-        if (QWidget* owned = QApplication::activeModalWidget(); owned && owned != this) {
-            owned->raise();
-            owned->activateWindow();
-        }
-        break;
     case QEvent::ThemeChange:
     case QEvent::PaletteChange:
     case QEvent::ApplicationPaletteChange:
@@ -276,6 +328,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showEvent(QShowEvent*) {
+    updateOwnedWindowLimit();
     if (followingScreen || !windowHandle()) return;
     followingScreen = true;
     // A move to a screen with another density rescales the interface.

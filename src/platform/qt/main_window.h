@@ -18,8 +18,10 @@ public:
 
     // Runs a frame soon when the simulation runs or something asked to be redrawn.
     void scheduleFrame();
-    // Size and position at start-up: 1440 × 900 or the work area, centred.
+    // Size and position at start-up: 1440 × 900 centred, or the work area where that does not fit.
     void placeOnScreen();
+    // Shows the window as placed: maximised where it fills the work area, so that its frame fits too.
+    void showPlaced();
     // What every paint draws through; its fonts last as long as the window.
     const QtGfx& drawing() const { return gfx; }
 
@@ -45,10 +47,18 @@ private:
     QTimer frameTimer;
     QTimer recoveryTimer;
     bool followingScreen = false;
+    bool fillsWorkArea = false;
 
     void runFrame();
     void updateScale();
     void updateCursor(int x, int y);
+    // How tall an owned window may be on the screen the window is on.
+    void updateOwnedWindowLimit();
+    // The properties or settings window while one is open, else null.
+    QWidget* openOwnedWindow() const;
+    // While an owned window is open this one takes no input; a press or a click on it hands the
+    // keyboard to the owned window.
+    bool blockedInput(QEvent* event);
 };
 
 } // namespace kestrovale

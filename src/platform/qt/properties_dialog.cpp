@@ -21,13 +21,14 @@ PropertiesDialog::PropertiesDialog(App& app, QWidget* parent, std::function<void
     setFont(dialogFont(form.controlFontPixels));
     setFixedSize(form.width, form.height);
 
-    staticText(this, form.header, form.headerRect)->setFont(dialogFont(form.headerFontPixels, true));
-    description = staticText(this, form.description, form.descriptionRect, Qt::AlignLeft | Qt::AlignTop);
+    QWidget* rows = bandParent(this, form.band, form.width);
+    staticText(rows, form.header, form.headerRect)->setFont(dialogFont(form.headerFontPixels, true));
+    description = staticText(rows, form.description, form.descriptionRect, Qt::AlignLeft | Qt::AlignTop);
     description->setWordWrap(true);
     for (const PropertyField& field : form.fields)
-        addField(field, app.uiScale);
+        addField(rows, field, app.uiScale);
     if (!form.hint.empty()) {
-        hint = staticText(this, form.hint, form.hintRect, Qt::AlignLeft | Qt::AlignTop);
+        hint = staticText(rows, form.hint, form.hintRect, Qt::AlignLeft | Qt::AlignTop);
         hint->setWordWrap(true);
     }
     status = staticText(this, "", form.statusRect, Qt::AlignLeft | Qt::AlignTop);
@@ -48,21 +49,21 @@ PropertiesDialog::PropertiesDialog(App& app, QWidget* parent, std::function<void
     if (!controls.empty()) focusField(form.firstFocus);
 }
 
-void PropertiesDialog::addField(const PropertyField& field, float uiScale) {
+void PropertiesDialog::addField(QWidget* rows, const PropertyField& field, float uiScale) {
     const Qt::Alignment captionAlignment =
         Qt::AlignLeft | (field.captionCentred ? Qt::AlignVCenter : Qt::AlignTop);
-    staticText(this, field.caption, field.captionRect, captionAlignment);
+    staticText(rows, field.caption, field.captionRect, captionAlignment);
     QWidget* control = nullptr;
     switch (field.control) {
     case PropertyControl::LineEdit: {
-        auto* edit = new QLineEdit(qtText(field.text), this);
+        auto* edit = new QLineEdit(qtText(field.text), rows);
         const int inner = scaledPixels(4, uiScale);
         edit->setTextMargins(inner, 0, inner, 0);
         control = edit;
         break;
     }
     case PropertyControl::TextEdit: {
-        auto* edit = new QPlainTextEdit(qtText(field.text), this);
+        auto* edit = new QPlainTextEdit(qtText(field.text), rows);
         // Enter starts a new line here; Tab still moves on to the next control.
         edit->setTabChangesFocus(true);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -70,7 +71,7 @@ void PropertiesDialog::addField(const PropertyField& field, float uiScale) {
         break;
     }
     case PropertyControl::List: {
-        auto* list = new QComboBox(this);
+        auto* list = new QComboBox(rows);
         for (const std::string& choice : field.choices)
             list->addItem(qtText(choice));
         list->setCurrentIndex(field.position);
@@ -78,7 +79,7 @@ void PropertiesDialog::addField(const PropertyField& field, float uiScale) {
         break;
     }
     case PropertyControl::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, this);
+        auto* slider = new QSlider(Qt::Horizontal, rows);
         slider->setRange(0, 1000);
         slider->setTickPosition(QSlider::NoTicks);
         slider->setValue(field.position);

@@ -35,7 +35,7 @@ class PropertiesDialog : public QDialog {
     QLabel* hint = nullptr;
     QLabel* status = nullptr;
 
-    void addField(const PropertyField& field, float uiScale);
+    void addField(QWidget* rows, const PropertyField& field, float uiScale);
     std::vector<FieldEntry> entries() const;
     void confirm();
     void focusField(int field);

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_menu.h"
 
+#include "app/surfaces/toolbar.h"
+#include "platform/qt/dialog_style.h"
 #include "platform/qt/qt_gfx.h"
 #include "render/theme.h"
 
@@ -20,7 +22,9 @@ void addItems(QMenu& target, const Menu& menu) {
             target.addSeparator();
         } else if (!item.submenu.empty() || item.id == 0) {
             QMenu* sub = target.addMenu(menuText(item.text));
-            sub->setPalette(target.palette()); // a pop-up window takes no colours from its parent
+            // A pop-up window takes no colours or font from its parent.
+            sub->setPalette(target.palette());
+            sub->setFont(target.font());
             addItems(*sub, item.submenu);
             sub->setEnabled(!item.disabled);
         } else {
@@ -45,8 +49,9 @@ QPalette themePalette() {
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         colours.setColor(QPalette::Disabled, role, toQColor(withAlpha(p.textSecondary, 0.6f)));
     colours.setColor(QPalette::Light, toQColor(p.border));
-    colours.setColor(QPalette::Mid, toQColor(p.border));
     colours.setColor(QPalette::Dark, toQColor(p.border));
+    // The separators: the border colour is too faint on a dark menu.
+    colours.setColor(QPalette::Mid, toQColor(withAlpha(p.textSecondary, 0.45f)));
     return colours;
 }
 
@@ -55,6 +60,9 @@ QPalette themePalette() {
 std::unique_ptr<QMenu> menuFromModel(const Menu& menu, QWidget* parent) {
     auto shown = std::make_unique<QMenu>(parent);
     shown->setPalette(themePalette());
+    // The size of the toolbar's labels, at the window's density.
+    const float uiScale = parent ? float(parent->logicalDpiX()) / 96.0f : 1.0f;
+    shown->setFont(dialogFont(scaledPixels(toolbarLabelSize, uiScale)));
     addItems(*shown, menu);
     return shown;
 }

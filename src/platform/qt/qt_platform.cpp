@@ -2,28 +2,39 @@
 
 #include "app/files/examples.h"
 #include "model/translation.h"
+#include "platform/qt/dialog_style.h"
 #include "platform/qt/properties_dialog.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_menu.h"
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/settings_dialog.h"
 
-#include <filesystem>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
+#include <filesystem>
 
 #include <iostream>
 
@@ -65,6 +76,7 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
                     dialogParent);
     box.setTextFormat(Qt::PlainText); // a file name is never read as markup
     box.setDefaultButton(defaultButton);
+    applyDialogColours(&box);
     // Qt's translations leave these buttons in English.
     const struct {
         QMessageBox::StandardButton button;
@@ -75,7 +87,32 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
                        {QMessageBox::Cancel, "Cancel", "Zrušiť"}};
     for (const auto& b : buttonTexts)
         if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
+    fitMessageToScreen(box);
     return QMessageBox::StandardButton(box.exec());
+}
+
+// A text taller than the screen allows (the help at a large interface scale on a low screen)
+// scrolls inside the box, whose buttons stay in view.
+void QtPlatform::fitMessageToScreen(QMessageBox& box) const {
+    const QScreen* screen = dialogParent ? dialogParent->screen() : QGuiApplication::primaryScreen();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!screen || !grid || !label) return;
+    // The title bar and a margin, as for the owned windows.
+    const int limit =
+        screen->availableGeometry().height() - scaledPixels(40, float(box.logicalDpiX()) / 96.0f);
+    const int excess = box.sizeHint().height() - limit;
+    if (excess <= 0) return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    QScrollArea* area = plainScrollArea(&box);
+    const int labelHeight = label->sizeHint().height();
+    area->setWidget(label);
+    area->setWidgetResizable(true);
+    area->setFixedHeight(std::max(scaledPixels(120, float(box.logicalDpiX()) / 96.0f), labelHeight - excess));
+    area->setMinimumWidth(label->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+    grid->addWidget(area, row, column, rows, columns);
 }
 
 void QtPlatform::showError(const std::string& text) {
@@ -110,11 +147,60 @@ std::optional<std::string> QtPlatform::chooseFile(const FileDialogRequest& reque
     for (const FileFilter& filter : request.filters)
         filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
     QFileDialog dialog(dialogParent, QString(), QString::fromStdString(request.proposedName), filters.join(";;"));
+    // Qt's own dialog on every system, so that it takes the theme, the language and the size
+    // kept from the last time.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    prepareFileDialog(dialog);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    rememberFileDialogSize(dialog.size());
+    if (!chosen) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
+}
+
+void QtPlatform::prepareFileDialog(QFileDialog& dialog) {
+    applyDialogColours(&dialog);
+    // Qt's translations leave the Cancel button in English.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel))
+            cancel->setText(pick("Cancel", "Zrušiť"));
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(fileDialogSize(dialog));
+    // The places on the left wide enough for their names.
+    if (auto* places = dialog.findChild<QSplitter*>()) {
+        const int left = scaledPixels(170, float(dialog.logicalDpiX()) / 96.0f);
+        places->setSizes({left, std::max(left, dialog.width() - left)});
+    }
+    // The name takes what the other columns leave; size, type and date show whole.
+    if (auto* files = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
+QSize QtPlatform::fileDialogSize(const QWidget& dialog) const {
+    const float s = float(dialog.logicalDpiX()) / 96.0f;
+    QSize size(scaledPixels(fileDialogWidth, s), scaledPixels(fileDialogHeight, s));
+    if (store) {
+        const std::optional<int> width = store->read("FileDialogWidth"),
+                                 height = store->read("FileDialogHeight");
+        if (width && height && *width > 0 && *height > 0) size = QSize(*width, *height);
+    }
+    const QScreen* screen = dialogParent ? dialogParent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() -
+                              QSize(scaledPixels(16, s), scaledPixels(48, s)));
+    return size;
+}
+
+void QtPlatform::rememberFileDialogSize(QSize size) {
+    if (!store) return;
+    store->write("FileDialogWidth", size.width());
+    store->write("FileDialogHeight", size.height());
 }
 
 void QtPlatform::putCircuitOnClipboard(const std::string& text) {
@@ -182,7 +268,7 @@ bool QtPlatform::userSpeaksSlovakOrCzech() { return kestrovale::userSpeaksSlovak
 bool QtPlatform::showPropertiesWindow(App& app) {
     if (!showsWindows()) return false;
     properties = new PropertiesDialog(app, dialogParent, requestFrame);
-    properties->open();
+    properties->show();
     return true;
 }
 
@@ -194,7 +280,7 @@ bool QtPlatform::showSettingsWindow(App& app) {
     if (!showsWindows()) return false;
     if (!settings) {
         settings = new SettingsDialog(app, dialogParent, requestFrame);
-        settings->open();
+        settings->show();
     }
     settings->raise();
     settings->activateWindow();

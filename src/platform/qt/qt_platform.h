@@ -15,7 +15,13 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QWidget;
+
+// The file dialogs' size at 96 dpi before the user has chosen one: name, size, type and date
+// columns whole beside the folder list.
+constexpr int fileDialogWidth = 880;
+constexpr int fileDialogHeight = 560;
 
 // The clipboard type under which circuits travel between windows of the program.
 constexpr const char* circuitMimeType = "application/x-kestrovale-circuit";
@@ -33,6 +39,7 @@ public:
 
     QWidget* dialogParent = nullptr;
     bool headless = false; // no boxes: errors go to stderr and questions are declined
+    SettingsStore* store = nullptr; // keeps the file dialog's size; none keeps nothing
 
     double now() override;
     void startTimer(TimerId id, int milliseconds) override;
@@ -79,8 +86,14 @@ public:
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
                                            const std::string& text, QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton);
+    void fitMessageToScreen(QMessageBox& box) const;
 
     bool showsWindows() const { return !headless && dialogParent; }
+
+    // Theme, language, columns and the size it had the last time.
+    void prepareFileDialog(QFileDialog& dialog);
+    QSize fileDialogSize(const QWidget& dialog) const;
+    void rememberFileDialogSize(QSize size);
 };
 
 class QtSettingsStore : public SettingsStore {

@@ -11,13 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 
-#include <algorithm>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,13 +23,6 @@ namespace {
 
 QRect united(const DialogRect& a, const DialogRect& b) {
     return qtRect(a).united(qtRect(b));
-}
-
-// The height the window may take on its screen, its title bar left room.
-int roomOnScreen(const QWidget& window) {
-    const QScreen* screen = window.screen();
-    return screen ? std::max(240, screen->availableGeometry().height() - 48)
-                  : std::numeric_limits<int>::max();
 }
 
 } // namespace
@@ -72,30 +60,22 @@ void SettingsDialog::build() {
     const SettingsForm form = buildSettingsForm(app);
     setWindowTitle(qtText(form.title));
     setFont(dialogFont(form.controlFontPixels));
-    // The window keeps its place; only its height follows the content, as far as the screen allows.
-    const int height = std::min(form.height, roomOnScreen(*this));
-    const int scrollBar = height < form.height ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    setFixedSize(form.width + scrollBar, height);
-    auto* area = new QScrollArea(this);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setGeometry(0, 0, form.width + scrollBar, height);
-    page = new QWidget;
-    page->setFixedSize(form.width, form.height);
-    area->setWidget(page);
-    content = area;
+    // The window keeps its place; only its height follows the content.
+    setFixedSize(form.width, form.height);
+    content = new QWidget(this);
+    content->setGeometry(0, 0, form.width, form.height);
+    rows = bandParent(content, form.band, form.width);
     for (const SettingsRow& row : form.rows)
         addRow(row, form);
-    auto* defaults = new QPushButton(qtText(form.defaultsText), page);
+    auto* defaults = new QPushButton(qtText(form.defaultsText), content);
     defaults->setGeometry(qtRect(form.defaultsRect));
     connect(defaults, &QPushButton::clicked, this,
             [this] { after([this] { restoreDefaultSettings(app); }); });
-    auto* close = new QPushButton(qtText(form.closeText), page);
+    auto* close = new QPushButton(qtText(form.closeText), content);
     close->setGeometry(qtRect(form.closeRect));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     applyDialogColours(this);
-    content->setPalette(palette()); // the rows' ground is the window's, not a control's
     content->show();
     if (QWidget* widget = control(focused)) widget->setFocus();
 }
@@ -104,11 +84,11 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
     const int id = row.id;
     switch (row.control) {
     case SettingsControl::Section:
-        staticText(page, row.label, row.labelRect)->setFont(dialogFont(form.sectionFontPixels, true));
+        staticText(rows, row.label, row.labelRect)->setFont(dialogFont(form.sectionFontPixels, true));
         break;
     case SettingsControl::List: {
-        staticText(page, row.label, row.labelRect);
-        auto* list = new QComboBox(page);
+        staticText(rows, row.label, row.labelRect);
+        auto* list = new QComboBox(rows);
         for (const std::string& choice : row.choices)
             list->addItem(qtText(choice));
         list->setCurrentIndex(row.selected);
@@ -120,7 +100,7 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
     }
     case SettingsControl::Check: {
         // The box and its label are one control: a click on either toggles it.
-        auto* box = new QCheckBox(qtText(row.label), page);
+        auto* box = new QCheckBox(qtText(row.label), rows);
         box->setChecked(row.checked);
         box->setGeometry(united(row.controlRect, row.labelRect));
         connect(box, &QCheckBox::clicked, this,
@@ -129,8 +109,8 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
         break;
     }
     case SettingsControl::Edit: {
-        staticText(page, row.label, row.labelRect);
-        auto* edit = new QLineEdit(qtText(row.text), page);
+        staticText(rows, row.label, row.labelRect);
+        auto* edit = new QLineEdit(qtText(row.text), rows);
         edit->setGeometry(qtRect(row.controlRect));
         connect(edit, &QLineEdit::editingFinished, this,
                 [this, id, edit] { after([&] { editSetting(app, id, edit->text().toStdString()); }); });
@@ -138,7 +118,7 @@ void SettingsDialog::addRow(const SettingsRow& row, const SettingsForm& form) {
         break;
     }
     case SettingsControl::Hint: {
-        QLabel* hint = staticText(page, row.label, row.labelRect, Qt::AlignLeft | Qt::AlignTop);
+        QLabel* hint = staticText(rows, row.label, row.labelRect, Qt::AlignLeft | Qt::AlignTop);
         hint->setWordWrap(true);
         setTextColour(hint, kestrovale::palette().textSecondary);
         break;

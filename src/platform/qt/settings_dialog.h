@@ -2,7 +2,6 @@
 // The settings window: a window-modal QDialog laid out from buildSettingsForm. Lists and check
 // boxes apply at once, edit fields when they lose the focus and when the window closes. A
 // rebuild (another language, another theme) re-creates every control where the window stands.
-// On a screen too low for every row the rows scroll.
 
 #include <QDialog>
 
@@ -33,8 +32,8 @@ class SettingsDialog : public QDialog {
   private:
     App& app;
     std::function<void()> changed;
-    QWidget* content = nullptr; // the scroll area of every control; replaced whole by a rebuild
-    QWidget* page = nullptr;    // the controls' parent inside it
+    QWidget* content = nullptr; // every control; replaced whole by a rebuild
+    QWidget* rows = nullptr;    // where the rows go: `content`, or the inside of its scroll area
     std::map<int, QWidget*> controls;
     bool rebuildPending = false;
     bool rebuilding = false; // a field losing the focus while it is deleted applies nothing

@@ -152,6 +152,34 @@ TEST_F(Properties, RowsArePlacedAtTheInterfaceScale) {
     }
 }
 
+// On a screen too low for the window the rows scroll; the status line and the buttons stay in
+// view under them and the window fits the limit.
+TEST_F(Properties, ATallWindowScrollsItsRowsAboveTheButtons) {
+    load("OA 0 0 0 0 0 0 1 \"IO1\"\n");
+    const struct {
+        float scale;
+        int limit;
+        bool scrolls;
+    } cases[] = {{1, 0, false}, {1, 2000, false}, {2, 700, true}, {1, 300, true}};
+    for (const auto& c : cases) {
+        const PropertiesForm natural = buildPropertiesForm(element(), c.scale);
+        const PropertiesForm form = buildPropertiesForm(element(), c.scale, c.limit);
+        EXPECT_EQ(form.band.scrolls(), c.scrolls) << c.limit;
+        if (!c.scrolls) {
+            EXPECT_EQ(form.height, natural.height) << c.limit;
+            continue;
+        }
+        EXPECT_LE(form.height, c.limit);
+        EXPECT_EQ(form.statusRect.y, form.band.viewport) << "right under the rows' viewport";
+        EXPECT_EQ(form.okRect.y + form.okRect.height +
+                      (natural.height - natural.okRect.y - natural.okRect.height),
+                  form.height);
+        // Every row lies in the band that scrolls.
+        for (const PropertyField& f : form.fields)
+            EXPECT_LE(f.controlRect.y + f.controlRect.height, form.band.bottom);
+    }
+}
+
 TEST_F(Properties, OkWithoutChangesLeavesNoTrace) {
     // 1234567.8 shows as 1.23457M; left untouched it keeps its digits.
     load("R 0 0 4 0 0 0 1 \"R1\" r=1234567.8\n");

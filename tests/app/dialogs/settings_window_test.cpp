@@ -89,6 +89,38 @@ TEST_F(SettingsWindow, LayoutColumnsAndButtons) {
     EXPECT_EQ(form.height, form.closeRect.y + 40 + 30);
 }
 
+// The window fits the screen's work area: its rows close up first, then they scroll above the
+// buttons. A 1366 × 768 laptop leaves about 700 pixels, where the rows scroll.
+TEST_F(SettingsWindow, ALowScreenClosesTheRowsUpThenScrollsThem) {
+    const struct {
+        float scale;
+        int limit;
+        bool compact, scrolls;
+    } cases[] = {{1, 0, false, false},
+                 {1, 900, false, false},
+                 {1, 800, true, false},
+                 {1, 700, true, true},
+                 {1, 500, true, true},
+                 {1.25f, 700, true, true}};
+    for (const auto& c : cases) {
+        app.uiScale = c.scale;
+        app.ownedWindowHeightLimit = c.limit;
+        const SettingsForm form = buildSettingsForm(app);
+        const std::string where = std::to_string(c.scale) + " within " + std::to_string(c.limit);
+        EXPECT_EQ(form.band.scrolls(), c.scrolls) << where;
+        if (c.limit > 0) {
+            EXPECT_LE(form.height, c.limit) << where;
+        }
+        EXPECT_EQ(row(form, SettingMode).labelRect.y - row(form, SettingLanguage).labelRect.y,
+                  scaledPixels(c.compact ? 34 : 40, c.scale))
+            << where;
+        EXPECT_EQ(form.closeRect.y, form.band.scrolls() ? form.band.viewport : form.band.bottom) << where;
+        EXPECT_EQ(form.closeRect.y + form.closeRect.height + scaledPixels(24, c.scale), form.height) << where;
+        for (const SettingsRow& r : form.rows)
+            EXPECT_LE(r.labelRect.y + r.labelRect.height, form.band.bottom) << where << ": " << r.label;
+    }
+}
+
 TEST_F(SettingsWindow, EditFieldsApplyWhatParsesAndShowTheValueAgain) {
     const struct {
         int id;

@@ -249,7 +249,7 @@ TEST_F(FileCommands, AnExampleOpensAsANewCircuitThatSaveNeverOverwrites) {
     EXPECT_GT(elementCount(), 1u);
     EXPECT_EQ(app.document.path, "");
     EXPECT_FALSE(app.document.modified);
-    EXPECT_EQ(windowTitle(app), "Kestrovale – New circuit");
+    EXPECT_EQ(windowTitle(app), "Kestrovale – astable_555.kesv (example)");
     EXPECT_TRUE(app.recentFiles.empty());
     // Example 0 by English title is the 555 blinker; its notes are in English too.
     std::vector<std::string> notes;
@@ -259,7 +259,46 @@ TEST_F(FileCommands, AnExampleOpensAsANewCircuitThatSaveNeverOverwrites) {
     platform.chosenPath.reset();
     runCommand(app, CommandSave);
     ASSERT_EQ(platform.fileDialogs.size(), 1u);
-    EXPECT_EQ(platform.fileDialogs[0].proposedName, "circuit.kesv");
+    EXPECT_EQ(platform.fileDialogs[0].proposedName, "astable_555.kesv");
+    // Saved under a name of its own, it is that file; a new circuit is no example.
+    platform.chosenPath = folder.path("blinker.kesv");
+    runCommand(app, CommandSave);
+    EXPECT_EQ(windowTitle(app), "Kestrovale – blinker.kesv");
+    runCommand(app, CommandNew);
+    EXPECT_EQ(windowTitle(app), "Kestrovale – New circuit");
+}
+
+// An example opened by its path (Open, a drop, the command line) is the example as the menu
+// opens it: its notes in the interface language, and a Save that never writes them over the
+// example. A copy that was changed is the user's own file and stays as written.
+TEST_F(FileCommands, AnInstalledExampleOpenedByItsPathIsTheExampleAsTheMenuOpensIt) {
+    std::string example;
+    ASSERT_FALSE(readDocumentFile(std::string(KESTROVALE_EXAMPLES) + "/led_switch.kesv", example));
+    const std::string same = folder.write("led_switch.kesv", example);
+    fs::create_directories(folder.dir() / "changed");
+    const std::string edited =
+        folder.write("changed/led_switch.kesv", example + "R 40 40 44 40 0 0 99 \"R9\" r=1\n");
+    const auto firstNote = [&] {
+        for (const ElementPtr& e : app.sim.circuit.elements)
+            if (e->kind == KindText) return e->props[0].text;
+        return std::string();
+    };
+    ASSERT_TRUE(openDocumentFile(app, edited));
+    const std::string slovak = firstNote();
+    ASSERT_TRUE(openDocumentFile(app, same));
+    const std::string english = firstNote();
+    EXPECT_NE(english, slovak);
+    EXPECT_EQ(english, tr(slovak));
+    EXPECT_FALSE(app.document.modified);
+    EXPECT_EQ(windowTitle(app), "Kestrovale – led_switch.kesv (example)");
+    platform.chosenPath.reset();
+    runCommand(app, CommandSave);
+    ASSERT_EQ(platform.fileDialogs.size(), 1u);
+    EXPECT_EQ(platform.fileDialogs[0].proposedName, "led_switch.kesv");
+    EXPECT_EQ(test::readFile(same), example) << "the example stays as it was";
+    ASSERT_TRUE(openDocumentFile(app, edited));
+    EXPECT_EQ(app.document.path, edited);
+    EXPECT_EQ(windowTitle(app), "Kestrovale – led_switch.kesv");
 }
 
 TEST(ExamplesFolder, BesideTheProgramOrInstalledBesideItsFolder) {

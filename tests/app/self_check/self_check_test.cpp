@@ -1,6 +1,8 @@
 #include "app/self_check/self_check.h"
 
 #include "app/app_fixture.h"
+#include "app/window.h"
+#include "render/recording_gfx.h"
 #include "support/run_cli.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,28 @@ TEST_F(SelfCheck, TheEditingScenarioBuildsALitLedCircuitByGestures) {
               0u)
         << editingLogLine(run);
     EXPECT_TRUE(app.simRunning);
+}
+
+// The RLC example in the smallest window: every toolbar button, a pane for volts and one for
+// amps, two pictures, and the window's own size afterwards.
+TEST_F(SelfCheck, TheNarrowWindowShowsEveryButtonAndAPanePerUnit) {
+    std::vector<std::string> pictures;
+    std::vector<float> widths;
+    const InstrumentsRun run = runNarrowWindowScenario(
+        app, std::string(KESTROVALE_EXAMPLES) + "/" + narrowWindowExample, [&](const std::string& name) {
+            RecordingGfx gfx; // lays the toolbar out as a picture would
+            paintWindow(app, gfx);
+            pictures.push_back(name);
+            widths.push_back(app.clientWidth);
+            return true;
+        });
+    EXPECT_TRUE(run.error.empty()) << run.error;
+    EXPECT_EQ(pictures, (std::vector<std::string>{"narrow", "narrow-waveforms"}));
+    EXPECT_EQ(widths, (std::vector<float>{1000, 1000}));
+    EXPECT_EQ(narrowWindowLogLine(run),
+              "narrow window: every toolbar button shown; waveforms in 2 panes (V, A); ok");
+    EXPECT_EQ(app.clientWidth, 1440);
+    EXPECT_EQ(app.areas.status.right, 1440);
 }
 
 TEST_F(SelfCheck, AFolderThatCannotBeWrittenIsNamedWithTheReason) {

@@ -234,6 +234,34 @@ TEST_F(Menus, WireColourOnlyWhenTheSelectionHoldsAWireAndGroundHasNoOscilloscope
     EXPECT_NE(find(ground, CommandProperties), nullptr);
 }
 
+TEST_F(Menus, WireColourTicksTheColourTheSelectedWiresShare) {
+    load("W 0 0 4 0 0 0 1 \"\" color=3\nW 0 4 4 4 0 0 2 \"\" color=3\nW 0 8 4 8 0 0 3 \"\" color=5\n");
+    // A right click on the middle of a selected wire keeps the selection.
+    const auto ticked = [&](std::size_t onWire) {
+        const Element& wire = *elements()[onWire];
+        const FloatPoint at = gridToPixel(app.view, {float(wire.x1 + wire.x2) / 2, float(wire.y1)});
+        const Menu menu = canvasContextMenu(app, int(at.x), int(at.y));
+        const MenuItem* colours = submenuTitled(menu, "Wire colour");
+        std::vector<int> on;
+        if (colours)
+            for (const MenuItem& colour : colours->submenu)
+                if (colour.checked) on.push_back(colour.id - CommandWireColour0);
+        return on;
+    };
+    const struct {
+        std::vector<std::size_t> selected;
+        std::vector<int> ticked;
+    } cases[] = {{{0}, {3}}, {{0, 1}, {3}}, {{2}, {5}}, {{0, 2}, {}}};
+    for (const auto& c : cases) {
+        for (const ElementPtr& e : elements())
+            e->selected = false;
+        for (const std::size_t i : c.selected)
+            elements()[i]->selected = true;
+        EXPECT_EQ(ticked(c.selected.front()), c.ticked)
+            << c.selected.size() << " wires from " << c.selected.front();
+    }
+}
+
 TEST_F(Menus, RightClickOnEmptyCanvasOffersCanvasCommands) {
     load(threeParts);
     elements()[0]->selected = true;

@@ -71,39 +71,69 @@ TEST_F(StatusBar, ZoomIsRelativeToTheScaledReference) {
     EXPECT_EQ(std::ranges::count(running.texts(), "● Simulation running"), 1);
 }
 
-// Measures 0.8 × size per byte, about as wide as the interface font is.
-class WideTextGfx : public RecordingGfx {
-protected:
-    std::optional<FloatPoint> textExtent(std::string_view text, float size, bool) override {
-        return FloatPoint{0.8f * size * float(text.size()), 1.2f * size};
+// Every text of the bar lies between the bar's margins and no two overlap, at any width.
+void expectApart(const std::vector<StatusText>& shown, RecordingGfx& gfx, const FloatRect& bar,
+                 const char* what) {
+    std::vector<std::pair<float, float>> spans;
+    for (const StatusText& t : shown) {
+        const float width = gfx.measureText(t.text, 12.5f, t.bold).x;
+        spans.emplace_back(t.rightAligned ? t.x - width : t.x, t.rightAligned ? t.x : t.x + width);
     }
-};
+    std::ranges::sort(spans);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_GE(spans[i].first, bar.left + 12) << what;
+        EXPECT_LE(spans[i].second, bar.right - 12) << what;
+        if (i > 0) {
+            EXPECT_LE(spans[i - 1].second, spans[i].first - 8) << what;
+        }
+    }
+}
 
-TEST_F(StatusBar, MessageIsClippedWhereTheRightHandTextsBegin) {
+TEST_F(StatusBar, ANarrowWindowCutsTheHintFirstAndKeepsMessagesWhole) {
+    const std::string message =
+        "Saved: /home/teacher/Documents/physics/worksheets/rc_charging_two_meters.kesv";
     const struct {
         const char* what;
-        bool running;
+        float width;
         bool waveforms;
-        const char* leftmost; // the right-hand text that begins furthest left
+        bool showMessage;
+        const char* left;               // what the message reads: the hint's start, the message, or nothing
+        bool leftCut;                   // ends with "…" after a whole clause
+        std::vector<const char*> right; // the texts on the right, from the right edge
     } cases[] = {
-        {"stopped", false, false, "Ideal measurement    "},
-        {"running", true, false, "Ideal measurement    "},
-        {"waveforms", false, true, "Click = cursor"},
+        {"wide", 1440, false, false, "Drag to move,", false, {"Zoom", "❚❚ Stopped", "Ideal measurement"}},
+        {"narrow", 1000, false, false, "Drag to move,", true, {"Zoom", "❚❚ Stopped", "Ideal measurement"}},
+        {"narrow, message", 1000, false, true, "Saved:", false, {"Zoom", "❚❚ Stopped"}},
+        {"waveforms", 1000, true, false, nullptr, false, {"Click = cursor"}},
+        {"waveforms, message", 1000, true, true, "Saved:", false, {"Click = cursor"}},
     };
     for (const auto& c : cases) {
-        app.simRunning = c.running;
+        app.clientWidth = c.width;
         app.waveformsOpen = c.waveforms;
-        WideTextGfx gfx;
-        paintStatusBar(app, gfx);
-        const auto texts = gfx.callsOf(Op::Text);
-        const auto leftmost =
-            std::ranges::find_if(texts, [&](const Call& t) { return t.text.starts_with(c.leftmost); });
-        ASSERT_NE(leftmost, texts.end()) << c.what;
-        const float width = 0.8f * leftmost->style.size * float(leftmost->text.size());
-        const float begins = leftmost->points[0].x - width;
-        const auto clips = gfx.callsOf(Op::PushClip);
-        ASSERT_EQ(clips.size(), 1u) << c.what;
-        EXPECT_FLOAT_EQ(clips[0].rect.right, begins - 12) << c.what;
+        layoutWindow(app);
+        app.status = {};
+        if (c.showMessage) showStatus(app, message);
+        RecordingGfx gfx;
+        const std::vector<StatusText> shown = layoutStatusBar(app, gfx, platform.clock);
+        expectApart(shown, gfx, app.areas.status, c.what);
+        std::vector<StatusText> right;
+        std::ranges::copy_if(shown, std::back_inserter(right),
+                             [](const StatusText& t) { return t.rightAligned; });
+        ASSERT_EQ(right.size(), c.right.size()) << c.what;
+        for (std::size_t i = 0; i < right.size(); ++i)
+            EXPECT_TRUE(right[i].text.starts_with(c.right[i])) << c.what << ": " << right[i].text;
+        const auto left = std::ranges::find_if(shown, [](const StatusText& t) { return !t.rightAligned; });
+        if (!c.left) {
+            EXPECT_EQ(left, shown.end()) << c.what << " shows the schematic's hint";
+            continue;
+        }
+        ASSERT_NE(left, shown.end()) << c.what;
+        EXPECT_TRUE(left->text.starts_with(c.left)) << c.what << ": " << left->text;
+        EXPECT_EQ(left->text.ends_with(",…"), false) << c.what;
+        EXPECT_EQ(left->text.ends_with("…"), c.leftCut) << c.what << ": " << left->text;
+        if (c.showMessage) {
+            EXPECT_EQ(left->text, message) << c.what;
+        }
     }
 }
 

@@ -43,6 +43,7 @@ class Toolbar : public test::AppTest {
 TEST_F(Toolbar, ItemsAreLaidOutInOrderAtEveryScale) {
     for (float s : {1.0f, 1.5f, 2.0f}) {
         app.uiScale = s;
+        app.clientWidth = 1440 * s;
         layoutWindow(app);
         layoutToolbar(app, gfx);
         const std::vector<ToolbarItem>& items = app.toolbar.items;
@@ -63,11 +64,93 @@ TEST_F(Toolbar, ItemsAreLaidOutInOrderAtEveryScale) {
         }
     }
     EXPECT_EQ(app.toolbar.items[0].label, "File");
-    EXPECT_EQ(app.toolbar.items[22].tooltip, "Settings (Ctrl+,)");
+    EXPECT_EQ(toolbarTooltip(app.toolbar.items[22]), "Settings (Ctrl+,)");
     test::LanguageScope slovak(Slovak);
     layoutToolbar(app, gfx);
     EXPECT_EQ(app.toolbar.items[0].label, "Súbor");
-    EXPECT_EQ(itemFor(CommandRun).tooltip, "Spustiť / pozastaviť (medzerník)");
+    EXPECT_EQ(toolbarTooltip(itemFor(CommandRun)), "Spustiť / pozastaviť (medzerník)");
+}
+
+// What the user can reach: the names of the buttons shown and of the "»" menu's lines.
+std::vector<std::string> reachable(App& app) {
+    std::vector<std::string> names;
+    for (const ToolbarItem& item : app.toolbar.items)
+        if (item.itemKind != ToolbarItemKind::Separator && item.itemKind != ToolbarItemKind::Overflow)
+            names.push_back(item.label);
+    for (const MenuItem& line : overflowMenu(app))
+        if (!line.isSeparator()) names.push_back(line.text.substr(0, line.text.find('\t')));
+    return names;
+}
+
+TEST_F(Toolbar, EveryCommandStaysWithinReachAtAnyWidth) {
+    for (const int language : {English, Slovak}) {
+        test::LanguageScope speaking(language);
+        app.clientWidth = 4000;
+        layoutWindow(app);
+        layoutToolbar(app, gfx);
+        const std::vector<std::string> everything = reachable(app);
+        ASSERT_EQ(everything.size(), 18u);
+        for (const float s : {1.0f, 1.5f, 2.0f}) {
+            for (const float width : {420.0f, 600.0f, 800.0f, 1000.0f, 1200.0f}) {
+                app.uiScale = s;
+                app.clientWidth = width * s;
+                layoutWindow(app);
+                layoutToolbar(app, gfx);
+                const std::string where =
+                    std::to_string(language) + " at " + std::to_string(width) + " × " + std::to_string(s);
+                EXPECT_EQ(reachable(app), everything) << where;
+                const ToolbarState& bar = app.toolbar;
+                EXPECT_LE(bar.items.back().itemRect.right, app.clientWidth - 10 * s) << where;
+                EXPECT_NE(bar.items.back().itemKind, ToolbarItemKind::Separator) << where;
+                const bool overflowing = bar.items.back().itemKind == ToolbarItemKind::Overflow;
+                EXPECT_EQ(overflowing, !bar.hidden.empty()) << where;
+                // The narrowest window allowed still shows every button, only closer together.
+                if (width >= 1000) {
+                    EXPECT_FALSE(overflowing) << where;
+                }
+            }
+        }
+        app.uiScale = 1;
+    }
+}
+
+TEST_F(Toolbar, TheOverflowMenuRunsWhatDidNotFit) {
+    app.clientWidth = 600;
+    layoutWindow(app);
+    layoutToolbar(app, gfx);
+    const ToolbarItem more = app.toolbar.items.back();
+    ASSERT_EQ(more.itemKind, ToolbarItemKind::Overflow);
+    app.scopeVisible = true;
+    platform.menuChoice = CommandSettings;
+    windowPress(app, int(centre(more.itemRect).x), int(centre(more.itemRect).y));
+    ASSERT_EQ(platform.menus.size(), 1u);
+    const Menu& shown = platform.menus[0];
+    const auto line = [&](int command) {
+        return std::ranges::find_if(shown, [&](const MenuItem& i) { return i.id == command; });
+    };
+    ASSERT_NE(line(CommandSettings), shown.end());
+    EXPECT_EQ(line(CommandSettings)->text, "Settings\tCtrl+,");
+    ASSERT_NE(line(CommandScopeStrip), shown.end());
+    EXPECT_TRUE(line(CommandScopeStrip)->checked) << "the strip shows, as the button would say";
+    EXPECT_EQ(platform.settingsWindowsShown, 1);
+    EXPECT_EQ(app.toolbar.openMenu, 0);
+}
+
+TEST_F(Toolbar, AMenuButtonLooksPressedWhileItsMenuIsOpen) {
+    const ToolbarItem view = itemFor(MenuView);
+    const Color pressed = withAlpha(palette().accent, 0.18f);
+    const auto pressedLook = [&](const RecordingGfx& painted) {
+        return std::ranges::count_if(painted.callsOf(Op::RoundRect), [&](const Call& c) {
+            return c.filled && c.color == pressed && c.rect.left == view.itemRect.left;
+        });
+    };
+    EXPECT_EQ(pressedLook(paintAgain()), 0);
+    // The platform paints the window before the menu shows; the button looks pressed then.
+    long whileOpen = -1;
+    platform.onMenu = [&] { whileOpen = pressedLook(paintAgain()); };
+    windowPress(app, int(centre(view.itemRect).x), int(centre(view.itemRect).y));
+    EXPECT_EQ(whileOpen, 1);
+    EXPECT_EQ(pressedLook(paintAgain()), 0);
 }
 
 TEST_F(Toolbar, TooltipShowsHalfASecondAfterTheHoverBegan) {

@@ -145,10 +145,13 @@ TEST_F(Instruments, TheTooltipWaitsFourHundredMillisecondsAndFollowsTheSimulatio
     platform.clock += 0.11;
     paint();
     EXPECT_TRUE(drew("R1 – Resistor"));
-    EXPECT_TRUE(drew("I = 0 A"));
+    EXPECT_FALSE(drew("I = 0 A")) << "never simulated: the title alone";
     user.key(Key::Period);
     paint();
-    EXPECT_FALSE(drew("I = 0 A")); // the numbers move with the simulation
+    // The numbers come with the solution and move with the simulation.
+    EXPECT_TRUE(drew("I = " + formatQuantity(app.sim.findElementById(2)->current(), "A", 3)));
+    user.key(Key::Period);
+    paint();
     EXPECT_TRUE(drew("I = " + formatQuantity(app.sim.findElementById(2)->current(), "A", 3)));
 
     user.moveTo({4, 2}); // another element starts the wait again
@@ -402,9 +405,9 @@ TEST_F(Instruments, TheMouseMovesTheCursorAndTheTimeWindowInTheView) {
     EXPECT_TRUE(platform.menus.empty());
 
     windowWheel(app, x, y, -120, true);
-    EXPECT_TRUE(app.waves.manualVerticalRange);
+    EXPECT_TRUE(app.waves.manualRanges[QuantityVoltage].on) << "the volts' pane is on top";
     user.key(Key::Home);
-    EXPECT_FALSE(app.waves.manualVerticalRange);
+    EXPECT_FALSE(app.waves.manualRanges[QuantityVoltage].on);
     EXPECT_EQ(app.waves.viewEnd, 0.01);
 }
 

@@ -56,7 +56,7 @@ TEST_F(ResponseWindow, TheTabComputesOnOpeningAndAgainOnlyAfterAChange) {
     EXPECT_EQ(status(), "Frequency response computed: 1 Hz … 1 MHz, 301 points (input G1)");
     EXPECT_NEAR(trace().markers.upperCutoff, 1 / (2 * 3.141592653589793e-3), 0.02);
     paint();
-    EXPECT_TRUE(drew("Frequency response"));
+    EXPECT_TRUE(drew("Bode plot"));
     EXPECT_TRUE(drew("V1"));
 
     app.response.viewFrom = 10; // gone at the next computation

@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/main_window.h"
+#include "platform/qt/program_style.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_theme.h"
 #include "platform/qt/self_check_writer.h"
@@ -46,6 +47,7 @@ int run(int argc, char** argv) {
     QApplication::setOrganizationName("Kestrovale");
     QApplication::setApplicationName("Kestrovale");
     QApplication::setWindowIcon(iconFromSvg(QStringLiteral(":/icons/kestrovale.svg")));
+    installProgramStyle();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrovale"));
 
     App app;
@@ -65,9 +67,10 @@ int run(int argc, char** argv) {
 
     window = std::make_unique<MainWindow>(app);
     platform.dialogParent = window.get();
+    platform.store = &store;
     window->placeOnScreen();
     startApp(app, commandLine, userSpeaksSlovakOrCzech(), systemTheme());
-    window->show();
+    window->showPlaced();
     startRecovery(app);
     window->scheduleFrame();
     return application.exec();
