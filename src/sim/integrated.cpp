@@ -114,8 +114,6 @@ double OpAmp::nextArgument(double wanted, bool& converged) {
 
 void OpAmp::updateState(Sim& sim) { currentValue = sim.branchCurrent(branch); }
 
-double OpAmp::voltage() const { return pinVoltages.size() < 3 ? 0 : pinVoltages[Output]; }
-
 // ---- Timer555 --------------------------------------------------------------------------
 
 void Timer555::resetState() {
@@ -165,12 +163,10 @@ void Timer555::updateState(Sim& sim) {
     pinCurrents[GND] = -others;
     currentValue = pinCurrents[OUT];
 
-    if (latch != outputHigh) {
+    if (latch != outputHigh && sim.stepLength > 0) { // a stopped circuit shown decides nothing
         outputHigh = latch;
         sim.needsRestamp = true;
     }
 }
-
-double Timer555::voltage() const { return pinVoltages.size() < 8 ? 0 : pinVoltages[OUT] - pinVoltages[GND]; }
 
 } // namespace kestrovale

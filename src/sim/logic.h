@@ -4,6 +4,8 @@
 
 #include "model/element.h"
 
+#include <algorithm>
+
 namespace kestrovale {
 
 constexpr double logicOutputConductance = 0.04; // 25 Ω behind every logic output
@@ -25,7 +27,9 @@ public:
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
-    double voltage() const override;
+    // The first output.
+    PinPair voltagePins() const override { return {inputCount, -1}; }
+    CurrentPin currentPin() const override { return {inputCount, 1}; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     // New output states from the input levels at time t.
     virtual void evaluate(const std::vector<bool>& inputs, double t) = 0;
@@ -74,6 +78,9 @@ public:
     bool isClickable() const override { return kind == KindLogicIn; }
     void onClick(Sim& sim) override;
     void evaluate(const std::vector<bool>& inputs, double t) override;
+    // A clock's level at time t: high in the first half of every period.
+    bool clockHighAt(double t) const;
+    double clockFrequency() const { return std::max(1e-9, props[0].value); }
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

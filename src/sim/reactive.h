@@ -1,6 +1,6 @@
 #pragma once
-// Capacitor, inductor and transformer: trapezoidal companions (a conductance in the static
-// matrix, a history current in the step's right-hand side).
+// Capacitor, inductor and transformer: companions (a conductance in the static matrix, a history
+// current in the part's right-hand side), trapezoidal or by backward differences (Sim::integration).
 
 #include "model/element.h"
 
@@ -12,6 +12,8 @@ class Companion : public Element {
 public:
     double lastVoltage = 0;
     double lastCurrent = 0;
+    // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2.
+    double earlierState = 0;
     double geq = 0;
     double ieq = 0;
 
@@ -19,6 +21,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) final;
     void updateState(Sim& sim) final;
+    bool keepsHistory() const final { return true; }
     Walk stepWalk() const override;
     Walk updateWalk() const override;
 
@@ -65,6 +68,7 @@ public:
     double i1 = 0, i2 = 0;
     double u1 = 0, u2 = 0;
     double h1 = 0, h2 = 0;
+    double earlierI1 = 0, earlierI2 = 0; // the currents one part earlier, for BDF2
 
     Transformer();
     struct Coils {
@@ -80,9 +84,10 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool keepsHistory() const override { return true; }
     double pinCurrent(int pin) const override;
     // The secondary voltage.
-    double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
+    PinPair voltagePins() const override { return {2, 3}; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;

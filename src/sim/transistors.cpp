@@ -183,10 +183,6 @@ double BJT::pinCurrent(int pin) const {
     }
 }
 
-double BJT::voltage() const {
-    return pinVoltages.size() < 3 ? 0 : pinVoltages[Collector] - pinVoltages[Emitter];
-}
-
 BJT::Region BJT::region() const {
     if (pinVoltages.size() < 3) return Region::CutOff;
     const double vbe = polarity * (pinVoltages[Base] - pinVoltages[Emitter]);
@@ -269,10 +265,6 @@ double MOSFET::pinCurrent(int pin) const {
     case Source: return -drainCurrent;
     default: return 0;
     }
-}
-
-double MOSFET::voltage() const {
-    return pinVoltages.size() < 3 ? 0 : pinVoltages[Drain] - pinVoltages[Source];
 }
 
 MOSFET::Region MOSFET::region() const {

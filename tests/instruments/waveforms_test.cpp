@@ -84,6 +84,28 @@ GND 0 4 0 5 0 0 6 ""
     EXPECT_NEAR(wire.back(), 5 * (1 - std::exp(-2.0)), 1e-3); // two time constants
 }
 
+// A wire's current too, from the same step's solution as every other column: the return wire
+// carries the charging current that flows through R1.
+TEST(Waveforms, RecordAWiresCurrentStepByStep) {
+    Sim sim = simFromText(R"(
+V 0 4 0 0 0 0 1 "U1" v=5
+R 0 0 4 0 0 0 2 "R1" r=1000
+C 4 0 4 4 0 0 3 "C1" c=1e-6
+W 4 4 0 4 0 0 4 ""
+GND 0 4 0 5 0 0 5 ""
+)");
+    Waveforms waves;
+    std::string message;
+    ASSERT_TRUE(runWaveforms(sim, waves, runOf(2e-3, 1e-5, {{2, 1}, {4, 1}}), message)) << message;
+    const std::vector<float>& resistor = waves.waveTraces.at(0).samples;
+    const std::vector<float>& wire = waves.waveTraces.at(1).samples;
+    ASSERT_EQ(wire.size(), resistor.size());
+    for (std::size_t k = 0; k < wire.size(); ++k)
+        EXPECT_NEAR(wire[k], resistor[k], 1e-9) << k;
+    EXPECT_NEAR(wire.front(), 5e-3, 1e-4);
+    EXPECT_NEAR(wire.back(), 5e-3 * std::exp(-2.0), 1e-5); // two time constants
+}
+
 struct RefusalCase {
     const char* name;
     bool withMeters;
