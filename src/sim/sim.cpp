@@ -445,7 +445,8 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
 void Sim::solvePresent() {
     if (!needsRebuild && !needsRestamp) return;
     if (needsRebuild) build();
-    if (!error.empty()) return;
+    // A circuit that has not run since a reset rests at 0 V everywhere, as the reset left it.
+    if (!error.empty() || time == 0) return;
     setIntegration(Integration::Backward, presentPartFraction * dt, 0);
     stepLength = presentPartFraction * dt;
     stampStaticMatrix();

@@ -153,11 +153,11 @@ public:
     void build();
     bool step();
     void reset();
-    // A circuit changed since its last solution (an edit, a click on a switch, a reset) is solved
-    // at the present time without advancing: the elements' states as they are, capacitors holding
-    // their voltages and coils their currents, so that wires, meters and hover lines all show one
-    // solution. Builds first when needed; does nothing when nothing changed. The next step takes
-    // the change as a jump.
+    // A circuit changed since its last solution (an edit, a click on a switch) is solved at the
+    // present time without advancing: the elements' states as they are, capacitors holding their
+    // voltages and coils their currents, so that wires, meters and hover lines all show one
+    // solution. Builds first when needed; does nothing when nothing changed, or at time 0, where a
+    // circuit rests at 0 V everywhere. The next step takes the change as a jump.
     void solvePresent();
     // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
     // they are left out of every step.
