@@ -36,8 +36,9 @@ void Companion::stampStep(Sim& sim) {
     sim.addRhs(nodes[1], -historySign * ieq);
 }
 
-void Companion::updateState(Sim&) {
-    earlierState = historySign > 0 ? lastVoltage : lastCurrent;
+void Companion::updateState(Sim& sim) {
+    // Only backward differences read it, and a run of them always starts with backward Euler.
+    if (sim.integration == Integration::Backward) earlierState = historySign > 0 ? lastVoltage : lastCurrent;
     lastVoltage = pinVoltages[0] - pinVoltages[1];
     lastCurrent = geq * lastVoltage - historySign * ieq;
     currentValue = lastCurrent;
@@ -105,9 +106,11 @@ void Transformer::stampStep(Sim& sim) {
     sim.addRhs(nodes[3], h2);
 }
 
-void Transformer::updateState(Sim&) {
-    earlierI1 = i1;
-    earlierI2 = i2;
+void Transformer::updateState(Sim& sim) {
+    if (sim.integration == Integration::Backward) { // see Companion::updateState
+        earlierI1 = i1;
+        earlierI2 = i2;
+    }
     u1 = pinVoltages[0] - pinVoltages[1];
     u2 = pinVoltages[2] - pinVoltages[3];
     i1 = g11 * u1 + g12 * u2 + h1;

@@ -12,8 +12,6 @@ class Companion : public Element {
 public:
     double lastVoltage = 0;
     double lastCurrent = 0;
-    // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2.
-    double earlierState = 0;
     double geq = 0;
     double ieq = 0;
 
@@ -34,6 +32,9 @@ protected:
 
 private:
     double historySign; // a member, not a virtual call: it is read on every step
+    // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2; last, so
+    // that what every step reads stays together.
+    double earlierState = 0;
 };
 
 class Capacitor : public Companion {

@@ -22,13 +22,13 @@ constexpr double smallestPivot = 1e-18;
 constexpr int maxNewtonIterations = 120;
 // After a jump: two backward-Euler parts of dt / 64, short enough to cost no accuracy, make the
 // histories consistent with the jump; then BDF2 parts, second order as the trapezoidal rule but
-// damping, double from 2/64 of dt to half a step and go on at half a step to the end of the step
-// after next. They leave no fast transient for the trapezoidal rule, which would carry one on,
-// alternating in sign, for hundreds of steps on a node whose time constant is short against dt.
+// damping, each half as long again as the one before up to half a step (the tenth part), and four
+// more of half a step. They leave no fast transient for the trapezoidal rule, which would carry one
+// on, alternating in sign, for hundreds of steps on a node whose time constant is short against dt.
 constexpr double jumpPartFraction = 1.0 / 64;
 constexpr int backwardEulerParts = 2;
-constexpr int lastDampingPart = 14;
 constexpr double partGrowth = 1.5;
+constexpr int lastDampingPart = 13;
 // A remainder shorter than half a planned part is taken with it rather than as a part of its own.
 constexpr double partStretch = 1.5;
 // The largest ratio of a BDF2 part to the one before it: beyond this the formula amplifies errors.

@@ -81,7 +81,7 @@ TEST(Inductor, CurrentRampsAtVoltageOverInductance) {
 TEST(Inductor, ZeroInductanceIsALargeButFiniteConductance) {
     Sim sim = inductorCircuit("0");
     // Past the damped parts after switching on, steps are trapezoidal again.
-    ASSERT_TRUE(runFor(sim, 4e-5)) << sim.error;
+    ASSERT_TRUE(runFor(sim, 1e-3)) << sim.error;
     EXPECT_NEAR(elementOf<Inductor>(sim, 2).geq, 1e-5 / 2e-15, 1);
 }
 
