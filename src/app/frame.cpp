@@ -73,7 +73,7 @@ void advanceFrame(App& app) {
     advanceResponseComputation(app);
     Sim& sim = app.sim;
     // An edited but stopped circuit is still solved for display.
-    if (sim.needsRebuild) sim.build();
+    sim.solvePresent();
     sim.computeWireCurrents();
     updateDisplayRanges(app);
     if (app.simRunning && !sim.circuit.elements.empty()) {

@@ -93,7 +93,7 @@ void paintWindow(App& app, Gfx& gfx) {
     Sim& sim = app.sim;
     // A frame has derived the wire currents already; only an edit since then needs them anew.
     if (sim.needsRebuild) {
-        sim.build();
+        sim.solvePresent();
         sim.computeWireCurrents();
     }
     refreshTraces(app);

@@ -37,12 +37,21 @@ std::string parseOptions(const Arguments& args, SimulateOptions& options) {
     return parseTableOptions(args, options.table, times);
 }
 
+// An RMS or average reading that has seen fewer than five of the meter's time constants is still
+// on its way and says so: " (not settled yet: averaged over 20 ms of the 500 ms it needs)".
+std::string settlingNote(const Meter& meter, double seen) {
+    if (meter.mode() == 0 || seen >= meterSettlingTime) return "";
+    return pick(" (not settled yet: averaged over ", " (ešte neustálené: priemer za ") +
+           formatQuantity(seen, "s", 3) + pick(" of the ", " z potrebných ") +
+           formatQuantity(meterSettlingTime, "s", 3) + pick(" it needs)", ")");
+}
+
 // A meter's own quantity reads as on the meter panel ("V1: 7.07 V RMS"); any other trace as
-// on the oscilloscope's legend ("C1: U = 3.16 V").
+// on the oscilloscope's legend ("C1: U = 3.16 V"). The meters were reset when the run began.
 std::string traceLine(const Sim& sim, const WaveTrace& trace) {
     const auto* meter = dynamic_cast<const Meter*>(sim.findElementById(trace.elementId));
     if (meter && trace.quantity == (meter->isAmmeter() ? QuantityCurrent : QuantityVoltage))
-        return trace.name + ": " + meter->valueLabel();
+        return trace.name + ": " + meter->valueLabel() + settlingNote(*meter, sim.time);
     const double last = trace.samples.empty() ? 0.0 : double(trace.samples.back());
     return trace.name + " = " + formatQuantity(last, quantityUnit(trace.quantity), 3);
 }

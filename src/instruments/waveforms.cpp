@@ -148,7 +148,8 @@ bool WaveformJob::covered() const {
 
 void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
-    for (Element* e : recorded) sim.handPinVoltages(*e); // a wire's are not handed out each step
+    for (Element* e : recorded)
+        sim.refreshTraced(*e); // a wire's are not worked out each step
     for (std::size_t k = 0; k < recorded.size(); ++k)
         traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
     nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;
@@ -215,6 +216,10 @@ std::string iterationLimitWarning(int steps) {
            std::to_string(steps) +
            pick(". The results may be inaccurate; try a smaller time step.",
                 ". Výsledky môžu byť nepresné; skúste menší časový krok.");
+}
+
+std::vector<WaveTrace> recordedTraces(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces) {
+    return createTraces(sim, collectTraces(sim, scopeTraces), {});
 }
 
 bool runWaveforms(Sim& sim, Waveforms& waves, const WaveformRun& run, std::string& message) {

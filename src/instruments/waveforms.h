@@ -103,6 +103,10 @@ class WaveformJob {
     void recordSample();
 };
 
+// The traces a computation records, in order and with their names, without samples: every
+// voltmeter and ammeter, then the oscilloscope's traces that are new.
+std::vector<WaveTrace> recordedTraces(const Sim& sim, const std::vector<ScopeRequest>& scopeTraces);
+
 // Runs the computation from a reset simulator. On success (also a failure late enough to leave
 // a partial result) returns true with the finishing notice in `message` (which counts the steps
 // that ended at the Newton iteration limit, when there were any); otherwise returns false with

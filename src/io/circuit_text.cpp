@@ -13,13 +13,14 @@ namespace {
 
 constexpr std::string_view headerWord = "Kestrovale";
 
-// The next line and where the one after it starts. A line ends at LF, CR LF or a lone CR (old
-// Mac files), so a file of CR-ended lines is not read as one long line.
-std::pair<std::string_view, std::size_t> nextLine(std::string_view text, std::size_t start) {
-    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-    std::size_t next = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++next;
-    return {text.substr(start, end - start), next};
+// The next line and where the one after it starts. Lines end at LF, and one CR before the LF is
+// dropped; only a text without any LF (an old Mac file) is split at CR instead, so that a CR inside
+// a quoted value of any other file stays inside its line.
+std::pair<std::string_view, std::size_t> nextLine(std::string_view text, std::size_t start, char lineEnd) {
+    const std::size_t end = std::min(text.find(lineEnd, start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return {line, end + 1};
 }
 
 void appendElementLine(std::string& out, const Element& e) {
@@ -138,8 +139,9 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives) {
     bool headerSeen = false, elementRead = false;
     std::size_t directivesRead = 0;
+    const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
     for (std::size_t start = 0; start <= text.size();) {
-        const auto [line, next] = nextLine(text, start);
+        const auto [line, next] = nextLine(text, start, lineEnd);
         start = next;
         if (line.empty() || line[0] == '#') continue;
         if (line.substr(0, headerWord.size()) == headerWord) {

@@ -1,5 +1,6 @@
 #include "io/spice_netlist.h"
 
+#include "instruments/waveforms.h"
 #include "model/si_number.h"
 #include "sim/diodes.h"
 #include "sim/integrated.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace kestrovale {
@@ -33,6 +36,53 @@ std::string sanitized(const std::string& text) {
 
 const char* const ledColourNames[] = {"red", "green", "yellow", "blue", "white", "orange"};
 
+// A clock that changes level more often than this within the run is written as a periodic
+// pulse even where its edges fall between our steps.
+constexpr std::size_t mostClockEdges = 10000;
+
+// The name a column's vector gets: "col_" and the trace's name in lower case, one '_' for every
+// run of other characters ("R1: I" → "col_r1_i").
+std::string columnVectorName(const std::string& traceName) {
+    std::string name = "col_";
+    for (unsigned char c : traceName) {
+        if (std::isalnum(c) && c < 128)
+            name += char(std::tolower(c));
+        else if (name.back() != '_')
+            name += '_';
+    }
+    if (name.back() == '_') name.pop_back();
+    return name;
+}
+
+// The step ends at which our clock changes level within the run. The simulator samples a clock at
+// the end of every step, an edge within its tolerance after the end counting as passed, and the
+// new level drives the circuit from that instant on.
+std::vector<double> clockEdges(const LogicIn& clock, double step, double span) {
+    const double halfPeriod = 0.5 / clock.clockFrequency(), tolerance = edgeToleranceFraction * step;
+    const auto highAfterStep = [&](long k) { return clock.clockHighAt(double(k) * step + tolerance); };
+    std::vector<double> edges;
+    for (long boundary = 1; double(boundary) * halfPeriod <= span && edges.size() < mostClockEdges;
+         ++boundary) {
+        const bool level = boundary % 2 == 0; // high before the first boundary
+        long k = std::max(1L, long(std::ceil((double(boundary) * halfPeriod - tolerance) / step)));
+        while (k > 1 && highAfterStep(k - 1) == level)
+            --k;
+        while (highAfterStep(k) != level)
+            ++k;
+        edges.push_back(double(k) * step);
+    }
+    return edges;
+}
+
+// The first output of a logic part as a reset leaves it: evaluated with every input low.
+bool resetLevel(const LogicBase& logic) {
+    ElementPtr fresh = createElement(logic.kind);
+    fresh->props = logic.props;
+    fresh->applyProperties();
+    fresh->resetState();
+    return static_cast<const LogicBase&>(*fresh).outputs[0];
+}
+
 class NetlistWriter {
   public:
     NetlistWriter(Sim& simulator, const SpiceRun& spiceRun) : sim(simulator), run(spiceRun) {}
@@ -45,15 +95,28 @@ class NetlistWriter {
     SpiceNetlist result;
     std::string devices;
     std::string models;
-    std::set<std::string> saves;
     std::set<std::string> usedNames;
-    // The SPICE name each element got, for the current vectors of the traces.
-    std::vector<std::pair<const Element*, std::string>> deviceNames;
+    // Pins whose current a column reads, each through a 0 V source in its lead, by element and
+    // pin: the element's terminal is then the source's far end, "sense_<position>_<pin>".
+    std::map<std::pair<const Element*, int>, std::string> senses;
+    std::map<const Element*, std::size_t> positions; // in the circuit, for the senses' names
+    std::vector<std::string> columnExpressions;      // of result.columns, in order
 
     void nameNodes();
-    const std::string& node(const Element& e, int index) const { return result.nodeNames[e.nodes[index]]; }
+    // Where the element's pin or internal node is wired: the node, or the pin's sensing node.
+    std::string node(const Element& e, int index) const;
+    const std::string& outerNode(const Element& e, int index) const {
+        return result.nodeNames[e.nodes[index]];
+    }
     std::string voltage(const Element& e, int index) const { return "v(" + node(e, index) + ")"; }
     std::string uniqueName(char letter, const Element& e, const std::string& suffix = "");
+    // The current into a pin, as an expression of saved vectors; registers the senses it needs.
+    // None for a part left out.
+    std::optional<std::string> pinCurrent(const Element& e, int pin);
+    std::optional<std::string> wireCurrent(const Wire& wire);
+    std::optional<std::string> quantity(const Element& e, int quantityCode);
+    std::string pinVoltage(const Element& e, int pin) const;
+    void planColumns();
     // An edge as short as the solver allows: our sources jump within one step.
     double edgeTime(double period) const { return std::min(run.step, period) * 1e-3; }
     void line(const std::string& text) { devices += text + '\n'; }
@@ -68,12 +131,14 @@ class NetlistWriter {
     void writeTransistor(const Element& e);
     void writeTransformer(const Transformer& transformer);
     void writeLogic(const LogicBase& logic);
+    std::string clockSource(const LogicIn& clock, const std::string& terminals) const;
     void writeMeter(const Meter& meter);
     // Returns the coil's name.
     std::string writeCoil(const Element& e, const std::string& suffix, int a, int b, double henry);
-    void saveTrace(const Element& e, int quantity);
     // " AC 1" after the input's direct value in an .ac analysis, else nothing.
     std::string acDrive(const Element& e) const { return run.ac && run.ac->input == &e ? " AC 1" : ""; }
+    void writeSenses();
+    void writeColumns();
 };
 
 std::string NetlistWriter::uniqueName(char letter, const Element& e, const std::string& suffix) {
@@ -84,7 +149,6 @@ std::string NetlistWriter::uniqueName(char letter, const Element& e, const std::
         for (int n = 2; !usedNames.insert(name).second; ++n)
             name = withId + "_" + std::to_string(n);
     }
-    if (suffix.empty()) deviceNames.emplace_back(&e, name);
     return name;
 }
 
@@ -102,6 +166,122 @@ void NetlistWriter::nameNodes() {
             named[std::size_t(n)] = true;
             result.nodeNames[std::size_t(n)] += "_" + sanitized(e->label) + (pin == 0 ? "" : "_minus");
         }
+    }
+}
+
+std::string NetlistWriter::node(const Element& e, int index) const {
+    const auto sensed = index < e.pinCount() ? senses.find({&e, index}) : senses.end();
+    return sensed == senses.end() ? outerNode(e, index) : "sense_" + sensed->second;
+}
+
+std::string NetlistWriter::pinVoltage(const Element& e, int pin) const {
+    return e.nodes[std::size_t(pin)] == 0 ? "" : "v(" + outerNode(e, pin) + ")";
+}
+
+// Parts that carry no current at any pin, and those left out, which SPICE cannot measure.
+std::optional<std::string> NetlistWriter::pinCurrent(const Element& e, int pin) {
+    switch (e.kind) {
+    case KindWire: {
+        const std::optional<std::string> current = wireCurrent(static_cast<const Wire&>(e));
+        if (!current || pin == 0) return current;
+        return "-(" + *current + ")";
+    }
+    case KindGround:
+    case KindProbe:
+    case KindLogicOut:
+    case KindText:
+        return "0";
+    case KindTimer555:
+    case KindDFF:
+    case KindJKFF:
+        return std::nullopt;
+    default: {
+        std::string& sense = senses[{&e, pin}];
+        if (sense.empty()) sense = std::to_string(positions.at(&e)) + "_" + std::to_string(pin);
+        return "i(vsense_" + sense + ")";
+    }
+    }
+}
+
+// As the simulator finds it: the pin currents beyond the wire in its wire forest.
+std::optional<std::string> NetlistWriter::wireCurrent(const Wire& wire) {
+    const int point = wire.treePoint;
+    if (point < 0) return "0";
+    std::string sum;
+    for (int k = sim.wireSubtreeStart[std::size_t(point)]; k < sim.wireSubtreeEnd[std::size_t(point)]; ++k) {
+        for (const ElementPin& pin :
+             sim.pointElementPins[std::size_t(sim.wireSubtreeOrder[std::size_t(k)])]) {
+            const std::optional<std::string> current = pinCurrent(*pin.element, pin.pin);
+            if (!current) return std::nullopt;
+            if (*current != "0") sum += std::string(sum.empty() ? "" : " + ") + *current;
+        }
+    }
+    if (sum.empty()) return "0";
+    const bool towardsSecondEnd = sim.points[std::size_t(point)] == IntPoint{wire.x2, wire.y2};
+    return towardsSecondEnd ? sum : "-(" + sum + ")";
+}
+
+// A voltage, current or power as the element reports it (voltagePins, currentPin, power).
+std::optional<std::string> NetlistWriter::quantity(const Element& e, int quantityCode) {
+    if (quantityCode == QuantityVoltage) {
+        const Element::PinPair pins = e.voltagePins();
+        const std::string plus = pins.plus < 0 ? "" : pinVoltage(e, pins.plus);
+        const std::string minus = pins.minus < 0 ? "" : pinVoltage(e, pins.minus);
+        if (minus.empty()) return plus.empty() ? "0" : plus;
+        return (plus.empty() ? "0" : plus) + " - " + minus;
+    }
+    if (quantityCode == QuantityCurrent) {
+        const Element::CurrentPin pin = e.currentPin();
+        const std::optional<std::string> current = pinCurrent(e, pin.pin);
+        if (!current || pin.sign > 0) return current;
+        return "-(" + *current + ")";
+    }
+    if (e.kind == KindOpAmp) return "0"; // its supply is not modelled, so neither is its power
+    std::string sum;
+    for (int pin = 0; pin < e.pinCount(); ++pin) {
+        const std::optional<std::string> current = pinCurrent(e, pin);
+        if (!current) return std::nullopt;
+        const std::string voltage = pinVoltage(e, pin);
+        if (*current != "0" && !voltage.empty())
+            sum += std::string(sum.empty() ? "(" : " + (") + *current + ") * " + voltage;
+    }
+    return sum.empty() ? "0" : sum;
+}
+
+// The Waveforms' quantities, before the devices are written so that the pins they read are sensed.
+void NetlistWriter::planColumns() {
+    for (std::size_t k = 0; k < sim.circuit.elements.size(); ++k)
+        positions[sim.circuit.elements[k].get()] = k;
+    std::set<std::string> vectors;
+    for (const WaveTrace& trace : recordedTraces(sim, run.traces)) {
+        const Element* e = sim.findElementById(trace.elementId);
+        const std::optional<std::string> expression = quantity(*e, trace.quantity);
+        if (!expression) continue;
+        std::string vector = columnVectorName(trace.name);
+        for (int n = 2; !vectors.insert(vector).second; ++n)
+            vector = columnVectorName(trace.name) + "_" + std::to_string(n);
+        result.columns.push_back(
+            {trace.name + " [" + quantityUnit(trace.quantity) + "]", "v(" + vector + ")"});
+        columnExpressions.push_back(*expression);
+    }
+}
+
+void NetlistWriter::writeSenses() {
+    if (senses.empty()) return;
+    line("* 0 V sources in the leads whose currents the columns read");
+    for (const auto& [pin, sense] : senses)
+        line("Vsense_" + sense + ' ' + outerNode(*pin.first, pin.second) + " sense_" + sense + " 0");
+}
+
+// Each column as the voltage of a node of its own, so that SPICE saves it under its name.
+void NetlistWriter::writeColumns() {
+    if (result.columns.empty()) return;
+    line("* The recorded quantities, with the simulator's signs");
+    for (std::size_t k = 0; k < result.columns.size(); ++k) {
+        const SpiceColumn& column = result.columns[k];
+        const std::string node = column.vector.substr(2, column.vector.size() - 3);
+        line("* " + column.name);
+        line("B" + node + ' ' + node + " 0 V = " + columnExpressions[k]);
     }
 }
 
@@ -240,7 +420,6 @@ void NetlistWriter::writeElement(Element& e) {
         writeMeter(static_cast<Meter&>(e));
         return;
     case KindProbe:
-        if (e.nodes[0] != 0) saves.insert(voltage(e, 0));
         return;
     default:
         omit(e, "unknown kind");
@@ -249,7 +428,8 @@ void NetlistWriter::writeElement(Element& e) {
 }
 
 // Sine as SIN; square, triangle and sawtooth as PULSE, whose delay is negative when the phase
-// puts time 0 part-way into a period.
+// puts time 0 part-way into a period. Every edge starts where the period's fraction reaches it:
+// the simulator shows the level before an edge at the edge's instant and takes the jump there.
 void NetlistWriter::writeSource(const ACSource& source) {
     const double wave = std::trunc(source.props[0].value), amplitude = source.props[1].value;
     const double frequency = source.props[2].value, offset = source.props[3].value,
@@ -267,21 +447,24 @@ void NetlistWriter::writeSource(const ACSource& source) {
     }
     const double period = 1 / frequency;
     const double startCycles = phase / 360 - std::floor(phase / 360);
-    const double delay = -startCycles * period;
     const double low = offset - amplitude, high = offset + amplitude;
     const double edge = edgeTime(period);
-    double rise = edge, fall = edge, width = 0;
+    // SPICE reads a width of 0 as none given and holds the pulse to the end of the run.
+    const double shortest = period * 1e-9;
+    double delay = -startCycles * period, rise = edge, fall = edge, width = shortest;
     if (wave == 1) {
         const double duty = std::clamp(source.props[5].value, 0.0, 100.0) / 100;
         if (duty <= 0 || duty >= 1) {
             line(terminals + "DC " + number(duty >= 1 ? high : low));
             return;
         }
-        width = std::max(duty * period - edge, 0.0);
+        width = std::max(duty * period - edge, shortest);
     } else if (wave == 2) {
-        rise = fall = period / 2;
+        rise = fall = (period - width) / 2;
     } else {
-        rise = period - edge;
+        // The ramp begins once the fall at the start of its period is over.
+        delay += edge;
+        rise = period - edge - width;
     }
     line(terminals + "PULSE(" + number(low) + ' ' + number(high) + ' ' + number(delay) + ' ' + number(rise) +
          ' ' + number(fall) + ' ' + number(width) + ' ' + number(period) + ')');
@@ -324,7 +507,9 @@ void NetlistWriter::writeTransistor(const Element& e) {
     const double vth = mos.thresholdVoltage();
     line(name + ' ' + node(e, 1) + ' ' + node(e, 0) + ' ' + node(e, 2) + ' ' + node(e, 2) + ' ' + model +
          " W=10u L=10u");
-    resistor(e, "_ds", 1, 2, 1 / drainSourceConductance);
+    // Outside the senses of drain and source: our drain current leaves this conductance out.
+    line(uniqueName('R', e, "_ds") + ' ' + outerNode(e, 1) + ' ' + outerNode(e, 2) + ' ' +
+         number(1 / drainSourceConductance));
     models += ".model " + model + (pChannel ? " PMOS(" : " NMOS(") +
               "LEVEL=1 KP=" + number(mos.transconductance()) + " VTO=" + number(pChannel ? -vth : vth) +
               " LAMBDA=" + number(mos.channelModulation()) + " IS=0)\n";
@@ -353,11 +538,8 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
         source = uniqueName('V', logic) + ' ' + node(logic, internal) + " 0 DC " +
                  number(logic.outputs[0] ? vh : 0) + acDrive(logic);
     } else if (logic.kind == KindClock) {
-        const double period = 1 / std::max(1e-9, logic.props[0].value);
-        const double edge = edgeTime(period);
-        source = uniqueName('V', logic) + ' ' + node(logic, internal) + " 0 PULSE(0 " + number(vh) + " 0 " +
-                 number(edge) + ' ' + number(edge) + ' ' + number(period / 2 - edge) + ' ' + number(period) +
-                 ')';
+        source = clockSource(static_cast<const LogicIn&>(logic),
+                             uniqueName('V', logic) + ' ' + node(logic, internal) + " 0 ");
     } else {
         const auto level = [&](int pin) { return "u(" + voltage(logic, pin) + " - " + number(vh / 2) + ")"; };
         std::string product, sum, lowProduct;
@@ -386,9 +568,17 @@ void NetlistWriter::writeLogic(const LogicBase& logic) {
             high = "(" + sum + ") - 2 * floor((" + sum + ") / 2)";
             break; // odd parity
         }
-        comment(logic, "behavioural gate, output high when the inputs above half the logic 1 make it so");
-        source = uniqueName('B', logic) + ' ' + node(logic, internal) + " 0 V = " + number(vh) + " * (" +
-                 high + ")";
+        comment(logic, "behavioural gate, output high when the inputs above half the logic 1 make it so, one "
+                       "step later: the simulator evaluates gates once per step");
+        // The function now, delayed by a step on a matched line that starts at the level a
+        // reset gives (all inputs low), then buffered onto the output's internal node.
+        const std::string name = uniqueName('B', logic), now = name + "_now", then = name + "_then";
+        const double start = resetLevel(logic) ? vh : 0;
+        line(name + "_function " + now + " 0 V = " + number(vh) + " * (" + high + ")");
+        line("T" + name + ' ' + now + " 0 " + then + " 0 Z0=1 TD=" + number(run.step) +
+             " IC=" + number(start) + ',' + number(start) + ',' + number(start) + ',' + number(-start));
+        line("R" + name + "_line " + then + " 0 1");
+        source = name + ' ' + node(logic, internal) + " 0 V = v(" + then + ")";
         result.behavioural.push_back(logic.displayName());
     }
     line(source);
@@ -411,6 +601,29 @@ std::string NetlistWriter::writeCoil(const Element& e, const std::string& suffix
     return name;
 }
 
+// The simulator's clock: high from the start, changing level at the step ends where it samples a
+// new level (clockEdges). Where those are the half periods, a periodic pulse; otherwise the edges
+// of the run one by one.
+std::string NetlistWriter::clockSource(const LogicIn& clock, const std::string& terminals) const {
+    const double vh = clock.logicHighVoltage(), period = 1 / clock.clockFrequency(), edge = edgeTime(period);
+    const std::vector<double> edges = clockEdges(clock, run.step, run.span);
+    const double tolerance = edgeToleranceFraction * run.step;
+    bool onHalfPeriods = true;
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        onHalfPeriods = onHalfPeriods && std::fabs(edges[k] - double(k + 1) * period / 2) <= tolerance;
+    if (onHalfPeriods || edges.size() >= mostClockEdges)
+        return terminals + "PULSE(" + number(vh) + " 0 " + number(period / 2) + ' ' + number(edge) + ' ' +
+               number(edge) + ' ' + number(period / 2 - edge) + ' ' + number(period) + ')';
+    std::string points = "PWL(0 " + number(vh);
+    bool high = true;
+    for (const double t : edges) {
+        points += "\n+ " + number(t) + ' ' + number(high ? vh : 0) + ' ' + number(t + edge) + ' ' +
+                  number(high ? 0 : vh);
+        high = !high;
+    }
+    return terminals + points + ')';
+}
+
 void NetlistWriter::writeMeter(const Meter& meter) {
     const double internal = sim.realMeasurement ? std::max(meter.props[1].value, 0.0) : 0;
     if (meter.isAmmeter()) {
@@ -423,51 +636,14 @@ void NetlistWriter::writeMeter(const Meter& meter) {
         comment(meter, "measures " + voltage(meter, 0) + " - " + voltage(meter, 1));
 }
 
-// A voltage is saved as the voltages of the element's pins, a current as the current SPICE keeps
-// for the device (where it keeps one), a power as both.
-void NetlistWriter::saveTrace(const Element& e, int quantity) {
-    if (quantity != QuantityCurrent)
-        for (std::size_t pin = 0; pin < std::size_t(e.pinCount()) && pin < e.nodes.size(); ++pin)
-            if (e.nodes[pin] != 0) saves.insert("v(" + result.nodeNames[std::size_t(e.nodes[pin])] + ")");
-    if (quantity == QuantityVoltage) return;
-    const auto found =
-        std::ranges::find_if(deviceNames, [&](const auto& entry) { return entry.first == &e; });
-    if (found == deviceNames.end()) return;
-    const std::string& name = found->second;
-    switch (name[0]) {
-    case 'V':
-    case 'B':
-        saves.insert("i(" + name + ")");
-        break;
-    case 'R':
-    case 'C':
-    case 'L':
-        saves.insert("@" + name + "[i]");
-        break;
-    case 'D':
-    case 'M':
-        saves.insert("@" + name + "[id]");
-        break;
-    case 'Q':
-        saves.insert("@" + name + "[ic]");
-        break;
-    default:
-        break;
-    }
-}
-
 SpiceNetlist NetlistWriter::write(const std::string& title) {
     if (sim.needsRebuild) sim.build();
     nameNodes();
+    planColumns();
     for (const ElementPtr& e : sim.circuit.elements)
         writeElement(*e);
-
-    for (const ElementPtr& e : sim.circuit.elements) {
-        if (e->kind == KindVoltmeter) saveTrace(*e, QuantityVoltage);
-        if (e->kind == KindAmmeter) saveTrace(*e, QuantityCurrent);
-    }
-    for (const ScopeRequest& trace : run.traces)
-        if (const Element* e = sim.findElementById(trace.elementId)) saveTrace(*e, trace.quantity);
+    writeSenses();
+    writeColumns();
 
     std::string& text = result.text;
     text = "* " + title + "\n";
@@ -479,21 +655,23 @@ SpiceNetlist NetlistWriter::write(const std::string& title) {
         text += "Rleak_" + std::to_string(n) + ' ' + result.nodeNames[std::size_t(n)] + " 0 " +
                 number(1 / floatingNodeConductance) + '\n';
     text += models;
-    if (!saves.empty()) {
+    if (!result.columns.empty()) {
         text += ".save";
-        for (const std::string& s : saves)
-            text += ' ' + s;
+        for (const SpiceColumn& column : result.columns)
+            text += ' ' + column.vector;
         text += '\n';
     }
+    // Tolerances as tight as ours, which also check every device's own equation: with SPICE's
+    // default of 1e-3 a switching transistor's iterate stands tens of percent off, and even
+    // 1e-4 lets an op-amp's output run past its rail while it flips; a junction's small-signal
+    // slope follows its operating-point current.
+    text += ".options reltol=1e-6 vntol=1e-6\n";
     if (run.ac) {
-        // The operating point as tight as ours: at SPICE's default tolerance a junction's current,
-        // and so its small-signal slope, can be a few per cent off.
-        text += ".options reltol=1e-6\n";
         const ResponseSweep& sweep = run.ac->sweep;
         text += ".ac dec " + std::to_string(sweep.pointsPerDecade) + ' ' + number(sweep.from) + ' ' +
                 number(sweep.to) + '\n';
     } else {
-        // Fixed steps as ours, from rest (every capacitor and coil empty at time 0).
+        // Steps no longer than ours, from rest (every capacitor and coil empty at time 0).
         text += ".tran " + number(run.step) + ' ' + number(run.span) + " 0 " + number(run.step) + " uic\n";
     }
     text += ".end\n";

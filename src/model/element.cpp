@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace kestrovale {
 
@@ -72,6 +73,10 @@ void Element::resetState() {
     std::fill(dotPhases.begin(), dotPhases.end(), 0.0f);
 }
 
+double Element::firstEdgeAfter(double) const {
+    return std::numeric_limits<double>::infinity();
+}
+
 double Element::power() const {
     const int n = std::min(pinCount(), int(pinVoltages.size()));
     double total = 0;
@@ -80,9 +85,16 @@ double Element::power() const {
 }
 
 double Element::voltage() const {
-    if (pinVoltages.empty()) return 0;
-    if (pinVoltages.size() == 1) return pinVoltages[0];
-    return pinVoltages[0] - pinVoltages[1];
+    const auto at = [this](int pin) {
+        return pin >= 0 && std::size_t(pin) < pinVoltages.size() ? pinVoltages[pin] : 0.0;
+    };
+    const PinPair pins = voltagePins();
+    return at(pins.plus) - at(pins.minus);
+}
+
+double Element::current() const {
+    const CurrentPin c = currentPin();
+    return c.sign * pinCurrent(c.pin);
 }
 
 void Element::animateDots(float dt, float gain) {

@@ -92,7 +92,8 @@ public:
     // Non-linear elements: starts the memory of the Newton step limiting from the operating point
     // now in the simulator (after a rebuild, or before a step is tried again in parts).
     virtual void seedLimiting(const Sim& /*sim*/) {}
-    // After every accepted solution; the element's pinVoltages are already set.
+    // After every accepted step, from its final solution; the element's pinVoltages are already
+    // set. An element that keepsHistory is updated after every part of a step instead (see Sim).
     virtual void updateState(Sim& /*sim*/) {}
     // The direct-current operating point of the circuit as it stands (Sim::solveOperatingPoint):
     // the static and the step stamps at once. The default makes both; capacitors, coils and the
@@ -103,12 +104,17 @@ public:
     // without a small-signal model, which the analysis names rather than leaving it out.
     virtual bool stampSmallSignal(SmallSignal& /*s*/) const { return false; }
     // voltage() and current() as readings of the small-signal solution; false where the quantity
-    // has no small-signal form. The default voltage is pin 0 against pin 1 (a lone pin against
-    // ground), as voltage() reads it.
-    virtual bool smallSignalVoltage(SmallSignalReading& reading) const;
+    // has no small-signal form. The voltage is always there, between the voltagePins().
+    bool smallSignalVoltage(SmallSignalReading& reading) const;
     virtual bool smallSignalCurrent(SmallSignalReading& /*reading*/, const SmallSignal& /*s*/) const {
         return false;
     }
+    // Whether the element integrates over time (a capacitor, a coil): its history must follow
+    // every part of a step, where everything else changes only once per whole step.
+    virtual bool keepsHistory() const { return false; }
+    // A source whose value jumps (a square wave's edge): the time of its first jump after t,
+    // infinity for one that never jumps.
+    virtual double firstEdgeAfter(double /*t*/) const;
     // How the simulator takes a run of elements of this class through a stage of every step:
     // stampStep, and after a solution handing out pin voltages and updateState. The defaults make
     // a virtual call per element; a class of which circuits hold many (resistors, capacitors)
@@ -127,8 +133,20 @@ public:
     // last accepted step left (lines that need pin voltages wait for them).
     virtual void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const;
     virtual double power() const;
-    virtual double voltage() const;
-    virtual double current() const { return currentValue; }
+    // The pins whose difference voltage() is, −1 standing for ground: pin 0 against pin 1, a
+    // one-pin element against ground.
+    struct PinPair {
+        int plus, minus;
+    };
+    virtual PinPair voltagePins() const { return {0, pinCount() == 1 ? -1 : 1}; }
+    double voltage() const;
+    // The pin whose current (into it) current() is, and its sign.
+    struct CurrentPin {
+        int pin;
+        double sign;
+    };
+    virtual CurrentPin currentPin() const { return {0, 1}; }
+    double current() const;
     virtual void animateDots(float dt, float gain);
     virtual void onPropertyChanged(const Property& /*changed*/) {}
     virtual void applyProperties() {}

@@ -134,9 +134,10 @@ void LED::updateState(Sim& sim) {
     if (heat > 0.05) burnt = true;
 }
 
-void LED::onClick(Sim& /*sim*/) {
+void LED::onClick(Sim& sim) {
     burnt = false;
     heat = 0;
+    sim.needsRestamp = true; // the circuit jumps, and a stopped one is solved again
 }
 
 double LED::brightness() const { return std::clamp(currentValue / std::max(1e-9, props[2].value), 0.0, 1.5); }

@@ -130,17 +130,10 @@ bool OpAmp::stampSmallSignal(SmallSignal& s) const {
     return true;
 }
 
-bool OpAmp::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.node(nodes[Output], 1);
-    return true;
-}
-
 bool OpAmp::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     reading.branch(branch, 1);
     return true;
 }
-
-double OpAmp::voltage() const { return pinVoltages.size() < 3 ? 0 : pinVoltages[Output]; }
 
 // ---- Timer555 --------------------------------------------------------------------------
 
@@ -169,11 +162,6 @@ void Timer555::stampStatic(Sim& sim) {
 // For small signals the output is a fixed source: the driver adds no signal of its own.
 bool Timer555::stampSmallSignal(SmallSignal& s) const {
     stampNetwork(s);
-    return true;
-}
-
-bool Timer555::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.difference(nodes[OUT], nodes[GND], 1);
     return true;
 }
 
@@ -213,12 +201,10 @@ void Timer555::updateState(Sim& sim) {
     pinCurrents[GND] = -others;
     currentValue = pinCurrents[OUT];
 
-    if (latch != outputHigh) {
+    if (latch != outputHigh && sim.stepLength > 0) { // a stopped circuit shown decides nothing
         outputHigh = latch;
         sim.needsRestamp = true;
     }
 }
-
-double Timer555::voltage() const { return pinVoltages.size() < 8 ? 0 : pinVoltages[OUT] - pinVoltages[GND]; }
 
 } // namespace kestrovale

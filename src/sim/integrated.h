@@ -22,10 +22,10 @@ public:
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override { return pin == 2 ? currentValue : 0; }
-    double voltage() const override;
+    PinPair voltagePins() const override { return {2, -1}; } // the output
+    CurrentPin currentPin() const override { return {2, 1}; }
     double power() const override { return 0; }
 
     struct Characteristic {
@@ -68,11 +68,10 @@ public:
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override { return pin >= 0 && pin < 8 ? pinCurrents[pin] : 0; }
-    double voltage() const override;
-    double current() const override { return -pinCurrents[OUT]; }
+    PinPair voltagePins() const override { return {OUT, GND}; }
+    CurrentPin currentPin() const override { return {OUT, -1}; } // delivered by the output
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 

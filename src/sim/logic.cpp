@@ -38,11 +38,6 @@ bool LogicBase::stampSmallSignal(SmallSignal& s) const {
     return true;
 }
 
-bool LogicBase::smallSignalVoltage(SmallSignalReading& reading) const {
-    if (outputCount > 0) reading.node(nodes[inputCount], 1);
-    return true;
-}
-
 // The current into the first output pin, as current() reads it.
 bool LogicBase::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     if (outputCount > 0) reading.difference(nodes[inputCount], nodes[pinCount()], logicOutputConductance);
@@ -66,19 +61,17 @@ void LogicBase::updateState(Sim& sim) {
         for (int i = 0; i < outputCount; ++i) bits |= unsigned(outputs[i]) << i;
         return bits;
     };
-    const unsigned before = levels();
-    evaluate(inputLevels, sim.time + sim.stepLength);
-    if (levels() != before) sim.sourceEdge = true; // an output's source jumps
     if (outputCount > 0) currentValue = outputCurrents[0];
+    if (sim.stepLength == 0) return; // a stopped circuit shown: no time has passed
+    const unsigned before = levels();
+    // A clock's edge within the tolerance after the step's end counts as passed.
+    evaluate(inputLevels, sim.time + sim.stepLength + sim.edgeTolerance());
+    if (levels() != before) sim.sourceEdge = true; // an output's source jumps
 }
 
 double LogicBase::pinCurrent(int pin) const {
     const int output = pin - inputCount;
     return output >= 0 && output < outputCount ? outputCurrents[output] : 0;
-}
-
-double LogicBase::voltage() const {
-    return outputCount > 0 && int(pinVoltages.size()) > inputCount ? pinVoltages[inputCount] : 0;
 }
 
 // ---- Gate ------------------------------------------------------------------------------
@@ -127,18 +120,18 @@ void FlipFlop::resetLogic() {
 // ---- LogicIn ---------------------------------------------------------------------------
 
 void LogicIn::evaluate(const std::vector<bool>& /*inputs*/, double t) {
-    if (kind == KindClock) {
-        const double phase = std::max(1e-9, props[0].value) * t;
-        outputs[0] = phase - std::floor(phase) < 0.5;
-    } else {
-        outputs[0] = props[0].value > 0.5;
-    }
+    outputs[0] = kind == KindClock ? clockHighAt(t) : props[0].value > 0.5;
+}
+
+bool LogicIn::clockHighAt(double t) const {
+    const double phase = clockFrequency() * t;
+    return phase - std::floor(phase) < 0.5;
 }
 
 void LogicIn::onClick(Sim& sim) {
     props[0].value = props[0].value > 0.5 ? 0 : 1;
     outputs[0] = props[0].value > 0.5;
-    sim.sourceEdge = true;
+    sim.needsRestamp = true; // the circuit jumps, and a stopped one is solved again
 }
 
 // ---- LogicOut --------------------------------------------------------------------------

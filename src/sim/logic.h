@@ -4,6 +4,8 @@
 
 #include "model/element.h"
 
+#include <algorithm>
+
 namespace kestrovale {
 
 constexpr double logicOutputConductance = 0.04; // 25 Ω behind every logic output
@@ -27,10 +29,11 @@ public:
     // For small signals every output is a fixed source; a logic input or clock chosen as the
     // input of the frequency response is driven with the input's 1.
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
-    double voltage() const override;
+    // The first output.
+    PinPair voltagePins() const override { return {inputCount, -1}; }
+    CurrentPin currentPin() const override { return {inputCount, 1}; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     // New output states from the input levels at time t.
     virtual void evaluate(const std::vector<bool>& inputs, double t) = 0;
@@ -81,6 +84,9 @@ public:
     bool isClickable() const override { return kind == KindLogicIn; }
     void onClick(Sim& sim) override;
     void evaluate(const std::vector<bool>& inputs, double t) override;
+    // A clock's level at time t: high in the first half of every period.
+    bool clockHighAt(double t) const;
+    double clockFrequency() const { return std::max(1e-9, props[0].value); }
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };

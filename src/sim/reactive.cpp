@@ -1,5 +1,4 @@
-// Trapezoidal companions of the capacitor, the inductor and the coupled coils of the
-// transformer.
+// Companions of the capacitor, the inductor and the coupled coils of the transformer.
 
 #include "sim/reactive.h"
 
@@ -15,6 +14,7 @@ void Companion::resetState() {
     Element::resetState();
     lastVoltage = 0;
     lastCurrent = 0;
+    earlierState = 0;
 }
 
 void Companion::stampStatic(Sim& sim) {
@@ -22,20 +22,24 @@ void Companion::stampStatic(Sim& sim) {
     sim.stampConductance(nodes[0], nodes[1], geq);
 }
 
-// The trapezoidal history carries both the voltage and the current of the last step; backward
-// Euler keeps only the state itself (a capacitor's voltage, an inductor's current), so a
-// current spike of the last step is not carried on.
+// The trapezoidal history carries both the voltage and the current of the last part; backward
+// differences keep only the state (a capacitor's voltage, an inductor's current), so a current
+// spike of the last part is not carried on.
 void Companion::stampStep(Sim& sim) {
-    const double voltageTerm = geq * lastVoltage;
-    if (sim.integration == Integration::Trapezoidal)
-        ieq = voltageTerm + lastCurrent;
-    else
-        ieq = historySign > 0 ? voltageTerm : lastCurrent;
+    if (sim.integration == Integration::Trapezoidal) {
+        ieq = geq * lastVoltage + lastCurrent;
+    } else {
+        const double state = historySign > 0 ? lastVoltage : lastCurrent;
+        const double history = state + sim.historyWeight * (state - earlierState);
+        ieq = historySign > 0 ? geq * history : history;
+    }
     sim.addRhs(nodes[0], historySign * ieq);
     sim.addRhs(nodes[1], -historySign * ieq);
 }
 
-void Companion::updateState(Sim&) {
+void Companion::updateState(Sim& sim) {
+    // Only backward differences read it, and a run of them always starts with backward Euler.
+    if (sim.integration == Integration::Backward) earlierState = historySign > 0 ? lastVoltage : lastCurrent;
     lastVoltage = pinVoltages[0] - pinVoltages[1];
     lastCurrent = geq * lastVoltage - historySign * ieq;
     currentValue = lastCurrent;
@@ -91,6 +95,7 @@ void Transformer::resetState() {
     Element::resetState();
     i1 = i2 = 0;
     u1 = u2 = 0;
+    earlierI1 = earlierI2 = 0;
 }
 
 // k stays below 1 so that the inductance matrix keeps an inverse.
@@ -151,11 +156,6 @@ bool Transformer::stampSmallSignal(SmallSignal& s) const {
     return true;
 }
 
-bool Transformer::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.difference(nodes[2], nodes[3], 1);
-    return true;
-}
-
 // The primary current, as current() reads it.
 bool Transformer::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     const WindingConductances g = inverseInductance(coils(), 1);
@@ -165,16 +165,24 @@ bool Transformer::smallSignalCurrent(SmallSignalReading& reading, const SmallSig
 }
 
 void Transformer::stampStep(Sim& sim) {
-    const bool trapezoidal = sim.integration == Integration::Trapezoidal;
-    h1 = trapezoidal ? g11 * u1 + g12 * u2 + i1 : i1;
-    h2 = trapezoidal ? g12 * u1 + g22 * u2 + i2 : i2;
+    if (sim.integration == Integration::Trapezoidal) {
+        h1 = g11 * u1 + g12 * u2 + i1;
+        h2 = g12 * u1 + g22 * u2 + i2;
+    } else {
+        h1 = i1 + sim.historyWeight * (i1 - earlierI1);
+        h2 = i2 + sim.historyWeight * (i2 - earlierI2);
+    }
     sim.addRhs(nodes[0], -h1);
     sim.addRhs(nodes[1], h1);
     sim.addRhs(nodes[2], -h2);
     sim.addRhs(nodes[3], h2);
 }
 
-void Transformer::updateState(Sim&) {
+void Transformer::updateState(Sim& sim) {
+    if (sim.integration == Integration::Backward) { // see Companion::updateState
+        earlierI1 = i1;
+        earlierI2 = i2;
+    }
     u1 = pinVoltages[0] - pinVoltages[1];
     u2 = pinVoltages[2] - pinVoltages[3];
     i1 = g11 * u1 + g12 * u2 + h1;

@@ -1,6 +1,6 @@
 #pragma once
-// Capacitor, inductor and transformer: trapezoidal companions (a conductance in the static
-// matrix, a history current in the step's right-hand side).
+// Capacitor, inductor and transformer: companions (a conductance in the static matrix, a history
+// current in the part's right-hand side), trapezoidal or by backward differences (Sim::integration).
 
 #include "model/element.h"
 
@@ -24,6 +24,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) final;
     void updateState(Sim& sim) final;
+    bool keepsHistory() const final { return true; }
     Walk stepWalk() const override;
     Walk updateWalk() const override;
 
@@ -36,6 +37,9 @@ protected:
 
 private:
     double historySign; // a member, not a virtual call: it is read on every step
+    // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2; last, so
+    // that what every step reads stays together.
+    double earlierState = 0;
 };
 
 class Capacitor : public Companion {
@@ -76,6 +80,7 @@ public:
     double i1 = 0, i2 = 0;
     double u1 = 0, u2 = 0;
     double h1 = 0, h2 = 0;
+    double earlierI1 = 0, earlierI2 = 0; // the currents one part earlier, for BDF2
 
     Transformer();
     struct Coils {
@@ -93,11 +98,11 @@ public:
     void updateState(Sim& sim) override;
     void stampOperatingPoint(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
+    bool keepsHistory() const override { return true; }
     double pinCurrent(int pin) const override;
     // The secondary voltage.
-    double voltage() const override { return pinVoltages.size() > 3 ? pinVoltages[2] - pinVoltages[3] : 0; }
+    PinPair voltagePins() const override { return {2, 3}; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;

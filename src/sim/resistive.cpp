@@ -89,11 +89,6 @@ bool Pot::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) co
     return readSmallConductance(reading, *this, 0, 2, 1 / resistanceA());
 }
 
-bool Pot::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.node(nodes[2], 1);
-    return true;
-}
-
 void Pot::resetState() {
     Element::resetState();
     wiperCurrentA = wiperCurrentB = 0;
@@ -196,11 +191,6 @@ bool SPDT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) c
 double SPDT::pinCurrent(int pin) const {
     if (pin == 0) return contactCurrent;
     return pin == selectedPin() ? -contactCurrent : 0;
-}
-
-bool Wire::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.node(nodes[0], 1);
-    return true;
 }
 
 double Fuse::resistance() const { return std::max(props[1].value, smallestResistance); }

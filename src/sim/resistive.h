@@ -12,9 +12,12 @@ constexpr double closedContactConductance = 1000;
 
 class Wire : public Element {
 public:
+    // The point of the simulator's wire forest that this wire joins to its parent, −1 when the
+    // wire closes a loop (Sim::build).
+    int treePoint = -1;
+
     Wire();
-    double voltage() const override { return pinVoltages.empty() ? 0 : pinVoltages[0]; }
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
+    PinPair voltagePins() const override { return {0, -1}; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
 };
@@ -58,10 +61,9 @@ public:
     void stampStatic(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     void updateState(Sim& sim) override;
     double pinCurrent(int pin) const override;
-    double voltage() const override { return pinVoltages.size() > 2 ? pinVoltages[2] : 0; }
+    PinPair voltagePins() const override { return {2, -1}; } // the wiper
     bool onWheel(int direction) override;
     double position() const; // 0 puts the wiper at end A, 1 at end B
     double resistanceA() const; // end A to the wiper

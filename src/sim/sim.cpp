@@ -20,10 +20,22 @@ namespace {
 
 constexpr double smallestPivot = 1e-18;
 constexpr int maxNewtonIterations = 120;
-// Backward-Euler parts after the one that takes a jump. Each divides what is left of the jump's
-// current spike by about (time constant / part); three make it vanish even for a 1 mΩ contact
-// on a capacitor, where the trapezoidal rule would carry it on for thousands of steps.
-constexpr int partsDampedAfterJump = 3;
+// After a jump: two backward-Euler parts of dt / 64, short enough to cost no accuracy, make the
+// histories consistent with the jump; then BDF2 parts, second order as the trapezoidal rule but
+// damping, each half as long again as the one before up to half a step (the tenth part), and four
+// more of half a step. They leave no fast transient for the trapezoidal rule, which would carry one
+// on, alternating in sign, for hundreds of steps on a node whose time constant is short against dt.
+constexpr double jumpPartFraction = 1.0 / 64;
+constexpr int backwardEulerParts = 2;
+constexpr double partGrowth = 1.5;
+constexpr int lastDampingPart = 13;
+// A remainder shorter than half a planned part is taken with it rather than as a part of its own.
+constexpr double partStretch = 1.5;
+// The largest ratio of a BDF2 part to the one before it: beyond this the formula amplifies errors.
+constexpr double largestPartRatio = 3;
+// A stopped circuit is solved for display over this fraction of dt by backward Euler: capacitors
+// then hold their voltages and coils their currents to a millionth.
+constexpr double presentPartFraction = 1e-6;
 // A part whose Newton iteration does not converge is computed again in halves, down to 1/16.
 constexpr int maxSplits = 4;
 // Settling a jump: solves allowed in all, Newton iterations per pseudo-time step, and the
@@ -117,8 +129,9 @@ void buildWireForest(Sim& sim, const PointTable& table) {
         Element& e = *sim.circuit.elements[i];
         const std::vector<int>& pins = table.pinPoints[i];
         if (isWire(e)) {
-            if (pins[0] == pins[1]) continue;
             auto* wire = static_cast<Wire*>(&e);
+            wire->treePoint = -1;
+            if (pins[0] == pins[1]) continue;
             links[pins[0]].push_back({pins[1], wire});
             links[pins[1]].push_back({pins[0], wire});
         } else if (!isGround(e)) {
@@ -150,6 +163,40 @@ void buildWireForest(Sim& sim, const PointTable& table) {
     for (const bool groundedFirst : {true, false})
         for (int i = 0; i < pointCount; ++i)
             if (!visited[i] && !links[i].empty() && (!groundedFirst || sim.junctions[i].grounded)) traverse(i);
+    for (int point = 0; point < pointCount; ++point)
+        if (Wire* wire = sim.wireTreeWire[point]) wire->treePoint = point;
+}
+
+// The forest's points in depth-first order, so that every point's subtree is one stretch of it.
+void orderWireSubtrees(Sim& sim) {
+    const std::size_t pointCount = sim.wireTreeParent.size();
+    std::vector<std::vector<int>> children(pointCount);
+    std::vector<int> roots;
+    for (const int point : sim.wireTreeOrder) {
+        const int parent = sim.wireTreeParent[std::size_t(point)];
+        (parent < 0 ? roots : children[std::size_t(parent)]).push_back(point);
+    }
+    sim.wireSubtreeOrder.clear();
+    sim.wireSubtreeStart.assign(pointCount, 0);
+    sim.wireSubtreeEnd.assign(pointCount, 0);
+    std::vector<std::pair<int, std::size_t>> path; // point, next child
+    for (const int root : roots) {
+        path.assign(1, {root, 0});
+        sim.wireSubtreeStart[std::size_t(root)] = int(sim.wireSubtreeOrder.size());
+        sim.wireSubtreeOrder.push_back(root);
+        while (!path.empty()) {
+            auto& [point, next] = path.back();
+            if (next == children[std::size_t(point)].size()) {
+                sim.wireSubtreeEnd[std::size_t(point)] = int(sim.wireSubtreeOrder.size());
+                path.pop_back();
+                continue;
+            }
+            const int child = children[std::size_t(point)][next++];
+            sim.wireSubtreeStart[std::size_t(child)] = int(sim.wireSubtreeOrder.size());
+            sim.wireSubtreeOrder.push_back(child);
+            path.push_back({child, 0});
+        }
+    }
 }
 
 } // namespace
@@ -216,6 +263,11 @@ void Sim::build() {
     }
     blockPrepared = false;
     groupUpdateRuns();
+    edgeSources.clear();
+    for (const Element* e : workingElements)
+        if (std::isfinite(e->firstEdgeAfter(time))) edgeSources.push_back(e);
+    forgetUpcomingEdge();
+    dampingPart = -1;
     // An unchanged size keeps the previous solution as Newton's starting point.
     if (size != previousSize || int(x.size()) != size) x.assign(size, 0.0);
     needsRestamp = true;
@@ -223,6 +275,7 @@ void Sim::build() {
     seedLimiting();
 
     buildWireForest(*this, table);
+    orderWireSubtrees(*this);
 }
 
 } // namespace kestrovale
@@ -247,51 +300,135 @@ void Sim::stampTransconductance(int a, int b, int c, int d, double g) {
 bool Sim::step() {
     if (needsRebuild) build();
     if (!error.empty()) return false;
+    if (dt != originStep) restartTimeOrigin();
     const double start = time;
+    const double end = timeOrigin + double(stepsSinceOrigin + 1) * dt;
+    // A jump at the start of the step: the circuit itself changed (a switch, a fuse, an edit) or
+    // a logic output switched. Without capacitors or coils there is nothing to damp.
+    if ((needsRestamp || sourceEdge) && !historyOrder.empty()) dampingPart = 0;
+    sourceEdge = false;
     retriesLeft = true;
     stepConverged = true;
-    const bool advanced = advance(dt, Integration::Trapezoidal, 0);
+    // Most steps are one trapezoidal part over the whole step.
+    const bool advanced = dampingPart < 0 && !(upcomingEdge <= end + edgeTolerance())
+                              ? advancePart(end, dt, Integration::Trapezoidal, 0, 0)
+                              : advanceTo(end);
     if (!stepConverged) ++nonConvergedSteps;
-    if (advanced) time = start + dt; // the parts add up to dt only up to rounding
-    solved = solved || advanced;
-    return advanced;
+    if (!advanced) return false;
+    ++stepsSinceOrigin;
+    // Logic, latches, fuses, meters: once per step, from its final solution, at its own length.
+    time = start;
+    stepLength = dt;
+    walkRuns(updateRuns, updateOrder);
+    time = end;
+    solved = true;
+    return true;
 }
 
-// Computes `length` of time by `method`. A part that begins with or contains a jump is computed
-// as two backward-Euler halves instead of one trapezoidal step, and so are the parts after it
-// until partsDampedAfterJump have passed: the trapezoidal rule would carry the jump's current
-// spike on for ever, alternating in sign. A part whose Newton iteration does not converge is
-// settled, and failing that computed again in halves, up to maxSplits deep; only then is a
-// non-converged solution accepted (and counted).
-bool Sim::advance(double length, Integration method, int splits) {
-    const bool trapezoidal = method == Integration::Trapezoidal;
-    sourceEdge = sourceEdge || needsRestamp; // the circuit itself changed: a switch, a fuse, an edit
-    if (trapezoidal && (sourceEdge || dampedPartsLeft > 0)) return advanceInHalves(length, splits);
-    stepLength = length;
-    integration = method;
-    if (needsRestamp || companionStep() != staticCompanionStep) stampStaticMatrix();
-    stampStepRhs();
-    if (trapezoidal && sourceEdge) return advanceInHalves(length, splits);
-    const int dampedBefore = dampedPartsLeft;
-    const bool jumpHere = sourceEdge;
-    dampedPartsLeft = jumpHere ? partsDampedAfterJump : std::max(0, dampedPartsLeft - 1);
-    sourceEdge = false;
+void Sim::restartTimeOrigin() {
+    timeOrigin = time;
+    stepsSinceOrigin = 0;
+    originStep = dt;
+}
 
+// Takes the parts that make up the rest of the step up to `end`.
+bool Sim::advanceTo(double end) {
+    while (time < end) {
+        const Part part = planPart(end);
+        if (!advancePart(part.end, part.end - time, part.method, part.ratio, 0)) return false;
+        if (part.edgeAtEnd)
+            dampingPart = 0;
+        else if (dampingPart >= 0 && ++dampingPart > lastDampingPart)
+            dampingPart = -1;
+    }
+    return true;
+}
+
+// The next part: the rest of the step by the trapezoidal rule, unless a jump is being damped
+// (backward Euler over dt / 64 twice, then BDF2 over doubling lengths up to half a step) or a
+// source jumps first, where the part ends so that the jump is taken at its true time.
+Sim::Part Sim::planPart(double end) {
+    Part part{end, Integration::Trapezoidal, 0, false};
+    if (historyOrder.empty()) return part; // no history to damp, so no edge to find either
+    if (dampingPart >= 0) {
+        part.method = Integration::Backward;
+        const double planned =
+            std::min(dt * jumpPartFraction * std::pow(partGrowth, std::max(dampingPart - 1, 0)), dt / 2);
+        const double length = dampingPart < backwardEulerParts
+                                  ? planned
+                                  : std::min(planned, largestPartRatio * previousPartLength);
+        if (end - time > partStretch * length) part.end = time + length;
+    }
+    const double tolerance = edgeTolerance();
+    const double edge = nextEdgeAfter(time);
+    if (edge < part.end - tolerance) {
+        // No part is shorter than the first damping part, so that a source jumping faster than
+        // that (or one whose edges round to the present time) still lets the step end: its edge
+        // is taken at most that much late.
+        part.end = std::min(std::max(edge, time + dt * jumpPartFraction), part.end);
+        part.edgeAtEnd = true;
+    } else if (edge <= part.end + tolerance) {
+        part.edgeAtEnd = true;
+    }
+    if (dampingPart >= backwardEulerParts) part.ratio = (part.end - time) / previousPartLength;
+    return part;
+}
+
+// The first jump of any source later than t (edges within the tolerance of t were taken at t).
+double Sim::nextEdgeAfter(double t) {
+    const double after = t + edgeTolerance();
+    if (upcomingEdge <= after) {
+        upcomingEdge = std::numeric_limits<double>::infinity();
+        for (const Element* e : edgeSources)
+            upcomingEdge = std::min(upcomingEdge, e->firstEdgeAfter(after));
+    }
+    return upcomingEdge;
+}
+
+// Edges are looked for afresh, and only where a jump can ring: with capacitors or coils.
+void Sim::forgetUpcomingEdge() {
+    const bool matters = !historyOrder.empty() && !edgeSources.empty();
+    upcomingEdge =
+        matters ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+void Sim::setIntegration(Integration method, double length, double ratio) {
+    integration = method;
+    if (method == Integration::Trapezoidal) {
+        companionLength = length / 2;
+        historyWeight = 0;
+    } else {
+        // Variable-step BDF2 with ratio ω = length / previous length; ω = 0 is backward Euler.
+        companionLength = length * (1 + ratio) / (1 + 2 * ratio);
+        historyWeight = ratio * ratio / (1 + 2 * ratio);
+    }
+}
+
+// Computes the part up to `end`, of nominal `length` (a whole step is dt, whatever rounding the
+// times show). A part whose Newton iteration does not converge is settled, and failing that
+// computed again in backward-Euler halves, up to maxSplits deep; only then is a non-converged
+// solution accepted (and counted).
+bool Sim::advancePart(double end, double length, Integration method, double ratio, int splits) {
+    stepLength = length;
+    setIntegration(method, length, ratio);
+    if (needsRestamp || (companionLength != staticCompanionLength && !historyOrder.empty()))
+        stampStaticMatrix();
+    stampStepRhs();
     const Outcome outcome = solvePart(splits == 0);
     if (outcome == Outcome::Singular) return fail(singularMatrixMessage);
     if (outcome == Outcome::NotConverged && retriesLeft) {
         if (splits < maxSplits) {
             restorePartStart();
-            sourceEdge = jumpHere;
-            dampedPartsLeft = dampedBefore;
-            return advanceInHalves(length, splits + 1);
+            const double middle = time + length / 2;
+            return advancePart(middle, length / 2, Integration::Backward, 0, splits + 1) &&
+                   advancePart(end, length / 2, Integration::Backward, 0, splits + 1);
         }
         retriesLeft = false; // the rest of this step is taken as it comes
     }
-    return acceptPart(outcome == Outcome::Converged);
+    return acceptPart(end, outcome == Outcome::Converged);
 }
 
-// `maySettle`: a whole step that fails is settled before it is halved; its halves are not.
+// `maySettle`: a planned part that fails is settled before it is halved; its halves are not.
 Sim::Outcome Sim::solvePart(bool maySettle) {
     Outcome outcome = Outcome::Converged;
     if (!hasNonlinear) {
@@ -310,11 +447,25 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
     return outcome;
 }
 
-// Backward-Euler halves: with half the length they form the same companion conductances as the
-// trapezoidal rule over the whole, so the static matrix and its factors stay valid.
-bool Sim::advanceInHalves(double length, int splits) {
-    return advance(length / 2, Integration::BackwardEuler, splits) &&
-           advance(length / 2, Integration::BackwardEuler, splits);
+void Sim::solvePresent() {
+    if (!needsRebuild && !needsRestamp) return;
+    if (needsRebuild) build();
+    // A circuit that has not run since a reset rests at 0 V everywhere, as the reset left it.
+    if (!error.empty() || time == 0) return;
+    setIntegration(Integration::Backward, presentPartFraction * dt, 0);
+    stepLength = presentPartFraction * dt;
+    stampStaticMatrix();
+    stampStepRhs();
+    const Outcome outcome = solvePart(true);
+    if (outcome == Outcome::Singular) {
+        fail(singularMatrixMessage);
+        return;
+    }
+    if (!acceptSolution(outcome == Outcome::Converged)) return;
+    solved = true;
+    stepLength = 0;
+    walkRuns(updateRuns, updateOrder);
+    sourceEdge = true;
 }
 
 void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
@@ -353,16 +504,23 @@ void Sim::findStepElements() {
     stepElementsFound = true;
 }
 
-bool Sim::acceptPart(bool solutionConverged) {
+bool Sim::acceptPart(double end, bool solutionConverged) {
+    stepConverged = stepConverged && solutionConverged;
+    if (!acceptSolution(solutionConverged)) return false;
+    previousPartLength = end - time;
+    time = end;
+    return true;
+}
+
+// Checks the solution and hands it to the elements that keep history.
+bool Sim::acceptSolution(bool solutionConverged) {
     converged = solutionConverged;
-    stepConverged = stepConverged && converged;
     if (!allFinite(x)) {
         std::ranges::fill(x, 0.0);
         return fail(infiniteValueMessage);
     }
     std::copy(x.begin(), x.begin() + (nodeCount - 1), acceptedNodeVoltages.begin() + 1);
-    walkRuns(updateRuns, updateOrder);
-    time += stepLength;
+    walkRuns(historyRuns, historyOrder);
     return true;
 }
 
@@ -385,7 +543,7 @@ void Sim::stampStaticMatrix() {
     needsRestamp = false;
     luValid = false;
     blockPrepared = false;
-    staticCompanionStep = companionStep();
+    staticCompanionLength = companionLength;
 }
 
 void Sim::addFloatingNodeConductance() {
@@ -571,24 +729,29 @@ bool Sim::solveIterationWhole() {
 
 // The order in which elements update does not matter: each reads only the solution and itself.
 void Sim::groupUpdateRuns() {
-    std::vector<Element::Walk> walks;
-    std::vector<std::vector<Element*>> members;
-    for (Element* e : workingElements) {
-        const Element::Walk walk = e->updateWalk();
-        const auto known = std::ranges::find(walks, walk);
-        if (known == walks.end()) {
-            walks.push_back(walk);
-            members.emplace_back(1, e);
-        } else {
-            members[std::size_t(known - walks.begin())].push_back(e);
+    const auto group = [this](bool history, std::vector<Element*>& order, std::vector<Run>& runs) {
+        std::vector<Element::Walk> walks;
+        std::vector<std::vector<Element*>> members;
+        for (Element* e : workingElements) {
+            if (e->keepsHistory() != history) continue;
+            const Element::Walk walk = e->updateWalk();
+            const auto known = std::ranges::find(walks, walk);
+            if (known == walks.end()) {
+                walks.push_back(walk);
+                members.emplace_back(1, e);
+            } else {
+                members[std::size_t(known - walks.begin())].push_back(e);
+            }
         }
-    }
-    updateOrder.clear();
-    updateRuns.clear();
-    for (std::size_t k = 0; k < walks.size(); ++k) {
-        updateRuns.push_back({walks[k], updateOrder.size(), updateOrder.size() + members[k].size()});
-        updateOrder.insert(updateOrder.end(), members[k].begin(), members[k].end());
-    }
+        order.clear();
+        runs.clear();
+        for (std::size_t k = 0; k < walks.size(); ++k) {
+            runs.push_back({walks[k], order.size(), order.size() + members[k].size()});
+            order.insert(order.end(), members[k].begin(), members[k].end());
+        }
+    };
+    group(false, updateOrder, updateRuns);
+    group(true, historyOrder, historyRuns);
 }
 
 void Sim::walkRuns(const std::vector<Run>& runs, const std::vector<Element*>& elements) {
@@ -617,6 +780,9 @@ bool Sim::fail(const char* message) {
 void Sim::reset() {
     time = 0;
     solved = false;
+    restartTimeOrigin();
+    forgetUpcomingEdge();
+    dampingPart = -1;
     std::ranges::fill(x, 0.0);
     std::ranges::fill(acceptedNodeVoltages, 0.0); // the wires show 0 V too
     for (const ElementPtr& e : circuit.elements) e->resetState();
@@ -626,17 +792,22 @@ void Sim::reset() {
     nonConvergedSteps = 0;
 }
 
+// The current leaving a point into the pins of the elements there.
+double Sim::leavingCurrent(int point) const {
+    double leaving = 0;
+    for (const ElementPin& pin : pointElementPins[std::size_t(point)])
+        leaving += pin.element->pinCurrent(pin.pin);
+    return leaving;
+}
+
 void Sim::computeWireCurrents() {
     if (needsRebuild) return;
     for (const ElementPtr& e : circuit.elements) {
         if (isWire(*e)) e->currentValue = 0;
         if (isWire(*e) || isGround(*e)) handPinVoltages(*e);
     }
-    for (std::size_t p = 0; p < pointElementPins.size(); ++p) {
-        double leaving = 0;
-        for (const ElementPin& pin : pointElementPins[p]) leaving += pin.element->pinCurrent(pin.pin);
-        pointCurrents[p] = leaving;
-    }
+    for (std::size_t p = 0; p < pointElementPins.size(); ++p)
+        pointCurrents[p] = leavingCurrent(int(p));
     for (auto it = wireTreeOrder.rbegin(); it != wireTreeOrder.rend(); ++it) {
         const int point = *it;
         const int parent = wireTreeParent[point];
@@ -647,6 +818,21 @@ void Sim::computeWireCurrents() {
         wire.currentValue = points[point] == IntPoint{wire.x2, wire.y2} ? c : -c;
         pointCurrents[parent] += c;
     }
+}
+
+double Sim::wireCurrent(const Wire& wire) const {
+    const int point = wire.treePoint;
+    if (point < 0) return 0;
+    double beyond = 0;
+    for (int k = wireSubtreeStart[std::size_t(point)]; k < wireSubtreeEnd[std::size_t(point)]; ++k)
+        beyond += leavingCurrent(wireSubtreeOrder[std::size_t(k)]);
+    return points[std::size_t(point)] == IntPoint{wire.x2, wire.y2} ? beyond : -beyond;
+}
+
+void Sim::refreshTraced(Element& e) const {
+    if (needsRebuild || !(isWire(e) || isGround(e))) return;
+    handPinVoltages(e);
+    if (isWire(e)) e.currentValue = wireCurrent(static_cast<const Wire&>(e));
 }
 
 } // namespace kestrovale

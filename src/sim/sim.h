@@ -23,10 +23,16 @@
 // accepted solution (pinVoltages, nodeVoltage, branchCurrent) and keeps whatever history the
 // model needs.
 //
-// A step may be taken in parts: as backward-Euler halves after anything made the circuit jump (a
-// restamp, a source edge), and in halves again when Newton does not converge even after settling
-// (see docs/engine.md). Models therefore integrate over stepLength, not dt, and take source
-// values at time + stepLength.
+// A step may be taken in parts: after anything made the circuit jump (a restamp, a logic output
+// that switched, a square wave's edge) by short backward-difference parts that damp the jump, and
+// in halves when Newton does not converge even after settling (see docs/engine.md). Models
+// therefore integrate over stepLength, not dt, and take source values at time + stepLength. Only
+// the elements that keepsHistory (capacitors, coils) follow the parts; every other element's
+// updateState runs once per whole step, from its final solution, so parts are invisible to logic,
+// latches, fuses and meters.
+//
+// A stopped circuit that was edited is shown by solvePresent: solved at the present time, the
+// elements' states as they are, without advancing.
 
 #include "model/circuit.h"
 #include "model/geometry.h"
@@ -35,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,8 +53,14 @@ class Wire;
 // capacitor terminal, an open switch) solvable.
 constexpr double floatingNodeConductance = 1e-10;
 
-// How capacitors and inductors are integrated over the step being computed.
-enum class Integration { Trapezoidal, BackwardEuler };
+// How capacitors and inductors are integrated over the part being computed: by the trapezoidal
+// rule, or by backward differences — backward Euler, or the second-order formula over the last
+// two parts (BDF2), which like backward Euler damps what a jump sets off instead of carrying it on.
+enum class Integration { Trapezoidal, Backward };
+
+// Edges and step ends closer than this fraction of a step are taken as one instant, so rounding
+// in the time cannot move an edge by a whole step.
+constexpr double edgeToleranceFraction = 1e-7;
 
 // One distinct terminal point, for the canvas.
 struct Junction {
@@ -80,17 +93,20 @@ public:
     // (an LED burning out, a fuse blowing) are never taken on one that did not.
     bool converged = true;
     std::string error; // Slovak; empty while the simulation may run
-    // A step has been accepted since the last build or reset, so the elements' voltages and
-    // currents are a solution rather than zeros waiting for one.
+    // A step has been accepted, or the present solved (solvePresent), since the last build or
+    // reset, so the elements' voltages and currents are a solution rather than zeros waiting for one.
     bool solved = false;
     // Steps that ended at the Newton iteration limit even in the smallest parts, since reset.
     int nonConvergedSteps = 0;
-    // The part of dt being computed: dt itself, or a half (quarter, …) while a step is split.
+    // The part of dt being computed: dt itself, or a part of it while a step is split; 0 while a
+    // stopped circuit is solved for display (an update over no time decides nothing).
     double stepLength = 0;
     Integration integration = Integration::Trapezoidal;
-    // Set by an element whose source value jumps at the start of, or within, the part about to be
-    // computed (a logic output that switched, a square wave's edge): that part and the next are
-    // taken by backward Euler, which does not ring after a jump.
+    // Backward differences: the weight of the last change in the history, s + w·(s − s_before)
+    // of each state s (a capacitor's voltage, a coil's current); 0 for backward Euler.
+    double historyWeight = 0;
+    // Set by an element whose source value jumps from the next step on (a logic output that
+    // switched, a logic input clicked): the next step starts as after any jump.
     bool sourceEdge = false;
     // Application setting "Real measurement": batteries and meters get their internal
     // resistance. Whoever changes it sets needsRestamp.
@@ -131,15 +147,31 @@ public:
     std::vector<Wire*> wireTreeWire;
     std::vector<std::vector<ElementPin>> pointElementPins;
     std::vector<double> pointCurrents;
+    // The wire forest in depth-first order: a point's subtree is wireSubtreeOrder from its
+    // wireSubtreeStart up to its wireSubtreeEnd.
+    std::vector<int> wireSubtreeOrder;
+    std::vector<int> wireSubtreeStart;
+    std::vector<int> wireSubtreeEnd;
 
     void build();
     bool step();
     void reset();
+    // A circuit changed since its last solution (an edit, a click on a switch) is solved at the
+    // present time without advancing: the elements' states as they are, capacitors holding their
+    // voltages and coils their currents, so that wires, meters and hover lines all show one
+    // solution. Builds first when needed; does nothing when nothing changed, or at time 0, where a
+    // circuit rests at 0 V everywhere. The next step takes the change as a jump.
+    void solvePresent();
     // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
-    // they are left out of every step. Whoever reads a wire's voltage after each step (the
-    // oscilloscope, the Waveforms recording) hands that element its voltages first
-    // (handPinVoltages).
+    // they are left out of every step.
     void computeWireCurrents();
+    // Brings an element that steps leave out (a wire, a ground) up to the latest solution: its
+    // pin voltages, and a wire's current. Whoever records such an element after each step (the
+    // oscilloscope, the Waveforms) calls it first; for any other element it does nothing.
+    void refreshTraced(Element& e) const;
+    // A wire's current in the latest solution: the pin currents beyond it in the wire forest,
+    // positive from its first end to its second; 0 for a wire that closes a loop.
+    double wireCurrent(const Wire& wire) const;
     Element* findElementById(int id) const { return circuit.findById(id); }
 
     // The direct-current operating point of the circuit as it stands, for the frequency
@@ -186,21 +218,34 @@ public:
     }
     double branchCurrent(int b) const { return x[nodeCount - 1 + b]; }
     int branchUnknown(int b) const { return nodeCount + b; }
-    // The time over which capacitors and inductors form their companion conductances: half the
-    // part for the trapezoidal rule, all of it for backward Euler. So the two backward-Euler
-    // halves of a step use the very matrix of the trapezoidal step.
-    double companionStep() const { return integration == Integration::Trapezoidal ? stepLength / 2 : stepLength; }
+    // The time over which capacitors and inductors form their companion conductances (C / it,
+    // it / L): half the part for the trapezoidal rule, the part for backward Euler, and between
+    // for BDF2. So backward-Euler halves of a step use the very matrix of the trapezoidal step.
+    double companionStep() const { return companionLength; }
+    // See edgeToleranceFraction.
+    double edgeTolerance() const { return edgeToleranceFraction * dt; }
 
-private:
+  private:
     enum class Outcome { Converged, NotConverged, Singular };
+
+    // One part of a step as planned: where it ends, how it integrates (ratio: its length over the
+    // previous part's, for BDF2) and whether a source jumps at its end.
+    struct Part {
+        double end;
+        Integration method;
+        double ratio;
+        bool edgeAtEnd;
+    };
 
     // A run of elements that one walk takes through a stage (see Element::stepWalk).
     struct Run {
         Element::Walk walk;
         std::size_t first, last;
     };
-    std::vector<Element*> updateOrder; // the working elements, grouped by class
+    std::vector<Element*> updateOrder; // the working elements without history, grouped by class
     std::vector<Run> updateRuns;
+    std::vector<Element*> historyOrder; // those that keepsHistory, grouped by class
+    std::vector<Run> historyRuns;
     std::vector<Run> stepRuns; // over stepElements
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
     struct OutsideStamp {
@@ -216,15 +261,32 @@ private:
     bool blockRhsEliminated = false; // for the part being solved
     std::vector<double> partStart;  // x before the part being computed, for a retry
     std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
-    double staticCompanionStep = 0; // companionStep() of the last static assembly
-    int dampedPartsLeft = 0;        // backward-Euler parts still due after a jump
-    bool retriesLeft = true;        // cleared for the rest of a step once its smallest part failed
+    double companionLength = 0;                       // see companionStep()
+    double staticCompanionLength = 0;                 // companionStep() of the last static assembly
+    // The damping after a jump: the index of the next part of its sequence, −1 when none is due.
+    int dampingPart = -1;
+    double previousPartLength = 0;
+    bool retriesLeft = true; // cleared for the rest of a step once its smallest part failed
     bool stepConverged = true;
     std::vector<Element*> stepElements; // the working elements with a step stamp of their own
     bool stepElementsFound = false;     // since the last build
+    // Time is origin + steps × dt, not a running sum, so that it stays on the steps' grid.
+    double timeOrigin = 0;
+    long stepsSinceOrigin = 0;
+    double originStep = 0;
+    // The sources whose values jump, and the first jump among them after the present time:
+    // infinity when none can matter, minus infinity when it is to be found again.
+    std::vector<const Element*> edgeSources;
+    double upcomingEdge = -std::numeric_limits<double>::infinity();
 
-    bool advance(double length, Integration method, int splits);
-    bool advanceInHalves(double length, int splits);
+    bool advanceTo(double end);
+    Part planPart(double end);
+    double nextEdgeAfter(double t);
+    void forgetUpcomingEdge();
+    bool advancePart(double end, double length, Integration method, double ratio, int splits);
+    void setIntegration(Integration method, double length, double ratio);
+    void restartTimeOrigin();
+    double leavingCurrent(int point) const;
     void stampStepRhs();
     void findStepElements();
     void stampStaticMatrix();
@@ -245,8 +307,10 @@ private:
     bool iteratesAgree() const;
     bool elementsAccept() const;
     Outcome solvePart(bool maySettle);
-    // Checks the solution, hands it to the elements and moves time on; false when it is not finite.
-    bool acceptPart(bool solutionConverged);
+    // Checks the solution, hands it to the elements that keep history and moves time on to `end`;
+    // false when it is not finite.
+    bool acceptPart(double end, bool solutionConverged);
+    bool acceptSolution(bool solutionConverged);
     bool luFactor();
     bool useBlock();
     void addBlock(int row, int column, double value) {

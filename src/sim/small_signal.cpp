@@ -51,11 +51,9 @@ void SmallSignal::stampVoltageSource(int plus, int minus, int branch) {
 }
 
 bool Element::smallSignalVoltage(SmallSignalReading& reading) const {
-    if (nodes.empty()) return true; // no pins: 0, as voltage() reads it
-    if (pinCount() == 1)
-        reading.node(nodes[0], 1);
-    else
-        reading.difference(nodes[0], nodes[1], 1);
+    const PinPair pins = voltagePins();
+    for (const auto& [pin, sign] : {std::pair{pins.plus, 1.0}, std::pair{pins.minus, -1.0}})
+        if (pin >= 0 && std::size_t(pin) < nodes.size()) reading.node(nodes[pin], sign);
     return true;
 }
 

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kestrovale {
 
 namespace {
 
-constexpr double meterTimeConstant = 0.1; // s of simulated time
 constexpr int squareWave = 1, sawtoothWave = 3;
 
 // A resistance r in series with the source of a branch: its equation becomes
@@ -70,11 +70,6 @@ bool VoltageSource::stampSmallSignal(SmallSignal& s) const {
     return true;
 }
 
-bool VoltageSource::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.difference(nodes[1], nodes[0], 1);
-    return true;
-}
-
 bool VoltageSource::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal&) const {
     reading.branch(branch, -1);
     return true;
@@ -110,12 +105,12 @@ double ACSource::sourceValue(double t) const {
 
 void ACSource::stampStatic(Sim& sim) {
     VoltageSource::stampStatic(sim);
-    jumpSearchedFrom = std::numeric_limits<double>::infinity();
+    jumps = hasEdges();
 }
 
 void ACSource::stampStep(Sim& sim) {
-    VoltageSource::stampStep(sim);
-    if (jumpsWithin(sim.time, sim.time + sim.stepLength)) sim.sourceEdge = true;
+    const double end = sim.time + sim.stepLength;
+    sim.addRhs(sim.branchUnknown(branch), sourceValue(jumps ? end - sim.edgeTolerance() : end));
 }
 
 void ACSource::stampOperatingPoint(Sim& sim) {
@@ -123,22 +118,18 @@ void ACSource::stampOperatingPoint(Sim& sim) {
     sim.addRhs(sim.branchUnknown(branch), props[3].value);
 }
 
-bool ACSource::jumpsWithin(double from, double to) {
-    if (!(from >= jumpSearchedFrom && from < nextJump)) {
-        jumpSearchedFrom = from;
-        nextJump = firstJumpAfter(from);
-    }
-    return to >= nextJump;
+bool ACSource::hasEdges() const {
+    const double wave = waveOf(*this), duty = std::clamp(props[5].value, 0.0, 100.0) / 100;
+    if (wave == squareWave) return duty > 0 && duty < 1 && props[2].value > 0;
+    return wave == sawtoothWave && props[2].value > 0;
 }
 
 // A new period starts where the sawtooth falls back and the square wave rises; the square wave
 // also falls where the period's fraction reaches the duty cycle.
-double ACSource::firstJumpAfter(double t) const {
+double ACSource::firstEdgeAfter(double t) const {
+    if (!hasEdges()) return std::numeric_limits<double>::infinity();
     const double wave = waveOf(*this), frequency = props[2].value;
     const double duty = std::clamp(props[5].value, 0.0, 100.0) / 100;
-    const bool constantSquare = wave == squareWave && (duty <= 0 || duty >= 1);
-    if ((wave != squareWave && wave != sawtoothWave) || constantSquare || !(frequency > 0))
-        return std::numeric_limits<double>::infinity();
     const double cycles = cyclesAt(*this, t), period = std::floor(cycles);
     const bool beforeFall = wave == squareWave && cycles - period < duty;
     return (period + (beforeFall ? duty : 1) - props[4].value / 360) / frequency;

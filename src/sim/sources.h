@@ -4,7 +4,6 @@
 
 #include "model/element.h"
 
-#include <limits>
 #include <string>
 
 namespace kestrovale {
@@ -34,8 +33,7 @@ public:
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
-    double voltage() const override { return pinVoltages.size() > 1 ? pinVoltages[1] - pinVoltages[0] : 0; }
+    PinPair voltagePins() const override { return {1, 0}; }
     virtual double sourceValue(double t) const = 0;
 };
 
@@ -59,24 +57,21 @@ public:
     // Waveform plus DC offset at time t.
     double sourceValue(double t) const override;
     void stampStatic(Sim& sim) override;
-    // The value, and a jump (Sim::sourceEdge) at an edge of the square wave or where the sawtooth
-    // falls back.
+    // The value at the end of the part; at an edge that falls there, the value before it: the
+    // simulator takes the jump at the start of the next part.
     void stampStep(Sim& sim) override;
     // At direct current the generator is its offset.
     void stampOperatingPoint(Sim& sim) override;
+    // An edge of the square wave, or where the sawtooth falls back.
+    double firstEdgeAfter(double t) const override;
+    // Whether the wave has edges at all (a square wave of 0 % or 100 % duty has none).
+    bool hasEdges() const;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 
 private:
-    // The first jump after jumpSearchedFrom. Every step only compares with it; the search runs
-    // once per jump, and afresh after every static assembly (which any edit causes).
-    double jumpSearchedFrom = std::numeric_limits<double>::infinity();
-    double nextJump = 0;
-
-    // Whether the value jumps somewhere in (from, to].
-    bool jumpsWithin(double from, double to);
-    double firstJumpAfter(double t) const;
+  bool jumps = false; // hasEdges() at the last static assembly, which every edit causes
 };
 
 class CurrentSource : public Element {
@@ -89,6 +84,11 @@ public:
     void draw(Gfx& gfx, const DrawContext& context) const override;
     std::string valueText() const override;
 };
+
+// The time constant of a meter's running averages, s of simulated time: a reading in RMS or
+// average mode has settled once it has seen five of them.
+constexpr double meterTimeConstant = 0.1;
+constexpr double meterSettlingTime = 5 * meterTimeConstant;
 
 // Voltmeter (kind 38) and ammeter (kind 39): pin 0 positive, pin 1 negative.
 class Meter : public Element {

@@ -182,11 +182,6 @@ bool BJT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) 
     return true;
 }
 
-bool BJT::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.difference(nodes[Collector], nodes[Emitter], 1);
-    return true;
-}
-
 // Both terminal currents the tangent plane predicts at the new iterate must be those it was
 // formed from.
 bool BJT::acceptsSolution(const Sim& sim) const {
@@ -227,10 +222,6 @@ double BJT::pinCurrent(int pin) const {
     case Emitter: return ie;
     default: return 0;
     }
-}
-
-double BJT::voltage() const {
-    return pinVoltages.size() < 3 ? 0 : pinVoltages[Collector] - pinVoltages[Emitter];
 }
 
 BJT::Region BJT::region() const {
@@ -309,11 +300,6 @@ bool MOSFET::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& 
     return true;
 }
 
-bool MOSFET::smallSignalVoltage(SmallSignalReading& reading) const {
-    reading.difference(nodes[Drain], nodes[Source], 1);
-    return true;
-}
-
 // The drain current the tangent predicts at the new iterate, in the stamp's own orientation,
 // must be the current it was formed from.
 bool MOSFET::acceptsSolution(const Sim& sim) const {
@@ -346,10 +332,6 @@ double MOSFET::pinCurrent(int pin) const {
     case Source: return -drainCurrent;
     default: return 0;
     }
-}
-
-double MOSFET::voltage() const {
-    return pinVoltages.size() < 3 ? 0 : pinVoltages[Drain] - pinVoltages[Source];
 }
 
 MOSFET::Region MOSFET::region() const {

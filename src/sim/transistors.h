@@ -36,11 +36,10 @@ public:
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
-    double voltage() const override;
-    double current() const override { return ic; }
+    PinPair voltagePins() const override { return {1, 2}; }   // collector against emitter
+    CurrentPin currentPin() const override { return {1, 1}; } // into the collector
     // The current gains as the model uses them.
     double forwardGain() const;
     double reverseGain() const;
@@ -81,11 +80,10 @@ public:
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
-    bool smallSignalVoltage(SmallSignalReading& reading) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
-    double voltage() const override;
-    double current() const override { return drainCurrent; }
+    PinPair voltagePins() const override { return {1, 2}; }   // drain against source
+    CurrentPin currentPin() const override { return {1, 1}; } // into the drain
     // The parameters as the model uses them: |Uth|, K and λ.
     double thresholdVoltage() const;
     double transconductance() const;

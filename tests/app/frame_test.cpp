@@ -79,6 +79,40 @@ TEST_F(Frame, AStoppedSimulationDoesNotStepButIsStillSolved) {
     EXPECT_NEAR(app.sim.circuit.elements[1]->currentValue, 0.01, 1e-7);
 }
 
+// Run, stop, give the resistor another value: the frame shows the edited circuit solved at the
+// same instant — the capacitor holding its charge, the new current through the resistor, and
+// the wires at their nodes' voltages, not grey.
+TEST_F(Frame, AnEditedStoppedCircuitIsShownSolvedAtTheSameInstant) {
+    place(KindDC, {0, 4}, {0, 0}).prop("v")->value = 10;
+    const Element& top = place(KindWire, {0, 0}, {2, 0});
+    Element& resistor = place(KindResistor, {2, 0}, {6, 0});
+    Element& capacitor = place(KindCapacitor, {6, 0}, {6, 4});
+    capacitor.prop("c")->value = 1e-6;
+    const Element& toMeter = place(KindWire, {6, 0}, {10, 0});
+    place(KindVoltmeter, {10, 0}, {10, 4});
+    place(KindWire, {10, 4}, {6, 4});
+    place(KindWire, {6, 4}, {0, 4});
+    place(KindGround, {0, 4}, {0, 5});
+    app.simRunning = true;
+    advanceFrame(app);
+    app.simRunning = false;
+    const double time = app.sim.time, charged = capacitor.voltage();
+    ASSERT_GT(charged, 1);
+
+    resistor.prop("r")->value = 2000; // as the properties window stores an edit
+    resistor.applyProperties();
+    app.sim.needsRebuild = true;
+    app.sim.needsRestamp = true;
+    advanceFrame(app);
+    EXPECT_EQ(app.sim.time, time);
+    EXPECT_NEAR(capacitor.voltage(), charged, 1e-6 * charged);
+    EXPECT_NEAR(resistor.current(), (10 - charged) / 2000, 1e-9);
+    EXPECT_NEAR(capacitor.current(), resistor.current(), 1e-9);
+    EXPECT_NEAR(top.voltage(), 10, 1e-9);
+    EXPECT_NEAR(toMeter.voltage(), charged, 1e-6 * charged);
+    EXPECT_NEAR(toMeter.current(), 0, 1e-12); // the ideal voltmeter draws nothing
+}
+
 TEST_F(Frame, AFailingStepStopsTheSimulation) {
     // Two different ideal sources in parallel cannot be solved.
     place(KindDC, {0, 4}, {0, 0});

@@ -5,15 +5,16 @@
 #include "instruments/frequency_response.h"
 #include "io/circuit_text.h"
 #include "io/document.h"
+#include "instruments/waveforms.h"
 #include "io/spice_netlist.h"
 #include "sim/netlist.h"
-#include "sim/small_signal.h"
 #include "support/files.h"
 #include "support/ngspice.h"
 #include "support/run_cli.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -133,27 +134,15 @@ Table readTable(const std::string& csv) {
     return table;
 }
 
-// What ngspice computed for one output of our analysis: a voltage as our reading of it combines
-// node voltages, an ammeter's current as its source's.
+// What ngspice computed for one output of our analysis: the column the netlist saves it in.
 std::vector<std::complex<double>>
-spiceOutput(const Sim& sim, const SpiceNetlist& netlist,
-            const std::map<std::string, std::vector<std::complex<double>>>& spice,
+spiceOutput(const SpiceNetlist& netlist, const std::map<std::string, std::vector<std::complex<double>>>& spice,
             const ResponseTrace& trace) {
-    const Element& e = *sim.findElementById(trace.elementId);
-    if (trace.quantity == QuantityCurrent) {
-        EXPECT_EQ(e.kind, KindAmmeter) << trace.name;
-        return spice.at("i(" + test::lowered(spiceElementName('V', e)) + ")");
-    }
-    SmallSignalReading reading{sim.nodeCount, {}, 0};
-    EXPECT_TRUE(e.smallSignalVoltage(reading));
-    std::vector<std::complex<double>> sum(spice.at("frequency").size());
-    for (const SmallSignalTerm& term : reading.terms) {
-        const auto& v =
-            spice.at("v(" + test::lowered(netlist.nodeNames.at(std::size_t(term.unknown + 1))) + ")");
-        for (std::size_t i = 0; i < sum.size(); ++i)
-            sum[i] += term.value * v[i];
-    }
-    return sum;
+    const std::string header = trace.name + " [" + quantityUnit(trace.quantity) + "]";
+    const auto column = std::ranges::find(netlist.columns, header, &SpiceColumn::name);
+    EXPECT_NE(column, netlist.columns.end()) << header;
+    if (column == netlist.columns.end()) return {};
+    return spice.at(test::lowered(column->vector));
 }
 
 // Below this both sides are silence, where only rounding speaks.
@@ -183,6 +172,7 @@ int compareWithNgspice(const std::string& circuit, const test::ScratchFolder& sc
     EXPECT_TRUE(runFrequencyResponse(sim, response, {{}, document->settings.scopeTraces, {}}, message))
         << message;
     SpiceRun run;
+    run.traces = document->settings.scopeTraces;
     run.ac = SpiceAcSweep{responseInput(sim, 0), {}};
     const SpiceNetlist netlist = spiceNetlist(sim, run, "");
 
@@ -191,7 +181,7 @@ int compareWithNgspice(const std::string& circuit, const test::ScratchFolder& sc
     for (std::size_t i = 0; i < frequencies.size() && i < table.frequencies.size(); ++i)
         EXPECT_NEAR(frequencies[i].real(), table.frequencies[i], 1e-5 * table.frequencies[i]);
     for (const ResponseTrace& trace : response.traces) {
-        const std::vector<std::complex<double>> theirs = spiceOutput(sim, netlist, spice, trace);
+        const std::vector<std::complex<double>> theirs = spiceOutput(netlist, spice, trace);
         const std::vector<double>& gain = table.columns.at(trace.name + ": |H| [dB]");
         const std::vector<double>& phase = table.columns.at(trace.name + ": φ [°]");
         for (std::size_t i = 0; i < gain.size() && i < theirs.size(); ++i) {

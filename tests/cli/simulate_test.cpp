@@ -82,6 +82,27 @@ W 4 4 0 4 0 0 6 ""
     EXPECT_NE(result.out.find(" avg.\n"), std::string::npos) << result.out;
 }
 
+// RMS and average readings take five of the meters' 0.1 s time constants to settle: a shorter run
+// says so on their lines, in the interface language, with the time they have seen.
+TEST_F(SimulateCommand, ReadingsThatHaveNotSettledSaySo) {
+    const std::string rlc = KESTROVALE_EXAMPLES "/rlc_resonance.kesv";
+    const auto early = runCli({"simulate", rlc});
+    ASSERT_EQ(early.exitCode, 0) << early.err;
+    EXPECT_NE(early.out.find("A1: 28 mA RMS (not settled yet: averaged over 20 ms of the 500 ms it needs)\n"),
+              std::string::npos)
+        << early.out;
+    const auto slovak = runCli({"simulate", rlc, "--lang", "sk"});
+    EXPECT_NE(slovak.out.find(" RMS (ešte neustálené: priemer za 20 ms z potrebných 500 ms)\n"),
+              std::string::npos)
+        << slovak.out;
+    const auto settled = runCli({"simulate", rlc, "--time", "0.5"});
+    ASSERT_EQ(settled.exitCode, 0) << settled.err;
+    EXPECT_EQ(settled.out.find("not settled"), std::string::npos) << settled.out;
+    EXPECT_NE(settled.out.find("A1: 70.5 mA RMS\n"), std::string::npos) << settled.out;
+    // An instantaneous reading needs no time to settle.
+    EXPECT_EQ(runCli({"simulate", rcExample}).out.find("not settled"), std::string::npos);
+}
+
 // A diode that would have to carry far more current than its model can give: every step ends at
 // the Newton iteration limit, which is a warning, not a failure.
 TEST_F(SimulateCommand, StepsAtTheIterationLimitAreAWarning) {

@@ -1,10 +1,14 @@
-// The exported netlists run by ngspice agree with our own simulation: for every example that
-// exports without leaving anything out, every meter's final value lies within 1 % of the largest
-// value it showed during the run.
+// The exported netlists run by ngspice agree with our own simulation over whole runs: for every
+// example that exports without leaving anything out, and for a set of teaching circuits, every
+// quantity the Waveforms record follows ngspice's waveform sample by sample within 1 % of its
+// range. Both sides must be right: the engine's integration and the netlist's sources, signs and
+// options.
 
+#include "instruments/waveforms.h"
 #include "io/document.h"
 #include "io/spice_netlist.h"
 #include "model/timebase.h"
+#include "sim/netlist.h"
 #include "sim/sim.h"
 #include "support/files.h"
 #include "support/ngspice.h"
@@ -16,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -24,45 +29,34 @@ namespace kestrovale {
 namespace {
 
 namespace fs = std::filesystem;
-using test::lowered;
 using test::ngspiceInstalled;
-using test::readDouble;
 using test::readFile;
 using test::runCli;
 
-// The last point of every vector of an ASCII raw file, by lower-case name.
-std::map<std::string, double> finalValues(const std::string& raw) {
-    std::map<std::string, double> result;
-    for (const auto& [name, points] : test::rawVectors(raw))
-        if (!points.empty()) result[name] = points.back().real();
-    return result;
+// How far `value` lies from a waveform (times, values) at time t: from the straight line between
+// its points around t, or, where the waveform jumps by more than `jump` between them (a flip, an
+// edge), from anything between the two, since the jump's instant is not known finer than that.
+double distanceFrom(const std::vector<double>& times, const std::vector<double>& values, double t,
+                    double value, double jump) {
+    const auto after = std::ranges::lower_bound(times, t);
+    if (after == times.begin()) return std::fabs(value - values.front());
+    if (after == times.end()) return std::fabs(value - values.back());
+    const std::size_t k = std::size_t(after - times.begin());
+    const double t0 = times[k - 1], t1 = times[k], v0 = values[k - 1], v1 = values[k];
+    if (std::fabs(v1 - v0) > jump) return std::max({0.0, std::min(v0, v1) - value, value - std::max(v0, v1)});
+    return std::fabs(value - (t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0)));
 }
 
-// Each column of `simulate`'s CSV by its header: the final value and the largest magnitude.
-struct Column {
-    double last = 0;
-    double largest = 0;
-};
-
-std::map<std::string, Column> csvColumns(const std::string& csv) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(csv.substr(3)); // after the byte-order mark
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string>& row = rows.emplace_back();
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, ';');)
-            row.push_back(field);
-    }
-    std::map<std::string, Column> columns;
-    for (std::size_t c = 1; !rows.empty() && c < rows[0].size(); ++c) {
-        Column& column = columns[rows[0][c]];
-        for (std::size_t r = 1; r < rows.size(); ++r) {
-            column.last = readDouble(rows[r][c]);
-            column.largest = std::max(column.largest, std::fabs(column.last));
-        }
-    }
-    return columns;
+// ngspice's vectors for a netlist, written and run in `scratch`; a transient analysis is real.
+std::map<std::string, std::vector<double>> ngspiceVectors(const test::ScratchFolder& scratch,
+                                                          const std::string& netlist) {
+    const std::string netlistPath = scratch.write("circuit.cir", netlist);
+    const std::string rawPath = scratch.path("circuit.raw"), logPath = scratch.path("circuit.log");
+    EXPECT_TRUE(test::runNgspice(netlistPath, rawPath, logPath)) << readFile(logPath);
+    std::map<std::string, std::vector<double>> result;
+    for (const auto& [name, points] : test::rawVectors(readFile(rawPath)))
+        for (const std::complex<double>& point : points) result[name].push_back(point.real());
+    return result;
 }
 
 class SpiceExport : public ::testing::Test {
@@ -91,79 +85,313 @@ TEST_F(SpiceExport, CommandWritesNetlistAndNamesWhatItLeavesOut) {
               1);
 }
 
-// What a voltmeter, an ammeter and a one-pin part's voltage on the oscilloscope read at the end
-// of the ngspice run, under the names `simulate`'s CSV gives their columns.
-std::map<std::string, double> spiceReadings(const std::string& example,
-                                            const std::map<std::string, double>& spice) {
-    std::string bytes;
-    EXPECT_FALSE(readDocumentFile(example, bytes));
-    std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
-    if (!document) return {};
+// ---- Whole waveforms against ngspice ------------------------------------------------------
+
+// A circuit as the Waveforms compute it: its elements and step, the span and the oscilloscope's
+// traces.
+struct Recording {
     Sim sim;
-    sim.circuit = std::move(document->circuit);
-    const SpiceNetlist netlist = spiceNetlist(sim, {}, "");
-    const auto nodeVoltage = [&](int node) {
-        return node == 0 ? 0.0 : spice.at("v(" + lowered(netlist.nodeNames[std::size_t(node)]) + ")");
-    };
-    std::map<std::string, double> readings;
-    for (const ElementPtr& e : sim.circuit.elements) {
-        if (e->kind == KindVoltmeter)
-            readings[e->label + " [V]"] = nodeVoltage(e->nodes[0]) - nodeVoltage(e->nodes[1]);
-        if (e->kind == KindAmmeter)
-            readings[e->label + " [A]"] = spice.at("i(" + lowered(spiceElementName('V', *e)) + ")");
-    }
-    for (const ScopeRequest& trace : document->settings.scopeTraces) {
-        const Element* e = sim.findElementById(trace.elementId);
-        if (e && e->pinCount() == 1 && trace.quantity == QuantityVoltage)
-            readings[e->label + ": U [V]"] = nodeVoltage(e->nodes[0]);
-    }
-    return readings;
+    double span = 0;
+    std::vector<ScopeRequest> traces;
+};
+
+struct AccuracyCase {
+    std::string name;
+    std::function<Recording()> make;
+};
+
+void PrintTo(const AccuracyCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-// The examples, and the half adder with its inputs at 1 1 and 1 0, whose gates the examples
-// leave at 0 0.
-std::vector<std::string> circuitsToCompare(const test::ScratchFolder& scratch) {
+// An example as the window opens it, with `edit` applied to its text first.
+Recording exampleRecording(const std::string& file, const std::function<void(std::string&)>& edit = {}) {
+    std::string bytes = readFile(std::string(KESTROVALE_EXAMPLES) + "/" + file);
+    if (edit) edit(bytes);
+    std::optional<LoadedDocument> document = parseDocument(bytes, defaultTimeBaseIndex);
+    Recording r;
+    if (!document) return r;
+    r.sim.circuit = std::move(document->circuit);
+    r.sim.dt = document->settings.dt;
+    r.span = effectiveWaveformTime(0, document->settings.timeBaseIndex);
+    r.traces = document->settings.scopeTraces;
+    return r;
+}
+
+// A teaching circuit drawn by its nodes (test::Netlist), each part with a designator.
+class Drawing {
+  public:
+    Drawing(double dt, double span) : net(dt), span(span) {}
+
+    Element& part(const char* label, int kind, std::initializer_list<std::string> nodes,
+                  std::initializer_list<test::Parameter> parameters = {}) {
+        Element& e = net.add(kind, nodes, parameters);
+        e.label = label;
+        return e;
+    }
+    void trace(const Element& e, int quantity) { traces.push_back({e.id, quantity}); }
+    Recording done() { return {std::move(net.sim), span, std::move(traces)}; }
+
+  private:
+    test::Netlist net;
+    double span;
+    std::vector<ScopeRequest> traces;
+};
+
+std::vector<AccuracyCase> accuracyCases() {
+    std::vector<AccuracyCase> cases;
+    // Every example that SPICE can take whole; a new example joins by itself.
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(KESTROVALE_EXAMPLES))
-        if (entry.path().extension() == ".kesv") files.push_back(entry.path().string());
-    const std::string adder = readFile(KESTROVALE_EXAMPLES "/half_adder.kesv");
-    std::string both = adder, one = adder;
-    for (std::size_t at; (at = both.find("state=0")) != std::string::npos;)
-        both.replace(at, 7, "state=1");
-    one.replace(one.find("state=0"), 7, "state=1");
-    files.push_back(scratch.write("adder_1_1.kesv", both));
-    files.push_back(scratch.write("adder_1_0.kesv", one));
-    return files;
-}
-
-TEST_F(SpiceExport, NgspiceAgreesWithOurSimulationOnEveryCompleteCircuit) {
-    if (!ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed; ./test.sh installs it";
-    int compared = 0;
-    for (const std::string& circuit : circuitsToCompare(scratch)) {
-        const std::string stem = fs::path(circuit).stem().string();
-        SCOPED_TRACE(stem);
-        const std::string netlistPath = scratch.path(stem + ".cir"), rawPath = scratch.path(stem + ".raw");
-        const std::string logPath = scratch.path(stem + ".log"), csvPath = scratch.path(stem + ".csv");
-        const auto exported = runCli({"export-spice", circuit, netlistPath});
-        ASSERT_EQ(exported.exitCode, 0) << exported.err;
-        if (exported.err.find("left out") != std::string::npos) continue;
-
-        ASSERT_TRUE(test::runNgspice(netlistPath, rawPath, logPath)) << readFile(logPath);
-        const std::map<std::string, double> spice = finalValues(readFile(rawPath));
-        ASSERT_FALSE(spice.empty()) << readFile(logPath);
-
-        const auto simulated = runCli({"simulate", circuit, "--csv", csvPath});
-        ASSERT_EQ(simulated.exitCode, 0) << simulated.err;
-        const std::map<std::string, Column> ours = csvColumns(readFile(csvPath));
-        for (const auto& [column, theirs] : spiceReadings(circuit, spice)) {
-            ASSERT_TRUE(ours.contains(column)) << column;
-            const Column& mine = ours.at(column);
-            EXPECT_NEAR(theirs, mine.last, 0.01 * mine.largest + 1e-9) << column;
-            ++compared;
-        }
+        if (entry.path().extension() == ".kesv") files.push_back(entry.path().filename().string());
+    std::ranges::sort(files);
+    for (const std::string& file : files) {
+        Recording r = exampleRecording(file);
+        if (!spiceNetlist(r.sim, {r.sim.dt, r.span, r.traces, {}}, file).omitted.empty()) continue;
+        cases.push_back({file.substr(0, file.size() - 5), [file] { return exampleRecording(file); }});
     }
-    EXPECT_GE(compared, 15);
+    // The examples leave the half adder's inputs at 0 0.
+    cases.push_back({"half_adder_1_1", [] {
+                         return exampleRecording("half_adder.kesv", [](std::string& text) {
+                             for (std::size_t at; (at = text.find("state=0")) != std::string::npos;)
+                                 text.replace(at, 7, "state=1");
+                         });
+                     }});
+    cases.push_back({"half_adder_1_0", [] {
+                         return exampleRecording("half_adder.kesv", [](std::string& text) {
+                             text.replace(text.find("state=0"), 7, "state=1");
+                         });
+                     }});
+    // The return wire's current (element 4) beside the resistor's.
+    cases.push_back({"rc_charging_wire_current", [] {
+                         return exampleRecording("rc_charging.kesv", [](std::string& text) {
+                             text.insert(text.find('\n') + 1, "$ scope 4 1\n$ scope 2 1\n$ scope 3 2\n");
+                         });
+                     }});
+    cases.push_back({"RcStep", [] {
+                         Drawing d(1e-5, 5e-3);
+                         d.part("U1", KindDC, {"0", "in"}, {{"v", 5}});
+                         Element& r = d.part("R1", KindResistor, {"in", "out"}, {{"r", 1000}});
+                         Element& c = d.part("C1", KindCapacitor, {"out", "0"}, {{"c", 1e-6}});
+                         d.trace(c, QuantityVoltage);
+                         d.trace(c, QuantityCurrent);
+                         d.trace(r, QuantityPower);
+                         return d.done();
+                     }});
+    cases.push_back({"RlStep", [] {
+                         Drawing d(2e-6, 5e-4);
+                         d.part("U1", KindDC, {"0", "in"}, {{"v", 5}});
+                         Element& r = d.part("R1", KindResistor, {"in", "mid"}, {{"r", 100}});
+                         Element& l = d.part("L1", KindInductor, {"mid", "0"}, {{"l", 0.01}});
+                         d.trace(l, QuantityCurrent);
+                         d.trace(l, QuantityVoltage);
+                         d.trace(r, QuantityPower);
+                         return d.done();
+                     }});
+    cases.push_back({"RlcUnderdampedStep", [] {
+                         Drawing d(2e-6, 3e-3);
+                         d.part("U1", KindDC, {"0", "in"}, {{"v", 10}});
+                         d.part("R1", KindResistor, {"in", "a"}, {{"r", 100}});
+                         Element& l = d.part("L1", KindInductor, {"a", "b"}, {{"l", 0.01}});
+                         Element& c = d.part("C1", KindCapacitor, {"b", "0"}, {{"c", 1e-6}});
+                         d.trace(c, QuantityVoltage);
+                         d.trace(l, QuantityCurrent);
+                         return d.done();
+                     }});
+    cases.push_back({"RcLowPassSine", [] {
+                         Drawing d(5e-6, 5e-3);
+                         d.part("G1", KindAC, {"0", "in"}, {{"amp", 1}, {"freq", 1000}});
+                         d.part("R1", KindResistor, {"in", "out"}, {{"r", 1000}});
+                         Element& c = d.part("C1", KindCapacitor, {"out", "0"}, {{"c", 159.15e-9}});
+                         d.part("V1", KindVoltmeter, {"out", "0"});
+                         d.trace(c, QuantityCurrent);
+                         return d.done();
+                     }});
+    cases.push_back({"RcLadderOnASquareWave", [] {
+                         Drawing d(5e-6, 4e-3);
+                         d.part("G1", KindSquare, {"0", "n0"}, {{"freq", 500}});
+                         for (int k = 0; k < 10; ++k) {
+                             const std::string from = "n" + std::to_string(k),
+                                               to = "n" + std::to_string(k + 1);
+                             d.part("", KindResistor, {from, to}, {{"r", 1000}});
+                             Element& c = d.part("", KindCapacitor, {to, "0"}, {{"c", 1e-7}});
+                             if (k % 3 == 0) d.trace(c, QuantityVoltage);
+                         }
+                         return d.done();
+                     }});
+    cases.push_back({"SawtoothIntoRc", [] {
+                         Drawing d(1e-5, 0.03);
+                         d.part("G1", KindAC, {"0", "in"}, {{"wave", 3}, {"amp", 2}, {"freq", 100}});
+                         d.part("R1", KindResistor, {"in", "out"}, {{"r", 1000}});
+                         Element& c = d.part("C1", KindCapacitor, {"out", "0"}, {{"c", 1e-6}});
+                         d.trace(c, QuantityVoltage);
+                         d.trace(c, QuantityCurrent);
+                         return d.done();
+                     }});
+    // A regulator fed by a triangle: SPICE once held its first rise for the whole run.
+    cases.push_back(
+        {"ZenerFedByATriangle", [] {
+             Drawing d(2e-5, 0.04);
+             d.part("G1", KindAC, {"0", "in"}, {{"wave", 2}, {"amp", 5}, {"off", 10}, {"freq", 50}});
+             d.part("R1", KindResistor, {"in", "out"}, {{"r", 220}});
+             Element& z = d.part("D1", KindZener, {"0", "out"}, {{"vz", 5.1}});
+             d.part("R2", KindResistor, {"out", "0"}, {{"r", 1000}});
+             d.part("V1", KindVoltmeter, {"out", "0"});
+             d.trace(z, QuantityCurrent);
+             return d.done();
+         }});
+    // Transistor switches driven through an RC from a square wave, so that they turn on and off
+    // over a few steps.
+    cases.push_back({"BjtSwitchDrivenThroughAnRc", [] {
+                         Drawing d(1e-5, 0.01);
+                         d.part("VCC", KindRail, {"vcc"}, {{"v", 12}});
+                         d.part("G1", KindSquare, {"0", "in"}, {{"freq", 200}});
+                         d.part("R1", KindResistor, {"in", "b1"}, {{"r", 10000}});
+                         d.part("C1", KindCapacitor, {"b1", "0"}, {{"c", 1e-7}});
+                         d.part("RB", KindResistor, {"b1", "b"}, {{"r", 10000}});
+                         d.part("RC", KindResistor, {"vcc", "c"}, {{"r", 1000}});
+                         Element& q = d.part("T1", KindNPN, {"b", "c", "0"});
+                         d.trace(q, QuantityVoltage);
+                         d.trace(q, QuantityCurrent);
+                         d.trace(q, QuantityPower);
+                         return d.done();
+                     }});
+    cases.push_back({"PmosHighSideSwitchDrivenThroughAnRc", [] {
+                         Drawing d(1e-5, 0.01);
+                         d.part("VCC", KindRail, {"vcc"}, {{"v", 12}});
+                         d.part("G1", KindSquare, {"0", "in"}, {{"amp", 6}, {"off", 6}, {"freq", 200}});
+                         d.part("R1", KindResistor, {"in", "g"}, {{"r", 10000}});
+                         d.part("C1", KindCapacitor, {"g", "0"}, {{"c", 1e-7}});
+                         Element& m = d.part("Q1", KindPMOS, {"g", "d", "vcc"});
+                         d.part("RL", KindResistor, {"d", "0"}, {{"r", 100}});
+                         d.trace(m, QuantityVoltage);
+                         d.trace(m, QuantityCurrent);
+                         d.trace(m, QuantityPower);
+                         return d.done();
+                     }});
+    cases.push_back({"NmosInverterWithLoad", [] {
+                         Drawing d(5e-6, 3e-3);
+                         d.part("VCC", KindRail, {"vcc"}, {{"v", 10}});
+                         d.part("G1", KindAC, {"0", "g"}, {{"amp", 3}, {"off", 3}, {"freq", 1000}});
+                         Element& m = d.part("Q1", KindNMOS, {"g", "d", "0"});
+                         d.part("RD", KindResistor, {"vcc", "d"}, {{"r", 1000}});
+                         d.trace(m, QuantityVoltage);
+                         d.trace(m, QuantityCurrent);
+                         return d.done();
+                     }});
+    cases.push_back({"OpAmpNonInvertingAmplifier", [] {
+                         Drawing d(5e-6, 3e-3);
+                         d.part("G1", KindAC, {"0", "in"}, {{"amp", 1}, {"freq", 1000}});
+                         Element& a = d.part("OZ1", KindOpAmp, {"fb", "in", "out"});
+                         d.part("R1", KindResistor, {"fb", "0"}, {{"r", 1000}});
+                         d.part("R2", KindResistor, {"out", "fb"}, {{"r", 2000}});
+                         d.part("RL", KindResistor, {"out", "0"}, {{"r", 1000}});
+                         d.trace(a, QuantityVoltage);
+                         d.trace(a, QuantityCurrent);
+                         return d.done();
+                     }});
+    // Positive feedback: an inverting Schmitt trigger on a triangle flips at ±7.5 V.
+    cases.push_back({"OpAmpSchmittTrigger", [] {
+                         Drawing d(1e-5, 0.03);
+                         d.part("G1", KindAC, {"0", "in"}, {{"wave", 2}, {"amp", 10}, {"freq", 100}});
+                         Element& a = d.part("OZ1", KindOpAmp, {"in", "p", "out"});
+                         d.part("R1", KindResistor, {"out", "p"}, {{"r", 10000}});
+                         d.part("R2", KindResistor, {"p", "0"}, {{"r", 10000}});
+                         d.trace(a, QuantityVoltage);
+                         return d.done();
+                     }});
+    // An LC tank kicked through 10 kΩ by the edges of a 25 Hz square wave.
+    cases.push_back({"LcTankKickedByEdges", [] {
+                         Drawing d(1e-5, 0.2);
+                         d.part("G1", KindSquare, {"0", "in"}, {{"freq", 25}});
+                         d.part("R1", KindResistor, {"in", "tank"}, {{"r", 10000}});
+                         Element& l = d.part("L1", KindInductor, {"tank", "0"}, {{"l", 0.1}});
+                         Element& c = d.part("C1", KindCapacitor, {"tank", "0"}, {{"c", 1e-6}});
+                         d.trace(c, QuantityVoltage);
+                         d.trace(l, QuantityCurrent);
+                         return d.done();
+                     }});
+    // Clocks whose half periods are, and are not, whole numbers of steps.
+    for (const double frequency : {200.0, 300.0})
+        cases.push_back({"ClockIntoRc" + std::to_string(int(frequency)), [frequency] {
+                             Drawing d(1e-5, 0.02);
+                             d.part("X1", KindClock, {"clk"}, {{"freq", frequency}});
+                             d.part("R1", KindResistor, {"clk", "out"}, {{"r", 1000}});
+                             Element& c = d.part("C1", KindCapacitor, {"out", "0"}, {{"c", 1e-6}});
+                             d.trace(c, QuantityVoltage);
+                             d.trace(c, QuantityCurrent);
+                             return d.done();
+                         }});
+    cases.push_back(
+        {"TransformerCurrentAndPower", [] {
+             Drawing d(5e-5, 0.1);
+             d.part("G1", KindAC, {"0", "p"}, {{"amp", 325}, {"freq", 50}});
+             Element& t = d.part("T1", KindTransformer, {"p", "0", "s", "0"}, {{"l1", 10}, {"ratio", 0.1}});
+             d.part("R1", KindResistor, {"s", "0"}, {{"r", 100}});
+             d.trace(t, QuantityVoltage);
+             d.trace(t, QuantityCurrent);
+             d.trace(t, QuantityPower);
+             return d.done();
+         }});
+    cases.push_back({"PotWithLoadAndProbe", [] {
+                         Drawing d(1e-4, 0.01);
+                         d.part("U1", KindDC, {"0", "top"}, {{"v", 10}});
+                         Element& p = d.part("P1", KindPot, {"top", "0", "w"}, {{"pos", 0.3}});
+                         d.part("RL", KindResistor, {"w", "0"}, {{"r", 4700}});
+                         Element& probe = d.part("U", KindProbe, {"w"});
+                         d.trace(p, QuantityVoltage);
+                         d.trace(p, QuantityCurrent);
+                         d.trace(p, QuantityPower);
+                         d.trace(probe, QuantityVoltage);
+                         return d.done();
+                     }});
+    return cases;
 }
+
+class SpiceAccuracy : public ::testing::TestWithParam<AccuracyCase> {
+  protected:
+    test::ScratchFolder scratch;
+};
+
+// Every column within 1 % of its range at every sample, ngspice's waveform interpolated between
+// its points (see distanceFrom); a column that hardly moves within Newton's tolerance of its size.
+TEST_P(SpiceAccuracy, EveryRecordedQuantityFollowsNgspiceOverTheWholeRun) {
+    if (!ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed; ./test.sh installs it";
+    Recording r = GetParam().make();
+    ASSERT_FALSE(r.sim.circuit.elements.empty());
+    const SpiceNetlist netlist = spiceNetlist(r.sim, {r.sim.dt, r.span, r.traces, {}}, GetParam().name);
+    ASSERT_TRUE(netlist.omitted.empty());
+    const std::map<std::string, std::vector<double>> spice = ngspiceVectors(scratch, netlist.text);
+    ASSERT_TRUE(spice.contains("time")) << netlist.text;
+
+    Waveforms waves;
+    std::string message;
+    ASSERT_TRUE(runWaveforms(r.sim, waves, {r.span, r.sim.dt, r.traces, {}}, message)) << message;
+    EXPECT_EQ(r.sim.nonConvergedSteps, 0);
+    ASSERT_EQ(netlist.columns.size(), waves.waveTraces.size());
+    for (std::size_t k = 0; k < waves.waveTraces.size(); ++k) {
+        const WaveTrace& trace = waves.waveTraces[k];
+        const SpiceColumn& column = netlist.columns[k];
+        ASSERT_EQ(column.name, trace.name + " [" + quantityUnit(trace.quantity) + "]");
+        ASSERT_TRUE(spice.contains(column.vector)) << column.vector;
+        const std::vector<double>& theirs = spice.at(column.vector);
+        const auto [low, high] = std::ranges::minmax(trace.samples);
+        const double tolerance =
+            0.01 * (high - low) + 1e-4 * std::max(std::fabs(low), std::fabs(high)) + 1e-9;
+        double worst = 0, worstTime = 0;
+        for (std::size_t i = 0; i < waves.waveTimes.size(); ++i) {
+            // Samples are taken at step ends; the recorded times are rounded to float.
+            const double t = std::round(waves.waveTimes[i] / r.sim.dt) * r.sim.dt;
+            const double difference =
+                distanceFrom(spice.at("time"), theirs, t, trace.samples[i], 0.1 * (high - low));
+            if (difference > worst) worst = difference, worstTime = t;
+        }
+        EXPECT_LE(worst, tolerance) << column.name << " at t = " << worstTime;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, SpiceAccuracy, ::testing::ValuesIn(accuracyCases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace kestrovale

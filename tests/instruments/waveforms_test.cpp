@@ -63,7 +63,9 @@ TEST(Waveforms, CollectsMetersThenNewOscilloscopeTraces) {
     EXPECT_EQ(waves.waveTraces[3].name, "Rezistor: U");
 }
 
-// A wire's voltage is recorded at every sample, though wires take no part in a step.
+// A wire's voltage and current are recorded at every sample, from the same step's solution as every
+// other column, though wires take no part in a step: the wire on the capacitor's top has its
+// voltage, the return wire carries the charging current that flows through R1.
 TEST(Waveforms, RecordAWireStepByStep) {
     Sim sim = simFromText(R"(
 V 0 4 0 0 0 0 1 "U1" v=5
@@ -75,13 +77,18 @@ GND 0 4 0 5 0 0 6 ""
 )");
     Waveforms waves;
     std::string message;
-    ASSERT_TRUE(runWaveforms(sim, waves, runOf(2e-3, 1e-5, {{3, 0}, {4, 0}}), message)) << message;
+    ASSERT_TRUE(runWaveforms(sim, waves, runOf(2e-3, 1e-5, {{3, 0}, {4, 0}, {2, 1}, {5, 1}}), message)) << message;
     const std::vector<float>& capacitor = waves.waveTraces.at(0).samples;
     const std::vector<float>& wire = waves.waveTraces.at(1).samples;
     ASSERT_EQ(wire.size(), capacitor.size());
     ASSERT_GT(wire.size(), 10u);
     EXPECT_EQ(wire, capacitor);
     EXPECT_NEAR(wire.back(), 5 * (1 - std::exp(-2.0)), 1e-3); // two time constants
+    const std::vector<float>& resistor = waves.waveTraces.at(2).samples;
+    const std::vector<float>& returning = waves.waveTraces.at(3).samples;
+    for (std::size_t k = 0; k < returning.size(); ++k) EXPECT_NEAR(returning[k], resistor[k], 1e-9) << k;
+    EXPECT_NEAR(returning.front(), 5e-3, 1e-4);
+    EXPECT_NEAR(returning.back(), 5e-3 * std::exp(-2.0), 1e-5);
 }
 
 struct RefusalCase {

@@ -68,6 +68,20 @@ TEST(Reader, LinesEndAtLfCrLfOrALoneCr) {
     }
 }
 
+// Only a text without any LF is split at a lone CR: in any other file a CR inside a quoted value
+// stays inside its line.
+TEST(Reader, ACarriageReturnInsideALineOfAnLfFileStaysInIt) {
+    for (const char* end : {"\n", "\r\n"}) {
+        const Parsed p =
+            parse(std::string("Kestrovale 1") + end + "TEXT 0 0 0 0 0 0 1 \"\" text=\"a\rb\" size=2" + end +
+                  "R 0 0 4 0 0 0 2 \"R1\"" + end);
+        ASSERT_EQ(p.elements.size(), 2u) << "line end " << int(end[0]);
+        EXPECT_EQ(p.elements[0]->props[0].text, "a\rb");
+        EXPECT_EQ(p.elements[0]->props[1].value, 2);
+        EXPECT_EQ(p.elements[1]->label, "R1");
+    }
+}
+
 // A hostile line or file of a few megabytes must not make the reader keep gigabytes.
 TEST(Reader, KeepsBoundedTokensAndDirectives) {
     std::string line = "R 0 0 4 0 0 0 1 \"\"";

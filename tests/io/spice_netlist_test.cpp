@@ -48,9 +48,22 @@ const NetlistCase netlistCases[] = {
     {"SquareStartsPartWayWithItsPhase",
      R"(SQ 0 4 0 0 0 0 1 "G1" wave=1 amp=2.5 freq=10 off=2.5 phase=90 duty=50)",
      {"\nVG1 2 1 PULSE(0 5 -0.025 2e-08 2e-08 0.04999998 0.1)\n"}},
-    {"Triangle",
+    // SPICE reads a width of 0 as none given and would hold the first rise to the end of the run.
+    {"TriangleCornersHaveAWidth",
      R"(AC 0 4 0 0 0 0 1 "G1" wave=2 amp=1 freq=100 off=0 phase=0)",
-     {"PULSE(-1 1 0 0.005 0.005 0 0.01)\n"}},
+     {"PULSE(-1 1 0 0.004999999995 0.004999999995 1e-11 0.01)\n"}},
+    // The fall starts at the period's end, where the simulator takes it; the ramp follows it.
+    {"SawtoothFallsAtThePeriodsEnd",
+     R"(AC 0 4 0 0 0 0 1 "G1" wave=3 amp=1 freq=100 off=0 phase=0)",
+     {"PULSE(-1 1 2e-08 0.00999997999 2e-08 1e-11 0.01)\n"}},
+    // High from the start; its half periods are whole numbers of steps, so it is periodic.
+    {"ClockOnItsHalfPeriods",
+     R"(CLK 0 0 0 0 0 0 1 "" freq=2 vh=5)",
+     {"\nV_1 2 0 PULSE(5 0 0.25 2e-08 2e-08 0.24999998 0.5)\n"}},
+    // 1.67 ms is no whole number of steps: the clock changes at the first step end after it.
+    {"ClockBetweenTheSteps",
+     R"(CLK 0 0 0 0 0 0 1 "" freq=300 vh=5)",
+     {"\nV_1 2 0 PWL(0 5\n+ 0.00168 5 0.00168002 0\n+ 0.00334 0 0.00334002 5\n+ 0.005 5 0.00500002 0\n"}},
     {"CurrentSource", R"(I 0 4 0 0 0 0 1 "I1" i=0.01)", {"\nI1 1 2 DC 0.01\n"}},
     {"DiodeParameters",
      R"(D 0 0 4 0 0 0 1 "D1" is=1e-12 n=2)",
@@ -73,16 +86,26 @@ const NetlistCase netlistCases[] = {
      true},
     {"TimerLeftOut", R"(555 0 0 0 0 0 0 1 "IO1")", {"* IO1 – 555 timer: left out"}, true},
     {"FlipFlopLeftOut", R"(DFF 0 0 0 0 0 0 1 "")", {"left out"}, true},
-    {"GateAsBehaviouralSource",
+    // The function of the inputs a step late, on a line that starts where a reset leaves the gate.
+    {"GateAsBehaviouralSourceOneStepLate",
      R"(AND 0 0 0 0 0 0 1 "" inputs=0 vh=5)",
-     {"\nB_1 4 0 V = 5 * (u(v(1) - 2.5) * u(v(2) - 2.5))\n", "\nR_1_out 4 3 25\n"},
+     {"\nB_1_function B_1_now 0 V = 5 * (u(v(1) - 2.5) * u(v(2) - 2.5))\n",
+      "\nTB_1 B_1_now 0 B_1_then 0 Z0=1 TD=2e-05 IC=0,0,0,0\nRB_1_line B_1_then 0 1\nB_1 4 0 V = "
+      "v(B_1_then)\n",
+      "\nR_1_out 4 3 25\n"},
      false,
      true},
+    {"NandStartsHigh", R"(NAND 0 0 0 0 0 0 1 "" inputs=0 vh=5)", {" TD=2e-05 IC=5,5,5,-5\n"}, false, true},
     {"LogicInputHigh", R"(LIN 0 0 -3 0 0 0 1 "" state=1 vh=5)", {"\nV_1 2 0 DC 5\n", "\nR_1_out 2 1 25\n"}},
-    {"AmmeterIsZeroVolts", R"(AM 0 0 4 0 0 0 1 "A1")", {"\nVA1 1 2 DC 0\n", ".save i(VA1)\n"}},
+    // Its reading is the current into its plus pin, through a 0 V source in that lead.
+    {"AmmeterIsZeroVolts",
+     R"(AM 0 0 4 0 0 0 1 "A1")",
+     {"\nVA1 sense_0_0 2 DC 0\n", "\nVsense_0_0 1 sense_0_0 0\n", "\nBcol_a1 col_a1 0 V = i(vsense_0_0)\n",
+      ".save v(col_a1)\n"}},
     {"VoltmeterNamesItsNets",
      R"(VM 0 0 0 4 0 0 1 "V1")",
-     {"Rleak_1 1_V1 0 10000000000\n", ".save v(1_V1) v(2_V1_minus)\n"}},
+     {"Rleak_1 1_V1 0 10000000000\n", "\nBcol_v1 col_v1 0 V = v(1_V1) - v(2_V1_minus)\n",
+      ".save v(col_v1)\n"}},
 };
 
 class SpiceNetlistTest : public ::testing::TestWithParam<NetlistCase> {};
@@ -95,7 +118,8 @@ TEST_P(SpiceNetlistTest, WritesTheModelsEquations) {
         EXPECT_NE(netlist.text.find(part), std::string::npos) << part << "\nin\n" << netlist.text;
     EXPECT_EQ(netlist.omitted.size(), c.omitted ? 1u : 0u);
     EXPECT_EQ(netlist.behavioural.size(), c.behavioural ? 1u : 0u);
-    EXPECT_NE(netlist.text.find("\n.tran 2e-05 0.1 0 2e-05 uic\n.end\n"), std::string::npos);
+    EXPECT_NE(netlist.text.find("\n.options reltol=1e-6 vntol=1e-6\n.tran 2e-05 0.1 0 2e-05 uic\n.end\n"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, SpiceNetlistTest, ::testing::ValuesIn(netlistCases),
@@ -123,10 +147,12 @@ AM 0 0 4 0 0 0 2 "A1" mode=0 rin=0.1
 VM 4 0 0 4 0 0 3 "V1" mode=0 rin=1000000)");
     sim.realMeasurement = true;
     const std::string text = spiceNetlist(sim, {1e-5, 0.01, {}, {}}, "real").text;
-    // The battery's plus is node 2, the ammeter runs from 2 to 3, the voltmeter from 3 to 1.
+    // The battery's plus is node 2, the ammeter runs from 2 (through its sense) to 3, the
+    // voltmeter from 3 to 1.
     EXPECT_NE(text.find("\nVB1 VB1_inner 1_V1_minus DC 4.5\nRB1_internal 2 VB1_inner 0.5\n"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nVA1 VA1_inner 3_V1 DC 0\nRA1_internal 2 VA1_inner 0.1\n"), std::string::npos);
+    EXPECT_NE(text.find("\nVA1 VA1_inner 3_V1 DC 0\nRA1_internal sense_1_0 VA1_inner 0.1\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\nRV1 3_V1 1_V1_minus 1000000\n"), std::string::npos);
 }
 
@@ -138,6 +164,40 @@ R 8 0 12 0 0 0 3 "žltý" r=3)");
     EXPECT_NE(text.find("\nR_1 1 2 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nR_1_2 2 3 2\n"), std::string::npos);
     EXPECT_NE(text.find("\nR__lt__ 3 4 3\n"), std::string::npos);
+}
+
+// Every quantity the Waveforms record is a column of its own, in their order and under their names,
+// read the way our simulator signs it: a current into the element's pin through a 0 V source in
+// that lead, a wire's as the currents beyond it. A part left out takes its current with it.
+TEST(SpiceNetlist, EveryRecordedQuantityIsASavedColumn) {
+    Sim sim = test::simFromText(R"(V 0 4 0 0 0 0 1 "U1" v=12
+GND 0 4 0 5 0 0 2 ""
+R 0 0 4 0 0 0 3 "R1" r=100
+W 4 0 8 0 0 0 4 ""
+PMOS 8 0 0 0 0 0 5 "Q1"
+VM 12 0 12 4 0 0 6 "V1"
+555 20 10 0 0 0 0 7 "IO1")");
+    const std::vector<ScopeRequest> traces{{3, QuantityCurrent}, {4, QuantityCurrent}, {5, QuantityCurrent},
+                                           {5, QuantityPower},   {7, QuantityVoltage}, {7, QuantityCurrent}};
+    const SpiceNetlist netlist = spiceNetlist(sim, {1e-5, 0.01, traces, {}}, "columns");
+    std::vector<std::string> names, vectors;
+    for (const SpiceColumn& column : netlist.columns) {
+        names.push_back(column.name);
+        vectors.push_back(column.vector);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"V1 [V]", "R1: I [A]", "Wire: I [A]", "Q1: I [A]", "Q1: P [W]",
+                                               "IO1: U [V]"}));
+    EXPECT_EQ(vectors, (std::vector<std::string>{"v(col_v1)", "v(col_r1_i)", "v(col_wire_i)", "v(col_q1_i)",
+                                                 "v(col_q1_p)", "v(col_io1_u)"}));
+    // The P-channel drain current flows into the drain as ours does, not as SPICE's own device
+    // current; the wire carries what its far end's pins draw.
+    const std::string& text = netlist.text;
+    EXPECT_NE(text.find("\nBcol_r1_i col_r1_i 0 V = i(vsense_2_0)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nBcol_q1_i col_q1_i 0 V = i(vsense_4_1)\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMQ1 sense_4_1 sense_4_0 sense_4_2 sense_4_2 q_MQ1 W=10u L=10u\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(".save v(col_v1) v(col_r1_i) v(col_wire_i) v(col_q1_i) v(col_q1_p) v(col_io1_u)\n"),
+              std::string::npos);
 }
 
 } // namespace

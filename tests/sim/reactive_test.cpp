@@ -80,7 +80,8 @@ TEST(Inductor, CurrentRampsAtVoltageOverInductance) {
 
 TEST(Inductor, ZeroInductanceIsALargeButFiniteConductance) {
     Sim sim = inductorCircuit("0");
-    ASSERT_TRUE(sim.step()) << sim.error;
+    // Past the damped parts after switching on, steps are trapezoidal again.
+    ASSERT_TRUE(runFor(sim, 1e-3)) << sim.error;
     EXPECT_NEAR(elementOf<Inductor>(sim, 2).geq, 1e-5 / 2e-15, 1);
 }
 

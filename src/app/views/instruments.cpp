@@ -112,9 +112,9 @@ void refreshTraces(App& app) {
 }
 
 void sampleScope(App& app) {
-    // A wire's voltages are not handed out on every step.
+    // A wire's voltages and current are not worked out on every step.
     for (const ScopeTrace& trace : app.scope.traces)
-        if (trace.element) app.sim.handPinVoltages(*trace.element);
+        if (trace.element) app.sim.refreshTraced(*trace.element);
     sampleScope(app.scope, app.sim.time, timePerDivision(app));
 }
 

@@ -95,6 +95,16 @@ TEST_F(Instruments, AWireIsSampledOnEveryStepLikeTheElementItJoins) {
     EXPECT_GT(trace(1).values[22], trace(1).values[0]); // the capacitor charges
 }
 
+// A wire's current too: the return wire (4) carries R1's current at every step, not once a frame.
+TEST_F(Instruments, AWiresCurrentIsSampledOnEveryStepLikeTheCurrentThroughIt) {
+    load(std::string("$ scope 2 1\n$ scope 4 1\n") + rc);
+    user.key(Key::Period);
+    ASSERT_EQ(trace(1).sampleCount, 23);
+    for (int k = 0; k < 23; ++k)
+        EXPECT_NEAR(trace(1).values[k], trace(0).values[k], 1e-9) << k;
+    EXPECT_LT(trace(1).values[22], trace(1).values[0]); // the charging current falls
+}
+
 TEST_F(Instruments, TheStripsButtonsAndWheelStepTheTimeBase) {
     load(std::string("$ scope 3 0\n") + rc);
     paint();
@@ -308,13 +318,14 @@ TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {
     EXPECT_EQ(dialog.filters[0].pattern, "*.csv");
     EXPECT_EQ(dialog.filters[0].description, "CSV table");
     const std::string csv = test::readFile(*platform.chosenPath);
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFt [s];V1 [V]\r\n1e-05;0.0496275\r\n", 0), 0u) << csv.substr(0, 40);
+    // 5 V × (1 − e^−0.01) after the first step.
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFt [s];V1 [V]\r\n1e-05;0.0497507\r\n", 0), 0u) << csv.substr(0, 40);
     EXPECT_EQ(status(), "Saved: " + *platform.chosenPath);
 
     {
         test::LanguageScope slovak(Slovak);
         runCommand(app, CommandExportCsv);
-        EXPECT_NE(test::readFile(*platform.chosenPath).find("\r\n1e-05;0,0496275\r\n"), std::string::npos);
+        EXPECT_NE(test::readFile(*platform.chosenPath).find("\r\n1e-05;0,0497507\r\n"), std::string::npos);
     }
     platform.chosenPath = folder.path("missing/rc.csv");
     runCommand(app, CommandExportCsv);
