@@ -94,6 +94,18 @@ std::string quoteText(std::string_view text) {
     return out;
 }
 
+bool beginsAsCircuit(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string_view line = nextLine(text, 0).first;
+    if (!line.starts_with(headerWord)) return false;
+    line.remove_prefix(headerWord.size());
+    const std::size_t version = line.find_first_not_of(' ');
+    if (version == 0 || version == std::string_view::npos) return false;
+    line.remove_prefix(version);
+    const std::size_t end = line.find_first_not_of("0123456789");
+    return end != 0 && line.find_first_not_of(' ', std::min(end, line.size())) == std::string_view::npos;
+}
+
 std::vector<std::string> tokenizeLine(std::string_view line) {
     std::vector<std::string> tokens;
     std::string current;

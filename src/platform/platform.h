@@ -19,6 +19,12 @@ enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
 
+// What the system clipboard holds: text, and whether it came under the program's own type.
+struct ClipboardContent {
+    bool circuitType = false;
+    std::string text;
+};
+
 // One entry of a file dialog's type list: "Kestrovale circuits (*.kesv)" with "*.kesv".
 struct FileFilter {
     std::string description;
@@ -65,8 +71,9 @@ public:
     // The system clipboard: a circuit text goes there under the program's own type and as plain
     // text, so that it pastes into another window and into a message alike.
     virtual void putCircuitOnClipboard(const std::string& text) = 0;
-    // The program's own circuit text when the clipboard holds one, else its plain text.
-    virtual std::string clipboardText() = 0;
+    // The program's own circuit text when the clipboard holds one, else its plain text; nothing
+    // where there is no system clipboard.
+    virtual std::optional<ClipboardContent> clipboardContent() = 0;
     // Asks the window to close, as its close box does.
     virtual void requestClose() = 0;
     // Shows the menu with its top left corner at a client point of the window, after painting

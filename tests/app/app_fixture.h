@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -26,10 +27,11 @@ public:
     std::optional<std::string> chosenPath; // what the file dialog returns
     std::vector<FileDialogRequest> fileDialogs; // every dialog shown, in order
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
-    std::string clipboard; // the system clipboard's text
+    std::optional<ClipboardContent> clipboard = ClipboardContent{}; // the system clipboard; none: there is none
     int closeRequests = 0;
     std::vector<Menu> menus;                        // every menu shown, in order
     int menuChoice = 0;                             // what the user picks from a menu
+    std::function<void()> whileMenuShown;           // what the window hears while a menu is up
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
     bool yes = true;                                // the answer to Yes/No questions
     std::vector<std::string> questions;
@@ -63,12 +65,15 @@ public:
         fileDialogs.push_back(request);
         return chosenPath;
     }
-    void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
-    std::string clipboardText() override { return clipboard; }
+    void putCircuitOnClipboard(const std::string& text) override { clipboard = ClipboardContent{true, text}; }
+    std::optional<ClipboardContent> clipboardContent() override { return clipboard; }
+    // Text copied in another program.
+    void copyText(std::string text) { clipboard = ClipboardContent{false, std::move(text)}; }
     void requestClose() override { ++closeRequests; }
     int showMenu(const Menu& menu, int x, int y) override {
         menus.push_back(menu);
         menuPositions.emplace_back(x, y);
+        if (whileMenuShown) whileMenuShown();
         return menuChoice;
     }
     bool askYesNo(const std::string& question) override {

@@ -125,11 +125,11 @@ void QtPlatform::putCircuitOnClipboard(const std::string& text) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-std::string QtPlatform::clipboardText() {
+std::optional<ClipboardContent> QtPlatform::clipboardContent() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data) return {};
-    if (data->hasFormat(circuitMimeType)) return data->data(circuitMimeType).toStdString();
-    return data->text().toStdString();
+    if (!data) return ClipboardContent{};
+    if (data->hasFormat(circuitMimeType)) return ClipboardContent{true, data->data(circuitMimeType).toStdString()};
+    return ClipboardContent{false, data->text().toStdString()};
 }
 
 void QtPlatform::requestClose() {

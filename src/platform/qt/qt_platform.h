@@ -41,7 +41,7 @@ public:
     void showInformation(const std::string& caption, const std::string& text) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     void putCircuitOnClipboard(const std::string& text) override;
-    std::string clipboardText() override;
+    std::optional<ClipboardContent> clipboardContent() override;
     void requestClose() override;
     int showMenu(const Menu& menu, int x, int y) override;
     bool askYesNo(const std::string& question) override;
