@@ -33,7 +33,7 @@ public:
     int menuChoice = 0;                             // what the user picks from a menu
     std::function<void()> whileMenuShown;           // what the window hears while a menu is up
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
-    bool yes = true;                                // the answer to Yes/No questions
+    RestoreAnswer restoreAnswer = RestoreAnswer::Restore; // to the question about a recovery copy
     std::vector<std::string> questions;
     std::vector<std::pair<std::string, ImageFormat>> images; // every picture written
     bool imagesWritable = true;
@@ -76,14 +76,14 @@ public:
         if (whileMenuShown) whileMenuShown();
         return menuChoice;
     }
-    bool askYesNo(const std::string& question) override {
+    RestoreAnswer askRestore(const std::string& question) override {
         questions.push_back(question);
-        return yes;
+        return restoreAnswer;
     }
-    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override {
+    FileFailure writeImage(const Picture& picture, const std::string& path, ImageFormat format) override {
         if (imagesWritable) images.emplace_back(path, format);
         pictures.emplace_back(path, picture);
-        return imagesWritable;
+        return imagesWritable ? FileFailure() : FileFailure("Permission denied");
     }
     std::string examplesFolder() override { return examples; }
     std::string recoveryFolder() override { return recovery; }

@@ -15,11 +15,11 @@ namespace kestrovale {
 
 namespace {
 
-void showFileWritten(App& app, bool written, const std::string& path) {
-    if (written)
-        showStatus(app, pick("Saved: ", "Uložené: ") + path);
+void showFileWritten(App& app, const FileFailure& failure, const std::string& path) {
+    if (failure)
+        showStatus(app, fileFailureMessage(csvUnwritableMessage(), path, *failure), true);
     else
-        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
+        showStatus(app, pick("Saved: ", "Uložené: ") + path);
 }
 
 void exportPicture(App& app, const char* proposedName, const std::optional<Picture>& picture) {
@@ -48,7 +48,7 @@ void exportWaveformsCsv(App& app) {
     request.defaultExtension = "csv";
     const std::optional<std::string> path = app.platform->chooseFile(request);
     if (!path) return;
-    showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+    showFileWritten(app, writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
 }
 
 } // namespace kestrovale

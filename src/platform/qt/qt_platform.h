@@ -32,7 +32,7 @@ public:
     explicit QtPlatform(std::function<void()> requestFrame);
 
     QWidget* dialogParent = nullptr;
-    bool headless = false; // no boxes: errors go to stderr and questions are declined
+    bool headless = false; // no boxes: errors go to stderr and questions are put off
 
     double now() override;
     void startTimer(TimerId id, int milliseconds) override;
@@ -44,8 +44,8 @@ public:
     std::optional<ClipboardContent> clipboardContent() override;
     void requestClose() override;
     int showMenu(const Menu& menu, int x, int y) override;
-    bool askYesNo(const std::string& question) override;
-    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
+    RestoreAnswer askRestore(const std::string& question) override;
+    FileFailure writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
     std::string examplesFolder() override;
     // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
     std::string recoveryFolder() override;
@@ -78,7 +78,8 @@ public:
     void speakInterfaceLanguage();
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
                                            const std::string& text, QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton);
+                                           QMessageBox::StandardButton defaultButton,
+                                           const char* cancelText = nullptr); // in place of "Cancel"
 
     bool showsWindows() const { return !headless && dialogParent; }
 };

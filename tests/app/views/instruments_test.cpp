@@ -357,7 +357,7 @@ TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {
     }
     platform.chosenPath = folder.path("missing/rc.csv");
     runCommand(app, CommandExportCsv);
-    EXPECT_EQ(status(), "Could not save the file.");
+    EXPECT_EQ(status(), "Could not save the file. " + folder.path("missing/rc.csv") + ": No such file or directory");
     EXPECT_TRUE(app.status.isWarning);
 }
 
@@ -389,7 +389,7 @@ TEST_F(Instruments, PicturesOfTheStripAndTheViewHaveTwiceThePixels) {
     gfx.calls.clear();
     view.draw(gfx);
     EXPECT_TRUE(drew("C1: U"));
-    EXPECT_EQ(status(), "Could not save the file.");
+    EXPECT_EQ(status(), "Could not save the file. /tmp/strip.png: Permission denied");
 }
 
 TEST_F(Instruments, RightClicksOpenTheMenusOfTheViewAndTheStrip) {
