@@ -38,6 +38,41 @@ std::string axisNumber(double value) {
     return text;
 }
 
+// However far an axis was zoomed, its grid has at most this many lines, so a paint always ends.
+constexpr int maxGridLines = 64;
+
+// The multiples of `step` from the first at or above `from` up to `to` (and a hair beyond), at
+// most maxGridLines of them; none when the step or the ends are no usable numbers.
+std::vector<double> gridValues(double from, double to, double step) {
+    std::vector<double> values;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to)) return values;
+    const double first = std::ceil(from / step);
+    for (int k = 0; k < maxGridLines; ++k) {
+        const double v = (first + k) * step;
+        if (v > to + step * 1e-6) break;
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The vertical range may be zoomed down to a millionth of its values (floats hold about seven
+// digits) but not below 1e-12, up to a million times the data's own range, and panned as far
+// as that from the data's middle.
+bool verticalRangeWithinReach(const Waveforms& waves, ValueRange range) {
+    const ValueRange data = automaticVerticalRange(waves);
+    const double reach = 1e6 * (data.top - data.bottom), span = range.top - range.bottom;
+    const double magnitude = std::max(std::fabs(range.bottom), std::fabs(range.top));
+    const double offCentre = std::fabs((range.bottom + range.top) / 2 - (data.bottom + data.top) / 2);
+    return std::isfinite(span) && span >= std::max(1e-12, 1e-6 * magnitude) && span <= reach && offCentre <= reach;
+}
+
+void setVerticalRange(Waveforms& waves, ValueRange range) {
+    if (!verticalRangeWithinReach(waves, range)) return;
+    waves.viewMin = range.bottom;
+    waves.viewMax = range.top;
+    waves.manualVerticalRange = true;
+}
+
 // The time the header and the rows read: the cursor's, else the last recorded one.
 double readingTime(const Waveforms& waves) {
     if (waves.cursorTime >= 0) return waves.cursorTime;
@@ -120,7 +155,7 @@ void paintStrip(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, Wavef
 void paintValueGrid(Gfx& gfx, const PlotMapping& m, float s) {
     const Palette& p = palette();
     const double f = niceStep(m.range.top - m.range.bottom, 8);
-    for (double v = std::ceil(m.range.bottom / f) * f; v <= m.range.top + f * 1e-6; v += f) {
+    for (const double v : gridValues(m.range.bottom, m.range.top, f)) {
         const bool zero = std::fabs(v) < f * 1e-6;
         const float y = m.y(v);
         if (zero)
@@ -135,7 +170,7 @@ void paintValueGrid(Gfx& gfx, const PlotMapping& m, float s) {
 void paintTimeGrid(Gfx& gfx, const PlotMapping& m, float s) {
     const Palette& p = palette();
     const double j = niceStep(m.window.end - m.window.start, 10);
-    for (double t = std::ceil(m.window.start / j) * j; t <= m.window.end + j * 1e-6; t += j) {
+    for (const double t : gridValues(m.window.start, m.window.end, j)) {
         const float x = m.x(t);
         gfx.drawLine({x, m.plot.top}, {x, m.plot.bottom}, p.plotGrid, 1);
         gfx.drawText({x, m.plot.bottom + 14 * s}, formatQuantity(std::fabs(t) < j * 1e-6 ? 0.0 : t, "s", 3),
@@ -226,6 +261,7 @@ ValueRange automaticVerticalRange(const Waveforms& waves) {
     for (const WaveTrace& trace : waves.waveTraces) {
         if (!trace.visible) continue;
         for (const float v : trace.samples) {
+            if (!std::isfinite(v)) continue; // a value that is no number has no place on the axis
             lo = std::min(lo, double(v));
             hi = std::max(hi, double(v));
         }
@@ -351,14 +387,12 @@ void waveformsMove(Waveforms& waves, const WaveformsLayout& layout, WaveformsPoi
         waves.cursorTime = std::clamp(plotTimeAt(waves, layout, at.x), 0.0, waves.computedSpan);
         return;
     }
-    if (!panning || !waves.waveformsValid) return;
+    if (!panning || !waves.waveformsValid || width(layout.plot) <= 0 || height(layout.plot) <= 0) return;
     panTimeWindow(waves, -dx / width(layout.plot));
     if (dy == 0) return;
     const ValueRange range = verticalRange(waves);
     const double shift = dy / height(layout.plot) * (range.top - range.bottom);
-    waves.viewMin = range.bottom + shift;
-    waves.viewMax = range.top + shift;
-    waves.manualVerticalRange = true;
+    setVerticalRange(waves, {range.bottom + shift, range.top + shift});
 }
 
 void waveformsRelease(Waveforms& waves) {
@@ -367,6 +401,7 @@ void waveformsRelease(Waveforms& waves) {
 
 void waveformsWheel(Waveforms& waves, const WaveformsLayout& layout, float x, float y, bool up, bool ctrl) {
     if (!waves.waveformsValid || !contains(layout.plot, x, y)) return;
+    if (width(layout.plot) <= 0 || height(layout.plot) <= 0) return;
     if (!ctrl) {
         zoomTimeWindow(waves, plotTimeAt(waves, layout, x), up);
         return;
@@ -375,9 +410,7 @@ void waveformsWheel(Waveforms& waves, const WaveformsLayout& layout, float x, fl
     const ValueRange range = verticalRange(waves);
     const double v =
         range.bottom + (layout.plot.bottom - y) / height(layout.plot) * (range.top - range.bottom);
-    waves.viewMin = v - (v - range.bottom) * f;
-    waves.viewMax = v + (range.top - v) * f;
-    waves.manualVerticalRange = true;
+    setVerticalRange(waves, {v - (v - range.bottom) * f, v + (range.top - v) * f});
 }
 
 } // namespace kestrovale
