@@ -412,10 +412,10 @@ void pasteAt(App& app, std::optional<IntPoint> topLeft) {
 }
 
 void showGridEdgeWarning(App& app) {
-    showStatus(app,
-               pick("The selection cannot go past the edge of the grid.",
-                    "Výber sa nedá posunúť za okraj mriežky."),
-               true);
+    showStatus(
+        app,
+        pick("The selection cannot go past the edge of the grid.", "Výber sa nedá posunúť za okraj mriežky."),
+        true);
 }
 
 void toggleRun(App& app) {

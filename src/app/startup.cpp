@@ -32,7 +32,8 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     followSystemTheme(app, systemTheme);
     layoutWindow(app);
     // A file that cannot be read or loaded says why, and an empty circuit starts instead.
-    const bool loaded = !commandLine.selfCheckFolder && commandLine.file && openDocumentFile(app, *commandLine.file);
+    const bool loaded =
+        !commandLine.selfCheckFolder && commandLine.file && openDocumentFile(app, *commandLine.file);
     if (!loaded) loadDocumentText(app, emptyCircuitText, "");
 }
 

@@ -45,7 +45,8 @@ PasteResult paste(Workspace& ws, ElementList elements, const PastePlacement& pla
     GridShift wanted{placement.offset.x, placement.offset.y};
     if (placement.topLeftAt) {
         const IntPoint corner = extent.topLeft();
-        wanted = {std::int64_t(placement.topLeftAt->x) - corner.x, std::int64_t(placement.topLeftAt->y) - corner.y};
+        wanted = {std::int64_t(placement.topLeftAt->x) - corner.x,
+                  std::int64_t(placement.topLeftAt->y) - corner.y};
     }
     const GridShift d = extent.fit(wanted);
     markChange(ws);

@@ -75,7 +75,8 @@ std::uint64_t magnitude(std::int64_t v) {
 bool onLine(IntPoint a, IntPoint b, IntPoint e) {
     const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
     const std::int64_t ex = std::int64_t(e.x) - a.x, ey = std::int64_t(e.y) - a.y;
-    return sign(dy) * sign(ex) == sign(dx) * sign(ey) && magnitude(dy) * magnitude(ex) == magnitude(dx) * magnitude(ey);
+    return sign(dy) * sign(ex) == sign(dx) * sign(ey) &&
+           magnitude(dy) * magnitude(ex) == magnitude(dx) * magnitude(ey);
 }
 
 // How far e lies from a in the direction of b, counted along an axis on which the segment a-b
@@ -203,10 +204,14 @@ class WireJoiner {
         std::vector<Element*> slanted, movedWires;
         for (const ElementPtr& e : circuit.elements) {
             if (!isWire(e)) continue;
-            if (isMoved(e.get())) movedWires.push_back(e.get());
-            else if (e->x1 == e->x2) columns[e->x1].push_back(e.get());
-            else if (e->y1 == e->y2) rows[e->y1].push_back(e.get());
-            else slanted.push_back(e.get());
+            if (isMoved(e.get()))
+                movedWires.push_back(e.get());
+            else if (e->x1 == e->x2)
+                columns[e->x1].push_back(e.get());
+            else if (e->y1 == e->y2)
+                rows[e->y1].push_back(e.get());
+            else
+                slanted.push_back(e.get());
         }
         const std::vector<Element*> none;
         const auto onItsLine = [&](const Element& wire) -> const std::vector<Element*>& {
@@ -280,8 +285,10 @@ class WireJoiner {
         std::erase_if(circuit.elements, [&](const ElementPtr& e) { return doubles.contains(e.get()); });
     }
 
-    void markDoubles(const std::vector<const Element*>& same, std::unordered_set<const Element*>& doubles) const {
-        if (same.size() < 2 || std::ranges::none_of(same, [&](const Element* e) { return isReached(e); })) return;
+    void markDoubles(const std::vector<const Element*>& same,
+                     std::unordered_set<const Element*>& doubles) const {
+        if (same.size() < 2 || std::ranges::none_of(same, [&](const Element* e) { return isReached(e); }))
+            return;
         const auto unmoved = std::ranges::find_if(same, [&](const Element* e) { return !isMoved(e); });
         const Element* kept = unmoved != same.end() ? *unmoved : same.front();
         for (const Element* e : same)

@@ -147,7 +147,7 @@ std::optional<IntPoint> turn(IntPoint p, IntPoint c, bool left) {
 // The new ends of every selected element turned about c, in the order of `selected`; nothing
 // when one of them would leave the grid.
 std::optional<std::vector<std::pair<IntPoint, IntPoint>>> turnedEnds(const std::vector<Element*>& selected,
-                                                                      IntPoint c, bool left) {
+                                                                     IntPoint c, bool left) {
     std::vector<std::pair<IntPoint, IntPoint>> ends;
     for (const Element* e : selected) {
         const std::optional<IntPoint> first = turn(getEnd(*e, 0), c, left);

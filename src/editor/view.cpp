@@ -33,7 +33,9 @@ void keepOnTheGrid(View& view) {
 
 } // namespace
 
-IntPoint snapToGrid(FloatPoint grid) { return {gridCoordinate(grid.x), gridCoordinate(grid.y)}; }
+IntPoint snapToGrid(FloatPoint grid) {
+    return {gridCoordinate(grid.x), gridCoordinate(grid.y)};
+}
 
 void zoomAt(View& view, float px, float py, float factor, float uiScale) {
     const float scale = std::clamp(view.scale * factor, 5 * uiScale, 120 * uiScale);

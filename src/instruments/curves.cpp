@@ -43,7 +43,8 @@ std::vector<Band> columnBands(std::span<const FloatPoint> points, int first, int
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const FloatPoint a = points[i], b = points[i + 1];
         if (std::isnan(a.x) || std::isnan(b.x)) continue;
-        const int from = std::max(first, heldColumn(a.x, first, last)), to = std::min(last, heldColumn(b.x, first, last));
+        const int from = std::max(first, heldColumn(a.x, first, last)),
+                  to = std::min(last, heldColumn(b.x, first, last));
         for (int c = from; c <= to; ++c) {
             const float left = std::max(a.x, float(c)), right = std::min(b.x, float(c + 1));
             const auto yAt = [&](float x) {

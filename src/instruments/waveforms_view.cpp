@@ -63,7 +63,8 @@ bool verticalRangeWithinReach(const Waveforms& waves, ValueRange range) {
     const double reach = 1e6 * (data.top - data.bottom), span = range.top - range.bottom;
     const double magnitude = std::max(std::fabs(range.bottom), std::fabs(range.top));
     const double offCentre = std::fabs((range.bottom + range.top) / 2 - (data.bottom + data.top) / 2);
-    return std::isfinite(span) && span >= std::max(1e-12, 1e-6 * magnitude) && span <= reach && offCentre <= reach;
+    return std::isfinite(span) && span >= std::max(1e-12, 1e-6 * magnitude) && span <= reach &&
+           offCentre <= reach;
 }
 
 void setVerticalRange(Waveforms& waves, ValueRange range) {

@@ -44,7 +44,8 @@ FileFailure writeAll(int fd, std::string_view bytes) {
 // is refused rather than waited for.
 FileFailure writeInPlace(const std::string& path, bool pipe, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && pipe && errno == ENXIO) return std::string(pick("nothing reads from the pipe", "z rúry nič nečíta"));
+    if (fd < 0 && pipe && errno == ENXIO)
+        return std::string(pick("nothing reads from the pipe", "z rúry nič nečíta"));
     if (fd < 0) return reasonOf(errno);
     // Once open, the bytes go at the pace of the reader.
     FileFailure failure;
@@ -128,7 +129,9 @@ public:
         return reasonOf(EEXIST);
     }
 
-    FileFailure write(std::string_view bytes) { return writeAll(fd, bytes); }
+    FileFailure write(std::string_view bytes) {
+        return writeAll(fd, bytes);
+    }
 
     // The permissions (and, where allowed, the owner) of the file being replaced.
     FileFailure takeAttributesOf(const struct stat& existing) {

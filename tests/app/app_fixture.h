@@ -27,7 +27,8 @@ public:
     std::optional<std::string> chosenPath; // what the file dialog returns
     std::vector<FileDialogRequest> fileDialogs; // every dialog shown, in order
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
-    std::optional<ClipboardContent> clipboard = ClipboardContent{}; // the system clipboard; none: there is none
+    std::optional<ClipboardContent> clipboard =
+        ClipboardContent{}; // the system clipboard; none: there is none
     int closeRequests = 0;
     std::vector<Menu> menus;                        // every menu shown, in order
     int menuChoice = 0;                             // what the user picks from a menu

@@ -545,8 +545,7 @@ TEST_F(SafeEditing, APastedGroupJoinsTheCircuitWhereItIsDropped) {
     user.key(Key::V, ctrl); // R2 from (0, 4): its end on the wire, not yet joined
     EXPECT_EQ(lines(), (Lines{"W 0 0 0 8 0 0", "R 20 0 24 0 0 0 R1", "R 0 4 4 4 0 0 R2 *"}));
     user.drag({2, 4}, {2, 5});
-    EXPECT_EQ(lines(),
-              (Lines{"W 0 0 0 5 0 0", "R 20 0 24 0 0 0 R1", "R 0 5 4 5 0 0 R2 *", "W 0 5 0 8 0 0"}));
+    EXPECT_EQ(lines(), (Lines{"W 0 0 0 5 0 0", "R 20 0 24 0 0 0 R1", "R 0 5 4 5 0 0 R2 *", "W 0 5 0 8 0 0"}));
     // Put down, it is part of the circuit: the next move drags the wires on its pins along.
     user.drag({2, 5}, {2, 6});
     EXPECT_EQ(lines(), (Lines{"W 0 0 0 6 0 0", "R 20 0 24 0 0 0 R1", "R 0 6 4 6 0 0 R2 *", "W 0 6 0 8 0 0"}));
@@ -583,7 +582,10 @@ TEST_P(EditsDuringAGesture, EndTheGestureFully) {
     const struct {
         std::function<void(ScriptedUser&)> start;
         int toolAfter;
-    } gestures[] = {{[](ScriptedUser& u) { u.press({4, 0}); }, SelectTool},
+    } gestures[] = {{[](ScriptedUser& u) {
+                         u.press({4, 0});
+                     },
+                     SelectTool},
                     {[](ScriptedUser& u) {
                          u.key(Key::W);
                          u.press({0, 6});
@@ -629,7 +631,8 @@ std::vector<std::string> overlappingWires(const ElementList& elements) {
     std::vector<std::string> found;
     for (std::size_t i = 0; i < elements.size(); ++i)
         for (std::size_t j = i + 1; j < elements.size(); ++j)
-            if (elements[i]->kind == KindWire && elements[j]->kind == KindWire && overlap(*elements[i], *elements[j]))
+            if (elements[i]->kind == KindWire && elements[j]->kind == KindWire &&
+                overlap(*elements[i], *elements[j]))
                 found.push_back(std::to_string(i) + " and " + std::to_string(j));
     return found;
 }
@@ -645,16 +648,17 @@ TEST_F(SafeEditing, AMoveLeavesNoWireTwiceAndNoWiresOverlapping) {
         user.key(key);
         EXPECT_EQ(overlappingWires(elements()), std::vector<std::string>{});
     }
-    EXPECT_EQ(lines(), (Lines{"W 0 0 10 0 0 0", "W 10 -1 10 0 0 0 *", "LED 10 1 10 5 0 0 D1 *",
-                              "W 10 5 10 7 0 0 *", "W 10 8 0 8 0 0", "V 0 8 0 0 0 0 U1", "W 10 8 10 7 0 0",
-                              "W 10 0 10 1 0 0 *"}));
+    EXPECT_EQ(lines(),
+              (Lines{"W 0 0 10 0 0 0", "W 10 -1 10 0 0 0 *", "LED 10 1 10 5 0 0 D1 *", "W 10 5 10 7 0 0 *",
+                     "W 10 8 0 8 0 0", "V 0 8 0 0 0 0 U1", "W 10 8 10 7 0 0", "W 10 0 10 1 0 0 *"}));
 }
 
 // Random moves of the selection by drags and arrow keys over every example: after each, no two
 // wires overlap.
 TEST_F(SafeEditing, NoMoveEverLeavesWiresOverlapping) {
     std::mt19937 random(25);
-    for (const char* name : {"astable_555.kesv", "bridge_rectifier.kesv", "led_switch.kesv", "transistor_switch.kesv"}) {
+    for (const char* name :
+         {"astable_555.kesv", "bridge_rectifier.kesv", "led_switch.kesv", "transistor_switch.kesv"}) {
         loadExample(name);
         ASSERT_EQ(overlappingWires(elements()), std::vector<std::string>{}) << name;
         for (int move = 0; move < 40; ++move) {
@@ -664,8 +668,10 @@ TEST_F(SafeEditing, NoMoveEverLeavesWiresOverlapping) {
             const FloatRect r = elements()[random() % elements().size()]->bounds();
             const IntPoint a = snapToGrid({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             user.key(Key::Escape);
-            if (random() % 3 == 0) user.drag({a.x - 3, a.y - 3}, {a.x + step(), a.y + step()});
-            else user.drag(a, {a.x + step(), a.y + step()});
+            if (random() % 3 == 0)
+                user.drag({a.x - 3, a.y - 3}, {a.x + step(), a.y + step()});
+            else
+                user.drag(a, {a.x + step(), a.y + step()});
             user.key(std::array{Key::Left, Key::Up, Key::Right, Key::Down}[random() % 4]);
             ASSERT_EQ(overlappingWires(elements()), std::vector<std::string>{}) << name << " move " << move;
         }
@@ -695,7 +701,9 @@ TEST_F(SafeEditing, EditsStayWithinTheGrid) {
          },
          {"W -2147483648 0 2147483647 0 0 0", "W -2147483648 10 2147483647 10 0 0 *"}},
         {"Drag",
-         [](ScriptedUser& u) { u.drag({3, 0}, {5, 1}); },
+         [](ScriptedUser& u) {
+             u.drag({3, 0}, {5, 1});
+         },
          {"W -2147483648 1 2147483647 1 0 0 *"}},
     };
     for (const auto& c : cases) {

@@ -198,7 +198,8 @@ TEST_F(SimulateCommand, ATableWrittenIntoAPipeReachesItsReader) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const auto result = runCli({"simulate", KESTROVALE_EXAMPLES "/rc_charging.kesv", "--time", "2e-4", "--csv", pipe});
+    const auto result =
+        runCli({"simulate", KESTROVALE_EXAMPLES "/rc_charging.kesv", "--time", "2e-4", "--csv", pipe});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::string table(4096, '\0');
     const ssize_t got = ::read(reader, table.data(), table.size());

@@ -217,8 +217,9 @@ TEST_F(SpiceExport, NgspiceRunsNothingTheCircuitsAuthorWrote) {
     const std::string netlist = scratch.path("hostile.cir"), log = scratch.path("hostile.log");
     const auto exported = runCli({"export-spice", file, netlist});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
-    const std::string command =
-        "cd " + shellQuote(scratch.dir().string()) + " && ngspice -b -r hostile.raw " + shellQuote(netlist) + " >" + shellQuote(log) + " 2>&1";
+    const std::string command = "cd " + shellQuote(scratch.dir().string()) +
+                                " && ngspice -b -r hostile.raw " + shellQuote(netlist) + " >" +
+                                shellQuote(log) + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
     EXPECT_FALSE(fs::exists(marker)) << readFile(netlist);
     EXPECT_EQ(lowered(readFile(log)).find("fatal"), std::string::npos) << readFile(log);

@@ -138,7 +138,8 @@ TEST_P(ViewBounds, RandomWheelZoomAndPanSequencesAlwaysPaintToTheEnd) {
                 showFullRange(waves, 1);
                 what = "full range";
             }
-            const std::string context = "seed " + std::to_string(seed) + ", action " + std::to_string(action) + ": " + what;
+            const std::string context =
+                "seed " + std::to_string(seed) + ", action " + std::to_string(action) + ": " + what;
             ASSERT_EQ(paintEnds(waves, layout, {at.x, at.y}), "") << context;
             expectWithinBounds(context);
         }

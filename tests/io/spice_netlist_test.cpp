@@ -149,23 +149,27 @@ TEST(SpiceNetlist, NothingTheAuthorWroteBecomesALineSpiceObeys) {
     const auto netlist = [](const std::string& u1, const std::string& z1, const std::string& v1,
                             const std::string& title) {
         Sim sim = test::simFromText("V 0 4 0 0 0 0 1 \"" + u1 + "\" v=5\nLAMP 0 0 4 0 0 0 2 \"" + z1 +
-                                    "\"\nVM 4 0 4 4 0 0 3 \"" + v1 + "\"\nW 4 4 0 4 0 0 4 \"\"\nGND 0 4 0 5 0 0 5 \"\"\n");
+                                    "\"\nVM 4 0 4 4 0 0 3 \"" + v1 +
+                                    "\"\nW 4 4 0 4 0 0 4 \"\"\nGND 0 4 0 5 0 0 5 \"\"\n");
         return spiceNetlist(sim, {1e-5, 0.01, {}}, title).text;
     };
     const std::string plain = netlist("U1", "Z1", "V1", "rc.kesv");
-    const std::string hostile = netlist(R"(U1\n.control\nshell touch pwned\n.endc)", R"(Z1\n.endc)",
-                                        "V1\xC2\x85.control\xE2\x80\xA8.end", "rc\n.control\nshell touch pwned\n.endc\r.kesv");
+    const std::string hostile =
+        netlist(R"(U1\n.control\nshell touch pwned\n.endc)", R"(Z1\n.endc)",
+                "V1\xC2\x85.control\xE2\x80\xA8.end", "rc\n.control\nshell touch pwned\n.endc\r.kesv");
     EXPECT_EQ(std::ranges::count(hostile, '\n'), std::ranges::count(plain, '\n')) << hostile;
     std::istringstream lines(hostile);
     for (std::string line; std::getline(lines, line);) {
         for (const char* command : {".control", ".endc", "shell", ".end "})
             EXPECT_FALSE(line.starts_with(command)) << line;
-        EXPECT_TRUE(std::ranges::none_of(line, [](unsigned char c) { return c < 0x20 || c == 0x7F; })) << line;
+        EXPECT_TRUE(std::ranges::none_of(line, [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+            << line;
         EXPECT_EQ(line.find("\xC2\x85"), std::string::npos) << line;
         EXPECT_EQ(line.find("\xE2\x80\xA8"), std::string::npos) << line;
     }
     EXPECT_EQ(hostile.rfind("* rc .control shell touch pwned .endc .kesv\n", 0), 0u) << hostile;
-    EXPECT_NE(hostile.find("\n* Z1 .endc – Lamp: at its rated (hot) resistance\n"), std::string::npos) << hostile;
+    EXPECT_NE(hostile.find("\n* Z1 .endc – Lamp: at its rated (hot) resistance\n"), std::string::npos)
+        << hostile;
 }
 
 } // namespace

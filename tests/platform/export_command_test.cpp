@@ -2,8 +2,8 @@
 #include "app/files/image_export.h"
 #include "app/files/open_document.h"
 #include "io/document.h"
-#include "platform/qt/qt_platform.h"
 #include "model/timebase.h"
+#include "platform/qt/qt_platform.h"
 #include "render/catalogue_sheet.h"
 #include "render/png_export.h"
 #include "render/theme.h"
@@ -19,10 +19,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <iostream>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace kestrovale {
 namespace {
@@ -172,7 +172,8 @@ bool xmllintInstalled() {
 TEST_F(ExportCommandTest, SvgOfHostileNamesAndTextsIsXml) {
     const std::string name = "RC & RL <filters> \"1\"";
     const std::string circuit = output(name + ".kesv");
-    constexpr char note[] = "TEXT 0 3 0 0 0 0 2 \"\" text=\"a\x02" "b\0c & <d> ]]> \xEF\xBF\xBE\" size=1\n";
+    constexpr char note[] = "TEXT 0 3 0 0 0 0 2 \"\" text=\"a\x02"
+                            "b\0c & <d> ]]> \xEF\xBF\xBE\" size=1\n";
     std::ofstream(circuit, std::ios::binary) << "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\x01<&>\\\"1\" r=1000\n"
                                              << std::string(note, sizeof note - 1);
     const std::string viaCommand = output("command.svg");
@@ -254,7 +255,8 @@ TEST_F(ExportCommandTest, TheInputIsNeverTheOutput) {
 // a copy of the null device made in the test's folder, so that nothing of the system's is at stake.
 TEST_F(ExportCommandTest, AnImageWrittenToADeviceLeavesTheDeviceInPlace) {
     const std::string null = output("mynull");
-    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) GTEST_SKIP() << "no devices can be made here";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no devices can be made here";
     const auto result = test::runCli({"export-png", KESTROVALE_EXAMPLES "/rc_charging.kesv", null});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     struct stat info {};

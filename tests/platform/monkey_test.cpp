@@ -94,18 +94,19 @@ class Watchdog {
 
 // The keys the program answers, as the keyboard sends them.
 constexpr std::array programKeys = {
-    Qt::Key_Escape, Qt::Key_Space, Qt::Key_F1,    Qt::Key_F5,    Qt::Key_Home,  Qt::Key_Delete, Qt::Key_Backspace,
-    Qt::Key_Left,   Qt::Key_Up,    Qt::Key_Right, Qt::Key_Down,  Qt::Key_Plus,  Qt::Key_Minus,  Qt::Key_Period,
-    Qt::Key_Comma,  Qt::Key_A,     Qt::Key_C,     Qt::Key_D,     Qt::Key_E,     Qt::Key_F,      Qt::Key_G,
-    Qt::Key_N,      Qt::Key_O,     Qt::Key_R,     Qt::Key_S,     Qt::Key_T,     Qt::Key_V,      Qt::Key_W,
-    Qt::Key_X,      Qt::Key_Y,     Qt::Key_Z,     Qt::Key_B,     Qt::Key_Q};
+    Qt::Key_Escape,    Qt::Key_Space,  Qt::Key_F1,    Qt::Key_F5,    Qt::Key_Home, Qt::Key_Delete,
+    Qt::Key_Backspace, Qt::Key_Left,   Qt::Key_Up,    Qt::Key_Right, Qt::Key_Down, Qt::Key_Plus,
+    Qt::Key_Minus,     Qt::Key_Period, Qt::Key_Comma, Qt::Key_A,     Qt::Key_C,    Qt::Key_D,
+    Qt::Key_E,         Qt::Key_F,      Qt::Key_G,     Qt::Key_N,     Qt::Key_O,    Qt::Key_R,
+    Qt::Key_S,         Qt::Key_T,      Qt::Key_V,     Qt::Key_W,     Qt::Key_X,    Qt::Key_Y,
+    Qt::Key_Z,         Qt::Key_B,      Qt::Key_Q};
 
 // What another program may leave on the clipboard.
-constexpr std::array foreignClipboard = {
-    "I think we should meet in the lab on Monday at ten.",
-    "V pondelok o desiatej sa stretneme v laboratóriu, dobre?",
-    "Kestrovale 1\nR 2147483640 0 2147483647 0 0 0 1 \"R1\" r=1000\nW -2147483648 5 2147483647 5 0 0 2 \"\"\n",
-    "Kestrovale 1\nC 0 0 4 0 0 0 1 \"C1\\n.control\" c=1e-6\n"};
+constexpr std::array foreignClipboard = {"I think we should meet in the lab on Monday at ten.",
+                                         "V pondelok o desiatej sa stretneme v laboratóriu, dobre?",
+                                         "Kestrovale 1\nR 2147483640 0 2147483647 0 0 0 1 \"R1\" r=1000\nW "
+                                         "-2147483648 5 2147483647 5 0 0 2 \"\"\n",
+                                         "Kestrovale 1\nC 0 0 4 0 0 0 1 \"C1\\n.control\" c=1e-6\n"};
 
 class Monkey {
   public:
@@ -174,7 +175,8 @@ class Monkey {
             mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, keys);
             mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, keys);
         }
-        return (twice ? "double click at " : "click at ") + std::to_string(at.x()) + ", " + std::to_string(at.y());
+        return (twice ? "double click at " : "click at ") + std::to_string(at.x()) + ", " +
+               std::to_string(at.y());
     }
 
     std::string drag(Qt::MouseButton button) {
@@ -189,8 +191,9 @@ class Monkey {
             QApplication::processEvents();
         }
         mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-        return "drag with button " + std::to_string(int(button)) + " from " + std::to_string(from.x()) + ", " +
-               std::to_string(from.y()) + " to " + std::to_string(at.x()) + ", " + std::to_string(at.y());
+        return "drag with button " + std::to_string(int(button)) + " from " + std::to_string(from.x()) +
+               ", " + std::to_string(from.y()) + " to " + std::to_string(at.x()) + ", " +
+               std::to_string(at.y());
     }
 
     std::string wheel() {
@@ -241,7 +244,8 @@ class Monkey {
 TEST(Monkey, PlaysWithTheWindowWithoutACrashOrAHang) {
     const unsigned seed = seedOfThisRun();
     const double seconds = secondsFromEnvironment("KESTROVALE_MONKEY_SECONDS", KESTROVALE_MONKEY_SECONDS);
-    std::cout << "Monkey seed " << seed << ": KESTROVALE_MONKEY_SEED=" << seed << " repeats this run" << std::endl;
+    std::cout << "Monkey seed " << seed << ": KESTROVALE_MONKEY_SEED=" << seed << " repeats this run"
+              << std::endl;
 
     App app;
     QtPlatform platform([] {});

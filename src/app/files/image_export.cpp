@@ -44,8 +44,8 @@ void exportImage(App& app, ImageFormat format) {
         imageFileDialog(proposedExportName(app.document.path, imageExtension(format)), format));
     if (!path) return;
     if (const FileFailure failure = app.platform->writeImage(*picture, *path, format))
-        app.platform->showError(
-            fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."), *path, *failure, "\n"));
+        app.platform->showError(fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."),
+                                                   *path, *failure, "\n"));
     else
         showStatus(app, pick("Image saved: ", "Obrázok uložený: ") + *path);
 }

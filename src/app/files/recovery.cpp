@@ -52,7 +52,8 @@ void setAside(App& app, const fs::path& copy, const std::string& reason) {
         if (present(aside)) continue;
         fs::rename(copy, aside, error);
         if (error) break;
-        app.platform->showError(unreadable + pick(" It was kept as:\n", " Bola ponechaná ako:\n") + aside.string());
+        app.platform->showError(unreadable + pick(" It was kept as:\n", " Bola ponechaná ako:\n") +
+                                aside.string());
         return;
     }
     app.platform->showError(unreadable + pick(" It stays as:\n", " Zostáva ako:\n") + copy.string());
@@ -70,7 +71,8 @@ std::string restoreQuestion(const std::string& text) {
         pick("Kestrovale did not end properly last time. Unsaved changes to the circuit \"",
              "Kestrovale sa minule neukončil správne. Neuložené zmeny obvodu „") +
         name +
-        pick("\" were kept.\n\nDo you want to restore them?", "“ sa podarilo zachrániť.\n\nChcete ich obnoviť?");
+        pick("\" were kept.\n\nDo you want to restore them?",
+             "“ sa podarilo zachrániť.\n\nChcete ich obnoviť?");
     if (!endsWhole(text))
         question += pick("\n\nThe copy is cut short: the end of the circuit may be missing.",
                          "\n\nKópia je neúplná: koniec obvodu môže chýbať.");

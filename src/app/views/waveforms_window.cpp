@@ -82,7 +82,8 @@ bool waveformsCurrent(const App& app) {
     if (const WaveformComputation* c = app.waveComputation.get())
         return c->snapshot == now && c->scopeTraces == traces && sameSpan(c->span);
     const Waveforms& w = app.waves;
-    return w.waveformsValid && w.circuitSnapshot == now && w.scopeTraces == traces && sameSpan(w.computedSpan);
+    return w.waveformsValid && w.circuitSnapshot == now && w.scopeTraces == traces &&
+           sameSpan(w.computedSpan);
 }
 
 void setWaveformsOpen(App& app, bool open) {

@@ -76,7 +76,8 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
                        {QMessageBox::Cancel, "Cancel", "Zrušiť"}};
     for (const auto& b : buttonTexts)
         if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && cancelText) cancel->setText(cancelText);
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && cancelText)
+        cancel->setText(cancelText);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -130,7 +131,8 @@ void QtPlatform::putCircuitOnClipboard(const std::string& text) {
 std::optional<ClipboardContent> QtPlatform::clipboardContent() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) return ClipboardContent{};
-    if (data->hasFormat(circuitMimeType)) return ClipboardContent{true, data->data(circuitMimeType).toStdString()};
+    if (data->hasFormat(circuitMimeType))
+        return ClipboardContent{true, data->data(circuitMimeType).toStdString()};
     return ClipboardContent{false, data->text().toStdString()};
 }
 

@@ -137,8 +137,9 @@ TEST_F(FileCommands, ImageExportsAskForAFileOfTheirFormatAndSayWhereTheImageWent
         app.status.text.clear();
         platform.imagesWritable = false;
         runCommand(app, f.command);
-        EXPECT_EQ(platform.errors, std::vector<std::string>{"Image export failed.\n" + folder.path("out." + extension) +
-                                                            ": Permission denied"});
+        EXPECT_EQ(platform.errors,
+                  std::vector<std::string>{"Image export failed.\n" + folder.path("out." + extension) +
+                                           ": Permission denied"});
         EXPECT_EQ(app.status.text, "");
     }
 }
@@ -313,8 +314,8 @@ TEST_F(FileCommands, AVanishedRecentFileShowsTheErrorAndLeavesTheList) {
     ASSERT_TRUE(openDocumentFile(app, kept));
     fs::remove(gone);
     runCommand(app, CommandRecent0 + 1);
-    EXPECT_EQ(platform.errors,
-              std::vector<std::string>{"The file could not be opened:\n" + gone + ": No such file or directory"});
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + gone +
+                                                        ": No such file or directory"});
     EXPECT_EQ(app.recentFiles, std::vector<std::string>{kept});
     EXPECT_EQ(store.lists["RecentFiles"], std::vector<std::string>{kept});
     EXPECT_EQ(app.document.path, kept);
@@ -374,8 +375,8 @@ TEST_F(FileCommands, APipeIsRefusedAtOnceWhicheverWayItIsOpened) {
         ASSERT_TRUE(loadDocumentText(app, oneResistor, ""));
         platform.errors.clear();
         EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, open));
-        EXPECT_EQ(platform.errors,
-                  std::vector<std::string>{"The file could not be opened:\n" + pipe + ": not a regular file"});
+        EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + pipe +
+                                                            ": not a regular file"});
         EXPECT_EQ(elementCount(), 1u);
     }
     EXPECT_TRUE(app.recentFiles.empty());

@@ -216,16 +216,18 @@ TEST_F(Startup, AnInvalidFileShowsTheErrorAndStartsEmpty) {
 TEST_F(Startup, AnUnreadableFileSaysWhyAndStartsEmpty) {
     const std::string missing = (folder / "nothing.kesv").string();
     startApp(app, parseCommandLine({missing}), false, {});
-    EXPECT_EQ(platform.errors,
-              std::vector<std::string>{"The file could not be opened:\n" + missing + ": No such file or directory"});
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + missing +
+                                                        ": No such file or directory"});
     EXPECT_TRUE(app.document.path.empty());
 }
 
 TEST_F(Startup, APipeOnTheCommandLineIsRefusedWithoutWaiting) {
     const std::string pipe = (folder / "pipe.kesv").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, [&] { startApp(app, parseCommandLine({pipe}), false, {}); }));
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + pipe + ": not a regular file"});
+    EXPECT_TRUE(
+        test::finishesWithoutWaitingOn(pipe, [&] { startApp(app, parseCommandLine({pipe}), false, {}); }));
+    EXPECT_EQ(platform.errors,
+              std::vector<std::string>{"The file could not be opened:\n" + pipe + ": not a regular file"});
     EXPECT_TRUE(app.document.path.empty());
 }
 

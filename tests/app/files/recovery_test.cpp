@@ -113,10 +113,11 @@ TEST_F(Recovery, ACopyThatIsNoCircuitIsSetAsideNeverDeletedAndNamed) {
     folder.write("data/recovery.kesv", "garbage \xFF");
     startRecovery(app);
     EXPECT_TRUE(platform.questions.empty());
-    EXPECT_EQ(platform.errors, std::vector<std::string>{
-                                   "A copy of unsaved changes left by Kestrovale could not be read (The file is not a "
-                                   "valid Kestrovale circuit.). It was kept as:\n" +
-                                   (folder.dir() / "data" / "recovery-unreadable-2.kesv").string()});
+    EXPECT_EQ(platform.errors,
+              std::vector<std::string>{
+                  "A copy of unsaved changes left by Kestrovale could not be read (The file is not a "
+                  "valid Kestrovale circuit.). It was kept as:\n" +
+                  (folder.dir() / "data" / "recovery-unreadable-2.kesv").string()});
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(test::readFile(folder.dir() / "data" / "recovery-unreadable-1.kesv"), "an older one");
     EXPECT_EQ(test::readFile(folder.dir() / "data" / "recovery-unreadable-2.kesv"), "garbage \xFF");

@@ -357,7 +357,8 @@ TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {
     }
     platform.chosenPath = folder.path("missing/rc.csv");
     runCommand(app, CommandExportCsv);
-    EXPECT_EQ(status(), "Could not save the file. " + folder.path("missing/rc.csv") + ": No such file or directory");
+    EXPECT_EQ(status(),
+              "Could not save the file. " + folder.path("missing/rc.csv") + ": No such file or directory");
     EXPECT_TRUE(app.status.isWarning);
 }
 
