@@ -63,6 +63,7 @@ PasteResult paste(Workspace& ws, ElementList elements, const PastePlacement& pla
         e->selected = true;
         pasted.push_back(circuit.add(std::move(e)).id);
     }
+    std::ranges::sort(pasted);
     ws.editor.afloat = std::move(pasted);
     ws.sim.needsRebuild = true;
     return {int(ws.editor.afloat.size()), !(d == wanted)};

@@ -67,9 +67,9 @@ struct EditorState {
     int handleIndex = 0;
     FloatPoint boxStart;
     FloatPoint boxEnd;
-    // The ids of a pasted group until it is first put down: while it is the selection it floats
-    // over the circuit, so moving it drags no wire along, and it joins the circuit where it is
-    // dropped.
+    // The ids of a pasted group, sorted, until it is first put down: while it is the selection it
+    // floats over the circuit, so moving it drags no wire along, and it joins the circuit where
+    // it is dropped.
     std::vector<int> afloat;
 
     History history;

@@ -205,7 +205,7 @@ bool selectionAfloat(const Workspace& ws) {
     std::size_t count = 0;
     for (const ElementPtr& e : ws.sim.circuit.elements) {
         if (!e->selected) continue;
-        if (std::ranges::find(afloat, e->id) == afloat.end()) return false;
+        if (!std::ranges::binary_search(afloat, e->id)) return false;
         ++count;
     }
     return count == afloat.size();
