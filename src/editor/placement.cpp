@@ -128,8 +128,7 @@ class PinIndex {
     void sort() {
         for (auto* entries : {&byColumn, &byRow}) {
             std::ranges::sort(*entries);
-            const auto repeated = std::ranges::unique(*entries);
-            entries->erase(repeated.begin(), repeated.end());
+            entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
         }
     }
 
@@ -146,8 +145,7 @@ class PinIndex {
             for (const IntPoint p : pins)
                 if (liesInside(a, b, p)) found.push_back(p);
         std::ranges::sort(found, {}, [&](IntPoint p) { return distanceAlong(a, b, p); });
-        const auto repeated = std::ranges::unique(found);
-        found.erase(repeated.begin(), repeated.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
     }
 
