@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -108,9 +109,14 @@ constexpr std::array foreignClipboard = {"I think we should meet in the lab on M
                                          "-2147483648 5 2147483647 5 0 0 2 \"\"\n",
                                          "Kestrovale 1\nC 0 0 4 0 0 0 1 \"C1\\n.control\" c=1e-6\n"};
 
+// Draws each event whole, says what it is, then does it: a hang is reported with the event that
+// caused it.
 class Monkey {
   public:
-    Monkey(unsigned seed, MainWindow& window, App& app) : random(seed), window(window), app(app) {}
+    using Announce = std::function<void(const std::string&)>;
+
+    Monkey(unsigned seed, MainWindow& window, App& app, Announce announce)
+        : random(seed), window(window), app(app), announce(std::move(announce)) {}
 
     void loadAnExample() {
         std::vector<fs::path> examples;
@@ -118,38 +124,46 @@ class Monkey {
             if (entry.path().extension() == ".kesv") examples.push_back(entry.path());
         std::ranges::sort(examples);
         const fs::path& chosen = examples[random() % examples.size()];
+        announce("loading " + chosen.filename().string());
         // Without a path, so that Save asks for a name, which no one gives.
         loadDocumentText(app, test::readFile(chosen), "");
-        last = "loaded " + chosen.filename().string();
     }
 
-    // One event; a description of it for the watchdog and for a failure.
-    std::string next() {
+    void next() {
         const int kind = int(random() % 100);
-        if (app.sim.circuit.elements.size() > largestCircuit || kind == 0) {
+        if (app.sim.circuit.elements.size() > largestCircuit || kind == 0)
             loadAnExample();
-            return last;
-        }
-        if (kind < 25) return click();
-        if (kind < 45) return drag(Qt::LeftButton);
-        if (kind < 50) return drag(random() % 2 ? Qt::RightButton : Qt::MiddleButton);
-        if (kind < 62) return wheel();
-        if (kind < 92) return key();
-        if (kind < 96) return hover();
-        if (kind < 98) return resize();
-        return foreignText();
+        else if (kind < 25)
+            click();
+        else if (kind < 45)
+            drag(Qt::LeftButton);
+        else if (kind < 50)
+            drag(random() % 2 ? Qt::RightButton : Qt::MiddleButton);
+        else if (kind < 62)
+            wheel();
+        else if (kind < 92)
+            key();
+        else if (kind < 96)
+            hover();
+        else if (kind < 98)
+            resize();
+        else
+            foreignText();
     }
 
   private:
     std::mt19937 random;
     MainWindow& window;
     App& app;
-    std::string last;
+    Announce announce;
 
     QPointF anywhere() {
         // A little beyond the window too: Qt delivers such points to a window holding the mouse.
         return {double(int(random() % unsigned(window.width() + 40)) - 20),
                 double(int(random() % unsigned(window.height() + 40)) - 20)};
+    }
+    static std::string point(QPointF p) {
+        return std::to_string(int(p.x())) + ", " + std::to_string(int(p.y()));
     }
     Qt::KeyboardModifiers modifiers() {
         Qt::KeyboardModifiers held;
@@ -164,43 +178,44 @@ class Monkey {
         send(event);
     }
 
-    std::string click() {
+    void click() {
         const QPointF at = anywhere();
         const Qt::KeyboardModifiers keys = modifiers();
+        const bool twice = random() % 6 == 0;
+        announce((twice ? "double click at " : "click at ") + point(at));
         mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, keys);
         mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, keys);
-        const bool twice = random() % 6 == 0;
-        if (twice) {
-            mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, keys);
-            mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, keys);
-        }
-        return (twice ? "double click at " : "click at ") + std::to_string(at.x()) + ", " +
-               std::to_string(at.y());
+        if (!twice) return;
+        mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, keys);
+        mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, keys);
     }
 
-    std::string drag(Qt::MouseButton button) {
-        QPointF at = anywhere();
-        const QPointF from = at;
-        mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, at, button, button, modifiers());
-        const int steps = 1 + int(random() % 6);
-        for (int i = 0; i < steps; ++i) {
-            at += QPointF(double(int(random() % 241) - 120), double(int(random() % 241) - 120));
-            mouse(QEvent::MouseMove, at, Qt::NoButton, button);
+    void drag(Qt::MouseButton button) {
+        std::vector<QPointF> path{anywhere()};
+        for (int steps = 1 + int(random() % 6); steps > 0; --steps)
+            path.push_back(path.back() +
+                           QPointF(double(int(random() % 241) - 120), double(int(random() % 241) - 120)));
+        const Qt::KeyboardModifiers keys = modifiers();
+        announce("drag with button " + std::to_string(int(button)) + " from " + point(path.front()) + " to " +
+                 point(path.back()));
+        mouse(QEvent::MouseMove, path.front(), Qt::NoButton, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, path.front(), button, button, keys);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            mouse(QEvent::MouseMove, path[i], Qt::NoButton, button);
             QApplication::processEvents();
         }
-        mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-        return "drag with button " + std::to_string(int(button)) + " from " + std::to_string(from.x()) +
-               ", " + std::to_string(from.y()) + " to " + std::to_string(at.x()) + ", " +
-               std::to_string(at.y());
+        mouse(QEvent::MouseButtonRelease, path.back(), button, Qt::NoButton);
     }
 
-    std::string wheel() {
+    void wheel() {
         const QPointF at = anywhere();
         const Qt::KeyboardModifiers keys = random() % 2 ? Qt::ControlModifier : Qt::NoModifier;
-        const int notches = 1 + int(random() % (random() % 4 == 0 ? 400 : 8));
+        // Now and then a long spin, far past where anything changes on screen.
+        const int notches = 1 + int(random() % (random() % 3 == 0 ? 600 : 8));
         const int delta = random() % 2 ? 120 : -120;
+        announce(std::to_string(notches) + " wheel notches " + (delta > 0 ? "up" : "down") +
+                 (keys ? " with Ctrl" : "") + " at " + point(at));
         mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         for (int n = 0; n < notches; ++n) {
             QWheelEvent event(at, window.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, keys,
@@ -208,36 +223,34 @@ class Monkey {
             send(event);
             if (n % 16 == 15) QApplication::processEvents(); // frames and paints in between
         }
-        return std::to_string(notches) + " wheel notches " + (delta > 0 ? "up" : "down") +
-               (keys ? " with Ctrl" : "") + " at " + std::to_string(at.x()) + ", " + std::to_string(at.y());
     }
 
-    std::string key() {
+    void key() {
         const Qt::Key code = programKeys[random() % programKeys.size()];
         const Qt::KeyboardModifiers keys = modifiers();
+        announce("key " + QKeySequence(int(code) | int(keys)).toString().toStdString());
         QKeyEvent press(QEvent::KeyPress, code, keys);
         send(press);
         QKeyEvent release(QEvent::KeyRelease, code, keys);
         send(release);
-        return "key " + QKeySequence(int(code) | int(keys)).toString().toStdString();
     }
 
-    std::string hover() {
+    void hover() {
         const QPointF at = anywhere();
+        announce("hover at " + point(at));
         mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        return "hover at " + std::to_string(at.x()) + ", " + std::to_string(at.y());
     }
 
-    std::string resize() {
+    void resize() {
         const QSize size(1000 + int(random() % 441), 640 + int(random() % 261));
+        announce("resize to " + std::to_string(size.width()) + " × " + std::to_string(size.height()));
         window.resize(size);
-        return "resize to " + std::to_string(size.width()) + " × " + std::to_string(size.height());
     }
 
-    std::string foreignText() {
+    void foreignText() {
         const char* text = foreignClipboard[random() % foreignClipboard.size()];
+        announce("text from another program on the clipboard");
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
-        return "text from another program on the clipboard";
     }
 };
 
@@ -255,18 +268,19 @@ TEST(Monkey, PlaysWithTheWindowWithoutACrashOrAHang) {
     platform.dialogParent = &window;
     window.placeOnScreen();
     window.show();
-    Monkey monkey(seed, window, app);
-    monkey.loadAnExample();
-
     Watchdog watchdog(seed);
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     long long events = 0;
     std::string last;
+    Monkey monkey(seed, window, app, [&](const std::string& what) {
+        last = what;
+        watchdog.starting(events, what);
+    });
+    monkey.loadAnExample();
+
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < end) {
-        watchdog.starting(events, "choosing");
-        last = monkey.next();
-        watchdog.starting(events, last + " and what followed");
+        monkey.next();
         QApplication::processEvents();
         if (events % 20 == 0) window.repaint();
         ++events;
