@@ -18,7 +18,8 @@ struct Bench {
     EditorState editor;
     View view;
     bool modified = false;
-    Workspace ws{sim, editor, view, 1, modified};
+    std::uint64_t edits = 0;
+    Workspace ws{sim, editor, view, 1, modified, edits};
 
     explicit Bench(int count) {
         add(KindGround, {0, 0}, {0, 1});

@@ -2,8 +2,8 @@
 KESTROVALE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev clang libclang-rt-dev locales libsuitesparse-dev)
 # Only the tests use these: ngspice runs the exported netlists, desktop-file-validate checks the
-# menu entry.
-KESTROVALE_TEST_PACKAGES=(ngspice desktop-file-utils)
+# menu entry, xmllint reads the SVG exports.
+KESTROVALE_TEST_PACKAGES=(ngspice desktop-file-utils libxml2-utils)
 
 # install_missing_packages [PACKAGE...]: the build's packages and the ones named.
 install_missing_packages() {

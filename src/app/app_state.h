@@ -84,7 +84,7 @@ struct App {
     RecoveryState recovery;
 
     PaintLayout paintLayout;        // the canvas's labels, laid out again only when the circuit changes
-    std::uint64_t circuitEdits = 0; // counts loads and edits (markModified)
+    std::uint64_t circuitEdits = 0; // counts loads and edits
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved
@@ -141,7 +141,7 @@ inline void requestRedraw(App& app) { app.redrawRequested = true; }
 
 // What the editor's operations reach inside the App.
 inline Workspace workspace(App& app) {
-    return {app.sim, app.editor, app.view, app.uiScale, app.document.modified};
+    return {app.sim, app.editor, app.view, app.uiScale, app.document.modified, app.circuitEdits};
 }
 
 } // namespace kestrovale

@@ -21,6 +21,7 @@
 #include "editor/gestures.h"
 #include "editor/history.h"
 #include "editor/placement.h"
+#include "io/circuit_text.h"
 #include "model/translation.h"
 #include "platform/platform.h"
 
@@ -32,11 +33,11 @@ namespace kestrovale {
 
 namespace {
 
-// An edit from the keyboard or a menu while the mouse moves the selection or drags a handle
-// first stops that drag where it is, so that no gesture keeps hold of elements the edit may
-// remove or move away.
+// An edit from the keyboard or a menu during a gesture of the mouse first ends that gesture,
+// whichever it was, as Esc does: no gesture keeps hold of elements the edit may remove or move
+// away, and a wire drawn from a terminal puts its tool down.
 Workspace editing(App& app) {
-    if (holdsElements(app.editor)) stopDrag(app.editor);
+    cancelGesture(app.editor);
     return workspace(app);
 }
 
@@ -55,18 +56,21 @@ void copy(App& app, Workspace& ws) {
     showCopied(app, count);
 }
 
-// A circuit on the system clipboard wins, so that one copied in another window or sent in a
-// message pastes too; otherwise the program's own clipboard. Text that is no circuit pastes
-// nothing.
+// What Paste brings in follows the system clipboard, as in every desktop program: a circuit
+// copied here, in another window or sent in a message (the program's own type, or text that
+// begins as a circuit file does), and nothing for any other text, whose lines could read as
+// elements. The program's own copy serves only where there is no system clipboard.
 ElementList clipboardElements(App& app) {
-    ElementList fromSystem = readClipboardElements(app.platform->clipboardText());
-    return fromSystem.empty() ? readClipboardElements(app.editor.clipboardText) : std::move(fromSystem);
+    const std::optional<ClipboardContent> system = app.platform->clipboardContent();
+    if (!system) return readClipboardElements(app.editor.clipboardText);
+    if (!system->circuitType && !beginsAsCircuit(system->text)) return {};
+    return readClipboardElements(system->text);
 }
 
-void pasteAtCursor(App& app, Workspace& ws) {
-    PastePlacement placement;
-    if (app.mouse.inCanvas) placement.topLeftAt = app.editor.lastSnappedPoint;
-    paste(ws, clipboardElements(app), placement);
+void duplicate(App& app, Workspace& ws) {
+    const PasteResult duplicated = duplicateSelection(ws);
+    if (duplicated.count > 0) showCopied(app, duplicated.count);
+    if (duplicated.heldAtGridEdge) showGridEdgeWarning(app);
 }
 
 void zoomAboutCanvasCentre(App& app, float factor) {
@@ -132,10 +136,10 @@ void runEditCommand(App& app, int id) {
         copy(app, ws);
         break;
     case CommandPaste:
-        pasteAtCursor(app, ws);
+        pasteAt(app, app.mouse.inCanvas ? std::optional(app.editor.lastSnappedPoint) : std::nullopt);
         break;
     case CommandDuplicate:
-        if (const int count = duplicateSelection(ws)) showCopied(app, count);
+        duplicate(app, ws);
         break;
     case CommandDelete:
         deleteSelection(ws);
@@ -144,13 +148,11 @@ void runEditCommand(App& app, int id) {
         selectAll(elements(app));
         break;
     case CommandRotateRight:
-        rotateSelection(ws, false);
+    case CommandRotateLeft:
+        if (!rotateSelection(ws, id == CommandRotateLeft)) showGridEdgeWarning(app);
         break;
     case CommandMirror:
         mirrorSelection(ws);
-        break;
-    case CommandRotateLeft:
-        rotateSelection(ws, true);
         break;
     default:
         break;
@@ -413,7 +415,7 @@ void resultsKey(App& app, std::span<const KeyBinding> plain, std::span<const Key
 
 void moveSelectionByKey(App& app, int dx, int dy) {
     Workspace ws = editing(app);
-    moveSelectionBy(ws, dx, dy);
+    if (!moveSelectionBy(ws, dx, dy)) showGridEdgeWarning(app);
 }
 
 void chooseTool(App& app, int kind) {
@@ -455,6 +457,24 @@ void plainKey(App& app, Key key, bool shift) {
 
 bool canPaste(App& app) {
     return !clipboardElements(app).empty();
+}
+
+void pasteAt(App& app, std::optional<IntPoint> topLeft) {
+    Workspace ws = editing(app);
+    PastePlacement placement;
+    placement.topLeftAt = topLeft;
+    const PasteResult pasted = paste(ws, clipboardElements(app), placement);
+    if (pasted.count == 0)
+        showStatus(app, pick("The clipboard holds no circuit.", "Schránka neobsahuje žiadny obvod."), true);
+    else if (pasted.heldAtGridEdge)
+        showGridEdgeWarning(app);
+}
+
+void showGridEdgeWarning(App& app) {
+    showStatus(
+        app,
+        pick("The selection cannot go past the edge of the grid.", "Výber sa nedá posunúť za okraj mriežky."),
+        true);
 }
 
 void toggleRun(App& app) {

@@ -2,6 +2,10 @@
 // Every action that is not a gesture on the canvas is a numbered command run by one dispatcher;
 // the menus, the toolbar and the keyboard all end up here.
 
+#include "model/geometry.h"
+
+#include <optional>
+
 namespace kestrovale {
 
 struct App;
@@ -141,7 +145,14 @@ void onKeyDown(App& app, Key key, KeyModifiers modifiers);
 // Starts or pauses the simulation; starting clears a previous error.
 void toggleRun(App& app);
 
-// Whether Paste would bring anything in: a circuit on the system clipboard or the program's own.
+// Whether Paste would bring anything in: a circuit on the system clipboard (or, where there is
+// none, in the program's own copy).
 bool canPaste(App& app);
+// Pastes with the group's top-left corner at a grid point, or two units from where it was copied;
+// says so in the status line when there is no circuit to paste.
+void pasteAt(App& app, std::optional<IntPoint> topLeft);
+
+// The warning that an edit stopped at the edge of the grid, or was refused there.
+void showGridEdgeWarning(App& app);
 
 } // namespace kestrovale

@@ -32,16 +32,10 @@ void startApp(App& app, const CommandLine& commandLine, bool userSpeaksSlovakOrC
     loadRecentFiles(app);
     followSystemTheme(app, systemTheme);
     layoutWindow(app);
-    std::string text;
-    // A file that cannot be read starts an empty circuit without a word.
-    const bool loaded = !commandLine.selfCheckFolder && commandLine.file &&
-                        !readDocumentFile(*commandLine.file, text) &&
-                        loadDocumentText(app, text, *commandLine.file);
-    if (loaded) {
-        adoptInstalledExample(app, *commandLine.file, text);
-        rememberRecentFile(app, *commandLine.file);
-    } else
-        loadDocumentText(app, emptyCircuitText, "");
+    // A file that cannot be read or loaded says why, and an empty circuit starts instead.
+    const bool loaded =
+        !commandLine.selfCheckFolder && commandLine.file && openDocumentFile(app, *commandLine.file);
+    if (!loaded) loadDocumentText(app, emptyCircuitText, "");
 }
 
 } // namespace kestrovale

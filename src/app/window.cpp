@@ -1,6 +1,7 @@
 #include "app/window.h"
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/dialogs/properties.h"
 #include "app/files/open_document.h"
 #include "app/frame.h"
@@ -165,7 +166,7 @@ void windowMove(App& app, int x, int y) {
     }
     const IntPoint snappedBefore = editor.lastSnappedPoint;
     Workspace ws = workspace(app);
-    editorMove(ws, float(x), float(y));
+    if (!editorMove(ws, float(x), float(y))) showGridEdgeWarning(app);
     if (editor.currentTool != SelectTool || editor.dragState != DragState::Idle ||
         !(editor.lastSnappedPoint == snappedBefore))
         requestRedraw(app);

@@ -7,7 +7,7 @@
 #include "sim/sim.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace kestrovale {
 
@@ -19,16 +19,6 @@ std::string selectionText(const Sim& sim) {
 
 int selectedCount(const ElementList& elements) {
     return int(std::ranges::count_if(elements, [](const ElementPtr& e) { return e->selected; }));
-}
-
-// The top-left corner of a group: both ends of two-point kinds, the origin of fixed shapes.
-IntPoint topLeft(const ElementList& elements) {
-    IntPoint corner{INT_MAX, INT_MAX};
-    for (const ElementPtr& e : elements) {
-        corner = {std::min(corner.x, e->x1), std::min(corner.y, e->y1)};
-        if (e->isTwoPoint()) corner = {std::min(corner.x, e->x2), std::min(corner.y, e->y2)};
-    }
-    return corner;
 }
 
 } // namespace
@@ -46,37 +36,42 @@ int copySelection(Workspace& ws) {
     return n;
 }
 
-bool paste(Workspace& ws, ElementList elements, const PastePlacement& placement) {
-    if (elements.empty()) return false;
-    markChange(ws);
-    IntPoint d = placement.offset;
+PasteResult paste(Workspace& ws, ElementList elements, const PastePlacement& placement) {
+    if (elements.empty()) return {};
+    GridExtent extent;
+    for (const ElementPtr& e : elements)
+        extent.include(*e);
+    // The group's top-left corner counts both ends of two-point kinds and the origin of shapes.
+    GridShift wanted{placement.offset.x, placement.offset.y};
     if (placement.topLeftAt) {
-        const IntPoint corner = topLeft(elements);
-        d = {placement.topLeftAt->x - corner.x, placement.topLeftAt->y - corner.y};
+        const IntPoint corner = extent.topLeft();
+        wanted = {std::int64_t(placement.topLeftAt->x) - corner.x,
+                  std::int64_t(placement.topLeftAt->y) - corner.y};
     }
+    const GridShift d = extent.fit(wanted);
+    markChange(ws);
     Circuit& circuit = ws.sim.circuit;
     clearSelection(circuit.elements);
     DesignatorCounter designators(circuit);
+    std::vector<int> pasted;
     for (ElementPtr& e : elements) {
-        e->x1 += d.x;
-        e->y1 += d.y;
-        e->x2 += d.x;
-        e->y2 += d.y;
+        translate(*e, d);
         if (!e->label.empty() && *componentInfo(e->kind).designatorPrefix)
             designators.assign(*e);
         else
             designators.count(*e);
         e->selected = true;
-        circuit.add(std::move(e));
+        pasted.push_back(circuit.add(std::move(e)).id);
     }
-    normalizeWires(ws.sim);
-    return true;
+    std::ranges::sort(pasted);
+    ws.editor.afloat = std::move(pasted);
+    ws.sim.needsRebuild = true;
+    return {int(ws.editor.afloat.size()), !(d == wanted)};
 }
 
-int duplicateSelection(Workspace& ws) {
-    const int n = selectedCount(ws.sim.circuit.elements);
-    if (n > 0) paste(ws, readClipboardElements(selectionText(ws.sim)), {});
-    return n;
+PasteResult duplicateSelection(Workspace& ws) {
+    if (selectedCount(ws.sim.circuit.elements) == 0) return {};
+    return paste(ws, readClipboardElements(selectionText(ws.sim)), {});
 }
 
 } // namespace kestrovale

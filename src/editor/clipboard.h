@@ -21,12 +21,17 @@ struct PastePlacement {
     std::optional<IntPoint> topLeftAt; // instead: where the group's top-left corner lands
 };
 
-// Adds the elements as new ones, selected, with fresh ids and designators. False, with no undo
-// entry, when there is nothing to paste.
-bool paste(Workspace& ws, ElementList elements, const PastePlacement& placement);
+struct PasteResult {
+    int count = 0;               // the elements pasted; none when there was nothing to paste
+    bool heldAtGridEdge = false; // the group stopped short of its place at the edge of the grid
+};
 
-// Copies of the selection two units right and down, leaving the clipboard as it was; returns
-// how many elements were duplicated.
-int duplicateSelection(Workspace& ws);
+// Adds the elements as new ones, selected, with fresh ids and designators, without an undo entry
+// when there is nothing to paste. The group floats over the circuit, joined to nothing and
+// changing nothing there, until it is first put down (EditorState::afloat).
+PasteResult paste(Workspace& ws, ElementList elements, const PastePlacement& placement);
+
+// Copies of the selection two units right and down, leaving the clipboard as it was.
+PasteResult duplicateSelection(Workspace& ws);
 
 } // namespace kestrovale

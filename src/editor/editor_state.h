@@ -10,6 +10,7 @@
 #include "model/geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -66,19 +67,30 @@ struct EditorState {
     int handleIndex = 0;
     FloatPoint boxStart;
     FloatPoint boxEnd;
+    // The ids of a pasted group, sorted, until it is first put down: while it is the selection it
+    // floats over the circuit, so moving it drags no wire along, and it joins the circuit where
+    // it is dropped.
+    std::vector<int> afloat;
 
     History history;
     std::string clipboardText; // the last copied selection as circuit text
 };
 
 // What an edit reaches: the simulator that owns the circuit (and rebuilds after a change), the
-// editor, the view for hit tests, and the document's modified flag.
+// editor, the view for hit tests, the document's modified flag and the count of its changes.
 struct Workspace {
     Sim& sim;
     EditorState& editor;
     const View& view;
     float uiScale;
     bool& modified;
+    std::uint64_t& edits; // grows with every change; what is laid out from the circuit follows it
 };
+
+// Every change of the circuit marks the document as modified and is counted.
+inline void noteChange(Workspace& ws) {
+    ws.modified = true;
+    ++ws.edits;
+}
 
 } // namespace kestrovale

@@ -12,14 +12,13 @@ Element* editorPress(Workspace& ws, const CanvasPress& press) {
     return nullptr;
 }
 
-void editorMove(Workspace& ws, float px, float py) {
+bool editorMove(Workspace& ws, float px, float py) {
     EditorState& editor = ws.editor;
     const FloatPoint u = pixelToGrid(ws.view, px, py);
     editor.lastSnappedPoint = snapToGrid(u);
-    if (editor.dragState == DragState::Drawing)
-        editor.drawEnd = editor.lastSnappedPoint;
-    else
-        selectionDrag(ws, u);
+    if (editor.dragState != DragState::Drawing) return selectionDrag(ws, u);
+    editor.drawEnd = editor.lastSnappedPoint;
+    return true;
 }
 
 void editorRelease(Workspace& ws) {
@@ -46,10 +45,7 @@ void forgetGesture(EditorState& editor) {
     if (editor.dragState == DragState::Drawing) abandonDrawing(editor);
     stopDrag(editor);
     editor.pressedElement = nullptr;
-}
-
-bool holdsElements(const EditorState& editor) {
-    return editor.dragState == DragState::MovingSelection || editor.dragState == DragState::DraggingHandle;
+    editor.afloat.clear();
 }
 
 } // namespace kestrovale

@@ -10,14 +10,14 @@ namespace kestrovale {
 // the element a double click asks to edit, or null.
 Element* editorPress(Workspace& ws, const CanvasPress& press);
 // The mouse at a client pixel: follows the grid point under it and carries a gesture along.
-void editorMove(Workspace& ws, float px, float py);
+// False when a moved selection stopped at the edge of the grid short of the mouse.
+bool editorMove(Workspace& ws, float px, float py);
 // The left button released.
 void editorRelease(Workspace& ws);
-// Esc: a gesture in progress stops where it is. False when none was in progress.
+// Esc, or an edit from the keyboard or a menu: a gesture in progress stops where it is, whichever
+// it was; a wire started from a terminal puts its tool down. False when none was in progress.
 bool cancelGesture(EditorState& editor);
 // When the circuit is replaced: any gesture ends and no element is remembered.
 void forgetGesture(EditorState& editor);
-// Whether a mouse gesture holds references to elements that an edit could invalidate.
-bool holdsElements(const EditorState& editor);
 
 } // namespace kestrovale

@@ -58,7 +58,8 @@ void markChange(Workspace& ws) {
     push(history, history.undoStack, circuitSnapshot(ws.sim));
     dropRedo(history);
     trim(history);
-    ws.modified = true;
+    if (!selectionAfloat(ws)) ws.editor.afloat.clear();
+    noteChange(ws);
 }
 
 bool undo(Workspace& ws) {
@@ -80,7 +81,7 @@ void restoreSnapshot(Workspace& ws, std::string_view text) {
     circuit.nextElementId = nextId;
     ws.sim.needsRebuild = true;
     forgetGesture(ws.editor);
-    ws.modified = true;
+    noteChange(ws);
 }
 
 void clearHistory(History& history) {

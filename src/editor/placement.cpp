@@ -5,10 +5,11 @@
 #include "sim/sim.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
-#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace kestrovale {
 
@@ -36,9 +37,10 @@ void finishWire(Workspace& ws) {
     } else {
         markChange(ws);
         const std::vector<IntPoint> path = wirePath(editor.drawStart, editor.drawEnd);
+        std::vector<Element*> legs;
         for (std::size_t i = 1; i < path.size(); ++i)
-            addElement(ws, elementBetween(KindWire, path[i - 1], path[i]), false);
-        normalizeWires(ws.sim);
+            legs.push_back(&addElement(ws, elementBetween(KindWire, path[i - 1], path[i]), false));
+        normalizeWires(ws.sim, legs);
     }
     if (editor.wireFromTerminal) {
         editor.currentTool = SelectTool;
@@ -53,90 +55,244 @@ void finishTwoPointComponent(Workspace& ws, int kind) {
         editor.drawEnd = {editor.drawStart.x + d.x, editor.drawStart.y + d.y};
     }
     markChange(ws);
-    addElement(ws, elementBetween(kind, editor.drawStart, editor.drawEnd), true);
-    normalizeWires(ws.sim);
+    Element* placed = &addElement(ws, elementBetween(kind, editor.drawStart, editor.drawEnd), true);
+    normalizeWires(ws.sim, {&placed, 1});
     editor.currentTool = SelectTool;
     editor.previewElement.reset();
 }
 
-// Whether e lies strictly between a and b on the segment from a to b. Coordinate differences
-// take 33 bits, so their products are compared as unsigned 64-bit magnitudes with the signs
-// apart; nothing can overflow anywhere on the grid.
-bool liesInside(IntPoint a, IntPoint b, IntPoint e) {
-    const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
-    const std::int64_t ex = std::int64_t(e.x) - a.x, ey = std::int64_t(e.y) - a.y;
-    const auto sign = [](std::int64_t v) { return (v > 0) - (v < 0); };
-    const auto magnitude = [](std::int64_t v) { return std::uint64_t(v < 0 ? -v : v); };
-    if (sign(dy) * sign(ex) != sign(dx) * sign(ey)) return false;
-    if (magnitude(dy) * magnitude(ex) != magnitude(dx) * magnitude(ey)) return false;
-    // On the line: strictly inside when strictly inside along a non-degenerate axis.
-    const std::int64_t d = dx != 0 ? dx : dy, t = dx != 0 ? ex : ey;
-    return sign(t) == sign(d) && magnitude(t) < magnitude(d);
+int sign(std::int64_t v) {
+    return (v > 0) - (v < 0);
 }
 
-// Every pin position of the circuit in collection order (element by element, pin by pin),
-// indexed by column and by row so that a straight wire finds its inner points without a scan.
+std::uint64_t magnitude(std::int64_t v) {
+    return std::uint64_t(v < 0 ? -v : v);
+}
+
+// Whether e lies on the line through a and b (a ≠ b). Coordinate differences take 33 bits, so
+// their products are compared as unsigned 64-bit magnitudes with the signs apart; nothing can
+// overflow anywhere on the grid.
+bool onLine(IntPoint a, IntPoint b, IntPoint e) {
+    const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
+    const std::int64_t ex = std::int64_t(e.x) - a.x, ey = std::int64_t(e.y) - a.y;
+    return sign(dy) * sign(ex) == sign(dx) * sign(ey) &&
+           magnitude(dy) * magnitude(ex) == magnitude(dx) * magnitude(ey);
+}
+
+// How far e lies from a in the direction of b, counted along an axis on which the segment a-b
+// is not a point: points of the line sort by it.
+std::int64_t distanceAlong(IntPoint a, IntPoint b, IntPoint e) {
+    return a.x != b.x ? (std::int64_t(e.x) - a.x) * sign(std::int64_t(b.x) - a.x)
+                      : (std::int64_t(e.y) - a.y) * sign(std::int64_t(b.y) - a.y);
+}
+
+// Whether e lies strictly between a and b on the segment from a to b.
+bool liesInside(IntPoint a, IntPoint b, IntPoint e) {
+    if (a == b || !onLine(a, b, e)) return false;
+    const std::int64_t t = distanceAlong(a, b, e);
+    return t > 0 && t < distanceAlong(a, b, b);
+}
+
+// Whether the segments a-b and c-d lie on one line and share a stretch longer than a point.
+bool overlapAlongALine(IntPoint a, IntPoint b, IntPoint c, IntPoint d) {
+    if (a == b || c == d || !onLine(a, b, c) || !onLine(a, b, d)) return false;
+    const std::int64_t tc = distanceAlong(a, b, c), td = distanceAlong(a, b, d);
+    return std::max<std::int64_t>(0, std::min(tc, td)) < std::min(distanceAlong(a, b, b), std::max(tc, td));
+}
+
+IntPoint firstEnd(const Element& e) {
+    return {e.x1, e.y1};
+}
+
+IntPoint secondEnd(const Element& e) {
+    return {e.x2, e.y2};
+}
+
+bool isWire(const ElementPtr& e) {
+    return e->kind == KindWire;
+}
+
+// Pin positions indexed by column and by row, so that a straight wire finds the ones inside it
+// without a scan.
 class PinIndex {
   public:
-    explicit PinIndex(const ElementList& elements) {
-        for (const ElementPtr& e : elements)
-            for (int i = 0; i < e->pinCount(); ++i)
-                pins.push_back(e->pinPosition(i));
-        for (int order = 0; order < int(pins.size()); ++order) {
-            byColumn.push_back({pins[order].x, pins[order].y, order});
-            byRow.push_back({pins[order].y, pins[order].x, order});
+    void add(const Element& e) {
+        for (int i = 0; i < e.pinCount(); ++i) {
+            const IntPoint p = e.pinPosition(i);
+            pins.push_back(p);
+            byColumn.push_back({p.x, p.y});
+            byRow.push_back({p.y, p.x});
         }
-        std::ranges::sort(byColumn);
-        std::ranges::sort(byRow);
     }
 
-    // The first collected point lying strictly inside the wire, if any.
-    std::optional<IntPoint> firstInside(IntPoint a, IntPoint b) const {
-        int best = -1;
+    void sort() {
+        for (auto* entries : {&byColumn, &byRow}) {
+            std::ranges::sort(*entries);
+            entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
+        }
+    }
+
+    // The distinct points lying strictly inside the segment a-b, in order from a to b.
+    std::vector<IntPoint> inside(IntPoint a, IntPoint b) const {
+        std::vector<IntPoint> found;
         if (a.x == b.x)
-            best = firstBetween(byColumn, a.x, std::min(a.y, b.y), std::max(a.y, b.y));
+            for (const int y : between(byColumn, a.x, std::min(a.y, b.y), std::max(a.y, b.y)))
+                found.push_back({a.x, y});
         else if (a.y == b.y)
-            best = firstBetween(byRow, a.y, std::min(a.x, b.x), std::max(a.x, b.x));
+            for (const int x : between(byRow, a.y, std::min(a.x, b.x), std::max(a.x, b.x)))
+                found.push_back({x, a.y});
         else
-            for (int order = 0; order < int(pins.size()) && best < 0; ++order)
-                if (liesInside(a, b, pins[order])) best = order;
-        return best < 0 ? std::nullopt : std::optional<IntPoint>(pins[best]);
+            for (const IntPoint p : pins)
+                if (liesInside(a, b, p)) found.push_back(p);
+        std::ranges::sort(found, {}, [&](IntPoint p) { return distanceAlong(a, b, p); });
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
     }
 
   private:
-    using Entry = std::tuple<int, int, int>; // line, position along it, collection order
+    using Entry = std::pair<int, int>; // the line, the position along it
     std::vector<IntPoint> pins;
     std::vector<Entry> byColumn;
     std::vector<Entry> byRow;
 
-    static int firstBetween(const std::vector<Entry>& sorted, int line, int from, int to) {
-        auto it = std::ranges::upper_bound(sorted, Entry{line, from, INT32_MAX});
-        int best = -1;
-        for (; it != sorted.end() && std::get<0>(*it) == line && std::get<1>(*it) < to; ++it)
-            if (best < 0 || std::get<2>(*it) < best) best = std::get<2>(*it);
-        return best;
+    static std::vector<int> between(const std::vector<Entry>& sorted, int line, int from, int to) {
+        std::vector<int> positions;
+        for (auto it = std::ranges::upper_bound(sorted, Entry{line, from});
+             it != sorted.end() && it->first == line && it->second < to; ++it)
+            positions.push_back(it->second);
+        return positions;
     }
 };
 
-// Splits the first wire, in list order, that has a point inside it; false when none has.
-bool splitFirstWire(Circuit& circuit) {
-    const PinIndex pins(circuit.elements);
-    for (const ElementPtr& wire : circuit.elements) {
-        if (wire->kind != KindWire) continue;
-        const IntPoint a{wire->x1, wire->y1}, b{wire->x2, wire->y2};
-        const std::optional<IntPoint> e = pins.firstInside(a, b);
-        if (!e) continue;
-        ElementPtr rest = elementBetween(KindWire, *e, b);
-        rest->props = wire->props; // its colour
-        rest->applyProperties();
-        rest->selected = wire->selected;
-        wire->x2 = e->x;
-        wire->y2 = e->y;
-        circuit.add(std::move(rest));
-        return true;
+// The normalisation of one edit. Splitting a wire at a pin adds no point that was not a pin
+// already, so one pass over the wires splits everything there is to split.
+class WireJoiner {
+  public:
+    WireJoiner(Circuit& circuit, std::span<Element* const> touched)
+        : circuit(circuit), moved(touched.begin(), touched.end()), reached(moved) {}
+
+    void run() {
+        removeShortWires();
+        reachAlongWires();
+        splitWires();
+        removeDuplicateWires();
     }
-    return false;
-}
+
+  private:
+    Circuit& circuit;
+    std::unordered_set<const Element*> moved;   // what the edit put in or moved
+    std::unordered_set<const Element*> reached; // those, and the wires a moved wire lies along
+
+    bool isMoved(const Element* e) const { return moved.contains(e); }
+    bool isReached(const Element* e) const { return reached.contains(e); }
+
+    void removeShortWires() {
+        std::erase_if(circuit.elements, [&](const ElementPtr& e) {
+            if (!isWire(e) || !isMoved(e.get()) || firstEnd(*e) != secondEnd(*e)) return false;
+            moved.erase(e.get());
+            reached.erase(e.get());
+            return true;
+        });
+    }
+
+    // A wire dropped along another one shares a stretch with it: both are split alike there, so
+    // that the stretch ends up as one wire.
+    void reachAlongWires() {
+        std::unordered_map<int, std::vector<Element*>> columns, rows;
+        std::vector<Element*> slanted, movedWires;
+        for (const ElementPtr& e : circuit.elements) {
+            if (!isWire(e)) continue;
+            if (isMoved(e.get()))
+                movedWires.push_back(e.get());
+            else if (e->x1 == e->x2)
+                columns[e->x1].push_back(e.get());
+            else if (e->y1 == e->y2)
+                rows[e->y1].push_back(e.get());
+            else
+                slanted.push_back(e.get());
+        }
+        const std::vector<Element*> none;
+        const auto onItsLine = [&](const Element& wire) -> const std::vector<Element*>& {
+            const auto& lines = wire.x1 == wire.x2 ? columns : rows;
+            if (wire.x1 != wire.x2 && wire.y1 != wire.y2) return slanted;
+            const auto found = lines.find(wire.x1 == wire.x2 ? wire.x1 : wire.y1);
+            return found == lines.end() ? none : found->second;
+        };
+        for (const Element* wire : movedWires)
+            for (Element* other : onItsLine(*wire))
+                if (overlapAlongALine(firstEnd(*wire), secondEnd(*wire), firstEnd(*other), secondEnd(*other)))
+                    reached.insert(other);
+    }
+
+    void splitWires() {
+        PinIndex allPins, movedPins;
+        for (const ElementPtr& e : circuit.elements) {
+            allPins.add(*e);
+            if (isMoved(e.get())) movedPins.add(*e);
+        }
+        allPins.sort();
+        movedPins.sort();
+        const std::size_t count = circuit.elements.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Element& wire = *circuit.elements[i];
+            if (wire.kind != KindWire) continue;
+            const PinIndex& splitters = isReached(&wire) ? allPins : movedPins;
+            const std::vector<IntPoint> cuts = splitters.inside(firstEnd(wire), secondEnd(wire));
+            if (!cuts.empty()) split(wire, cuts);
+        }
+    }
+
+    // The wire keeps its first end and runs to the first cut; the pieces beyond follow it in
+    // the list, each with its colour, selection and part in the edit.
+    void split(Element& wire, const std::vector<IntPoint>& cuts) {
+        const IntPoint end = secondEnd(wire);
+        for (std::size_t k = 0; k < cuts.size(); ++k) {
+            ElementPtr piece = elementBetween(KindWire, cuts[k], k + 1 < cuts.size() ? cuts[k + 1] : end);
+            piece->props = wire.props;
+            piece->applyProperties();
+            piece->selected = wire.selected;
+            if (isMoved(&wire)) moved.insert(piece.get());
+            if (isReached(&wire)) reached.insert(piece.get());
+            circuit.add(std::move(piece));
+        }
+        wire.x2 = cuts.front().x;
+        wire.y2 = cuts.front().y;
+    }
+
+    // Once split alike, wires that shared a stretch have the same two ends: one of them stays,
+    // one the edit did not move where there is one.
+    void removeDuplicateWires() {
+        using Ends = std::array<int, 4>;
+        std::vector<std::pair<Ends, const Element*>> wires;
+        for (const ElementPtr& e : circuit.elements) {
+            if (!isWire(e)) continue;
+            IntPoint a = firstEnd(*e), b = secondEnd(*e);
+            if (std::pair(b.x, b.y) < std::pair(a.x, a.y)) std::swap(a, b);
+            wires.push_back({{a.x, a.y, b.x, b.y}, e.get()});
+        }
+        // Stable, so that wires with the same ends keep their order in the list.
+        std::ranges::stable_sort(wires, {}, &std::pair<Ends, const Element*>::first);
+        std::unordered_set<const Element*> doubles;
+        std::vector<const Element*> same;
+        for (std::size_t i = 0; i < wires.size(); ++i) {
+            same.push_back(wires[i].second);
+            if (i + 1 < wires.size() && wires[i + 1].first == wires[i].first) continue;
+            markDoubles(same, doubles);
+            same.clear();
+        }
+        std::erase_if(circuit.elements, [&](const ElementPtr& e) { return doubles.contains(e.get()); });
+    }
+
+    void markDoubles(const std::vector<const Element*>& same,
+                     std::unordered_set<const Element*>& doubles) const {
+        if (same.size() < 2 || std::ranges::none_of(same, [&](const Element* e) { return isReached(e); }))
+            return;
+        const auto unmoved = std::ranges::find_if(same, [&](const Element* e) { return !isMoved(e); });
+        const Element* kept = unmoved != same.end() ? *unmoved : same.front();
+        for (const Element* e : same)
+            if (e != kept) doubles.insert(e);
+    }
+};
 
 } // namespace
 
@@ -187,8 +343,8 @@ void placementPress(Workspace& ws, IntPoint p) {
     ElementPtr e = elementBetween(kind, p);
     e->rotation = editor.placementRotation;
     e->mirrored = editor.placementMirrored;
-    addElement(ws, std::move(e), true);
-    normalizeWires(ws.sim);
+    Element* placed = &addElement(ws, std::move(e), true);
+    normalizeWires(ws.sim, {&placed, 1});
     editor.currentTool = SelectTool;
     editor.previewElement.reset();
 }
@@ -224,17 +380,12 @@ Element& addElement(Workspace& ws, ElementPtr element, bool select) {
     element->selected = select;
     Element& added = circuit.add(std::move(element));
     ws.sim.needsRebuild = true;
-    ws.modified = true;
+    noteChange(ws);
     return added;
 }
 
-void normalizeWires(Sim& sim) {
-    Circuit& circuit = sim.circuit;
-    std::erase_if(circuit.elements, [](const ElementPtr& e) {
-        return e->kind == KindWire && e->x1 == e->x2 && e->y1 == e->y2;
-    });
-    for (int round = 0; round < 50 && splitFirstWire(circuit); ++round) {
-    }
+void normalizeWires(Sim& sim, std::span<Element* const> touched) {
+    WireJoiner(sim.circuit, touched).run();
     sim.needsRebuild = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/editor_state.h"
 
+#include <span>
 #include <vector>
 
 namespace kestrovale {
@@ -41,9 +42,13 @@ ElementPtr elementBetween(int kind, IntPoint a, IntPoint b = {});
 // and appends it to the circuit.
 Element& addElement(Workspace& ws, ElementPtr element, bool select);
 
-// Removes wires of zero length and splits every wire at each pin or wire end lying strictly
-// inside it (at most 50 splits a call), so that what touches a wire is connected to it.
-void normalizeWires(Sim& sim);
+// Joins what an edit put in or moved (`touched`) to the circuit around it, so that what touches a
+// wire is connected to it: touched wires of zero length go; every wire is split at each touched
+// pin lying strictly inside it, and a touched wire, or one that a touched wire lies along, at
+// every pin strictly inside it; then of wires with the same two ends one stays, an untouched one
+// where there is one. So no two wires overlap where the edit reached, and what it did not reach
+// stays exactly as it was.
+void normalizeWires(Sim& sim, std::span<Element* const> touched);
 
 // The preview of a component tool where the next press would place it, or null for the
 // selection and the wire tools. Made afresh when the tool's kind changes.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace kestrovale {
@@ -30,25 +31,38 @@ IntPoint getEnd(const Element& e, int end) {
     return end == 0 ? IntPoint{e.x1, e.y1} : IntPoint{e.x2, e.y2};
 }
 
-// Moves the selected elements and the wire ends attached to them.
-void translateSelection(Workspace& ws, IntPoint d) {
-    for (const ElementPtr& e : ws.sim.circuit.elements) {
-        if (!e->selected) continue;
-        e->x1 += d.x;
-        e->y1 += d.y;
-        e->x2 += d.x;
-        e->y2 += d.y;
-    }
-    for (const AttachedEnd& a : ws.editor.attachedEnds) {
-        const IntPoint p = getEnd(*a.wire, a.end);
-        setEnd(*a.wire, a.end, {p.x + d.x, p.y + d.y});
-    }
-    ws.sim.needsRebuild = true;
+IntPoint shifted(IntPoint p, GridShift d) {
+    return {int(p.x + d.dx), int(p.y + d.dy)};
 }
 
-void dragSelection(Workspace& ws, IntPoint m) {
+// Where a move may take the selection: its elements and the wire ends attached to them.
+GridExtent selectionExtent(const std::vector<Element*>& selected, const EditorState& editor) {
+    GridExtent extent;
+    for (const Element* e : selected)
+        extent.include(*e);
+    for (const AttachedEnd& a : editor.attachedEnds)
+        extent.include(getEnd(*a.wire, a.end));
+    return extent;
+}
+
+// Moves the selected elements and the wire ends attached to them as far towards `wanted` as the
+// grid allows; returns how far that was.
+GridShift translateSelection(Workspace& ws, GridShift wanted) {
+    const std::vector<Element*> selected = selectedElements(ws.sim.circuit.elements);
+    const GridShift d = selectionExtent(selected, ws.editor).fit(wanted);
+    if (d == GridShift{}) return d;
+    for (Element* e : selected)
+        translate(*e, d);
+    for (const AttachedEnd& a : ws.editor.attachedEnds)
+        setEnd(*a.wire, a.end, shifted(getEnd(*a.wire, a.end), d));
+    ws.sim.needsRebuild = true;
+    return d;
+}
+
+bool dragSelection(Workspace& ws, IntPoint m) {
     EditorState& editor = ws.editor;
-    if (m == editor.moveLast) return;
+    if (m == editor.moveLast) return true;
+    const GridShift wanted{std::int64_t(m.x) - editor.moveLast.x, std::int64_t(m.y) - editor.moveLast.y};
     if (!editor.selectionMoved) {
         markChange(ws);
         editor.selectionMoved = true;
@@ -56,8 +70,9 @@ void dragSelection(Workspace& ws, IntPoint m) {
         if (editor.pressedElement) editor.pressedElement->onRelease(ws.sim);
         editor.pressedElement = nullptr;
     }
-    translateSelection(ws, {m.x - editor.moveLast.x, m.y - editor.moveLast.y});
-    editor.moveLast = m;
+    const GridShift d = translateSelection(ws, wanted);
+    editor.moveLast = shifted(editor.moveLast, d);
+    return d == wanted;
 }
 
 void dragHandle(Workspace& ws, IntPoint m) {
@@ -121,9 +136,26 @@ IntPoint rotationCentre(const ElementList& elements) {
     return {int(std::lround(double(minX + maxX) / 2)), int(std::lround(double(minY + maxY) / 2))};
 }
 
-IntPoint turn(IntPoint p, IntPoint c, bool left) {
-    const int u = p.x - c.x, v = p.y - c.y;
-    return left ? IntPoint{c.x + v, c.y - u} : IntPoint{c.x - v, c.y + u};
+// The point turned a quarter about c, or nothing when it would leave the grid.
+std::optional<IntPoint> turn(IntPoint p, IntPoint c, bool left) {
+    const std::int64_t u = std::int64_t(p.x) - c.x, v = std::int64_t(p.y) - c.y;
+    const std::int64_t x = left ? c.x + v : c.x - v, y = left ? c.y - u : c.y + u;
+    if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) return std::nullopt;
+    return IntPoint{int(x), int(y)};
+}
+
+// The new ends of every selected element turned about c, in the order of `selected`; nothing
+// when one of them would leave the grid.
+std::optional<std::vector<std::pair<IntPoint, IntPoint>>> turnedEnds(const std::vector<Element*>& selected,
+                                                                     IntPoint c, bool left) {
+    std::vector<std::pair<IntPoint, IntPoint>> ends;
+    for (const Element* e : selected) {
+        const std::optional<IntPoint> first = turn(getEnd(*e, 0), c, left);
+        const std::optional<IntPoint> second = e->isTwoPoint() ? turn(getEnd(*e, 1), c, left) : getEnd(*e, 1);
+        if (!first || !second) return std::nullopt;
+        ends.emplace_back(*first, *second);
+    }
+    return ends;
 }
 
 bool placingTurnsThePreview(const EditorState& editor) {
@@ -132,9 +164,51 @@ bool placingTurnsThePreview(const EditorState& editor) {
 
 } // namespace
 
+void GridExtent::include(IntPoint p) {
+    left = std::min<std::int64_t>(left, p.x);
+    top = std::min<std::int64_t>(top, p.y);
+    right = std::max<std::int64_t>(right, p.x);
+    bottom = std::max<std::int64_t>(bottom, p.y);
+}
+
+void GridExtent::include(const Element& e) {
+    include(getEnd(e, 0));
+    if (e.isTwoPoint()) include(getEnd(e, 1));
+}
+
+GridShift GridExtent::fit(GridShift wanted) const {
+    if (left > right) return wanted; // nothing to keep on the grid
+    return {std::clamp<std::int64_t>(wanted.dx, INT_MIN - left, INT_MAX - right),
+            std::clamp<std::int64_t>(wanted.dy, INT_MIN - top, INT_MAX - bottom)};
+}
+
+void translate(Element& e, GridShift d) {
+    setEnd(e, 0, shifted(getEnd(e, 0), d));
+    if (e.isTwoPoint()) setEnd(e, 1, shifted(getEnd(e, 1), d));
+}
+
 void clearSelection(ElementList& elements) {
     for (const ElementPtr& e : elements)
         e->selected = false;
+}
+
+std::vector<Element*> selectedElements(const ElementList& elements) {
+    std::vector<Element*> selected;
+    for (const ElementPtr& e : elements)
+        if (e->selected) selected.push_back(e.get());
+    return selected;
+}
+
+bool selectionAfloat(const Workspace& ws) {
+    const std::vector<int>& afloat = ws.editor.afloat;
+    if (afloat.empty()) return false;
+    std::size_t count = 0;
+    for (const ElementPtr& e : ws.sim.circuit.elements) {
+        if (!e->selected) continue;
+        if (!std::ranges::binary_search(afloat, e->id)) return false;
+        ++count;
+    }
+    return count == afloat.size();
 }
 
 void selectAll(ElementList& elements) {
@@ -208,6 +282,7 @@ void beginMove(Workspace& ws, IntPoint p) {
     editor.moveStart = editor.moveLast = p;
     editor.selectionMoved = false;
     editor.attachedEnds.clear();
+    if (selectionAfloat(ws)) return;
     const ElementList& elements = ws.sim.circuit.elements;
     std::vector<IntPoint> pins;
     for (const ElementPtr& e : elements)
@@ -223,19 +298,18 @@ void beginMove(Workspace& ws, IntPoint p) {
     }
 }
 
-void selectionDrag(Workspace& ws, FloatPoint u) {
+bool selectionDrag(Workspace& ws, FloatPoint u) {
     switch (ws.editor.dragState) {
     case DragState::MovingSelection:
-        dragSelection(ws, snapToGrid(u));
-        break;
+        return dragSelection(ws, snapToGrid(u));
     case DragState::DraggingHandle:
         dragHandle(ws, snapToGrid(u));
-        break;
+        return true;
     case DragState::BoxSelecting:
         ws.editor.boxEnd = u;
-        break;
+        return true;
     default:
-        break;
+        return true;
     }
 }
 
@@ -243,15 +317,13 @@ void selectionRelease(Workspace& ws) {
     EditorState& editor = ws.editor;
     switch (editor.dragState) {
     case DragState::MovingSelection:
-        if (!editor.selectionMoved) {
+        if (!editor.selectionMoved)
             clickPressedElement(ws);
-        } else {
-            orthogonalizeAttachedWires(ws);
-            normalizeWires(ws.sim);
-        }
+        else
+            dropSelection(ws);
         break;
     case DragState::DraggingHandle:
-        if (editor.selectionMoved) normalizeWires(ws.sim);
+        if (editor.selectionMoved) normalizeWires(ws.sim, {&editor.handleElement, 1});
         break;
     case DragState::BoxSelecting:
         selectInBox(ws.sim.circuit.elements, editor.boxStart, editor.boxEnd);
@@ -275,67 +347,81 @@ void stopDrag(EditorState& editor) {
     editor.attachedEnds.clear();
 }
 
-void orthogonalizeAttachedWires(Workspace& ws) {
+void dropSelection(Workspace& ws) {
     EditorState& editor = ws.editor;
-    const IntPoint d{editor.moveLast.x - editor.moveStart.x, editor.moveLast.y - editor.moveStart.y};
+    const std::int64_t dy = std::int64_t(editor.moveLast.y) - editor.moveStart.y;
+    std::vector<Element*> moved = selectedElements(ws.sim.circuit.elements);
     // Which ends of each wire moved, in the order the wires were found.
-    std::vector<std::pair<Element*, int>> moved;
+    std::vector<std::pair<Element*, int>> stretched;
     for (const AttachedEnd& a : editor.attachedEnds) {
-        const auto it = std::ranges::find(moved, a.wire, &std::pair<Element*, int>::first);
-        if (it == moved.end())
-            moved.emplace_back(a.wire, 1 << a.end);
+        const auto it = std::ranges::find(stretched, a.wire, &std::pair<Element*, int>::first);
+        if (it == stretched.end())
+            stretched.emplace_back(a.wire, 1 << a.end);
         else
             it->second |= 1 << a.end;
     }
-    for (const auto& [wire, mask] : moved) {
+    for (const auto& [wire, mask] : stretched) {
+        moved.push_back(wire);
         if (mask == 3) continue; // both ends moved: the wire was only translated
         const int movedEnd = mask == 1 ? 0 : 1;
         const IntPoint f = getEnd(*wire, 1 - movedEnd), m = getEnd(*wire, movedEnd);
         if (f.x == m.x || f.y == m.y) continue;
-        const bool wasHorizontal = m.y - d.y == f.y;
+        const bool wasHorizontal = m.y - dy == f.y;
         const IntPoint corner = wasHorizontal ? IntPoint{m.x, f.y} : IntPoint{f.x, m.y};
         setEnd(*wire, movedEnd, corner);
         ElementPtr leg = elementBetween(KindWire, corner, m);
         leg->props = wire->props; // the stretched wire's colour
         leg->applyProperties();
-        ws.sim.circuit.add(std::move(leg));
+        moved.push_back(&ws.sim.circuit.add(std::move(leg)));
     }
-    ws.sim.needsRebuild = true;
+    editor.attachedEnds.clear();
+    editor.afloat.clear();
+    normalizeWires(ws.sim, moved);
 }
 
-void moveSelectionBy(Workspace& ws, int dx, int dy) {
+bool moveSelectionBy(Workspace& ws, int dx, int dy) {
     EditorState& editor = ws.editor;
-    if (!anySelected(ws.sim.circuit.elements)) return;
-    markChange(ws);
+    const std::vector<Element*> selected = selectedElements(ws.sim.circuit.elements);
+    if (selected.empty()) return true;
     beginMove(ws, {0, 0});
     editor.dragState = DragState::Idle;
-    translateSelection(ws, {dx, dy});
-    editor.moveLast = {dx, dy};
-    orthogonalizeAttachedWires(ws);
-    editor.attachedEnds.clear();
-    normalizeWires(ws.sim);
+    const GridShift wanted{dx, dy};
+    if (selectionExtent(selected, editor).fit(wanted) == GridShift{}) {
+        editor.attachedEnds.clear();
+        return false;
+    }
+    markChange(ws);
+    const GridShift d = translateSelection(ws, wanted);
+    editor.moveLast = shifted(editor.moveLast, d);
+    dropSelection(ws);
+    return d == wanted;
 }
 
-void rotateSelection(Workspace& ws, bool left) {
+bool rotateSelection(Workspace& ws, bool left) {
     EditorState& editor = ws.editor;
     const int quarterTurns = left ? 3 : 1;
     if (placingTurnsThePreview(editor)) {
         editor.placementRotation = (editor.placementRotation + quarterTurns) % 4;
-        return;
+        return true;
     }
     ElementList& elements = ws.sim.circuit.elements;
-    if (!anySelected(elements)) return;
+    const std::vector<Element*> selected = selectedElements(elements);
+    if (selected.empty()) return true;
+    const auto ends = turnedEnds(selected, rotationCentre(elements), left);
+    if (!ends) return false;
     markChange(ws);
-    const IntPoint c = rotationCentre(elements);
-    for (const ElementPtr& e : elements) {
-        if (!e->selected) continue;
-        setEnd(*e, 0, turn(getEnd(*e, 0), c, left));
-        if (e->isTwoPoint())
-            setEnd(*e, 1, turn(getEnd(*e, 1), c, left));
-        else if (e->kind != KindText)
-            e->rotation = (e->rotation + quarterTurns) % 4;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        Element& e = *selected[i];
+        setEnd(e, 0, (*ends)[i].first);
+        setEnd(e, 1, (*ends)[i].second);
+        if (!e.isTwoPoint() && e.kind != KindText) e.rotation = (e.rotation + quarterTurns) % 4;
     }
-    normalizeWires(ws.sim);
+    // A pasted group turned in the air joins the circuit only where it is put down.
+    if (selectionAfloat(ws))
+        ws.sim.needsRebuild = true;
+    else
+        normalizeWires(ws.sim, selected);
+    return true;
 }
 
 void mirrorSelection(Workspace& ws) {

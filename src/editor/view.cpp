@@ -3,6 +3,7 @@
 #include "sim/sim.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kestrovale {
@@ -15,13 +16,33 @@ FloatPoint gridToPixel(const View& view, FloatPoint grid) {
     return {grid.x * view.scale + view.originX, grid.y * view.scale + view.originY};
 }
 
-IntPoint snapToGrid(FloatPoint grid) { return {int(std::lround(grid.x)), int(std::lround(grid.y))}; }
+namespace {
+
+// Held at the grid's edge, so that a point beyond it never wraps around to the other side.
+int gridCoordinate(float v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(std::round(double(v)), double(INT_MIN), double(INT_MAX)));
+}
+
+// The view goes no further than the grid: the grid point at the client origin stays within it.
+void keepOnTheGrid(View& view) {
+    const float limit = 2147483648.0f * view.scale;
+    view.originX = std::clamp(view.originX, -limit, limit);
+    view.originY = std::clamp(view.originY, -limit, limit);
+}
+
+} // namespace
+
+IntPoint snapToGrid(FloatPoint grid) {
+    return {gridCoordinate(grid.x), gridCoordinate(grid.y)};
+}
 
 void zoomAt(View& view, float px, float py, float factor, float uiScale) {
     const float scale = std::clamp(view.scale * factor, 5 * uiScale, 120 * uiScale);
     view.originX = px - scale * ((px - view.originX) / view.scale);
     view.originY = py - scale * ((py - view.originY) / view.scale);
     view.scale = scale;
+    keepOnTheGrid(view);
 }
 
 void fitView(View& view, FloatRect bounds, FloatRect canvas, float uiScale) {
@@ -44,6 +65,7 @@ void resetView(View& view, FloatRect canvas, float uiScale) {
 void panView(View& view, float dx, float dy) {
     view.originX += dx;
     view.originY += dy;
+    keepOnTheGrid(view);
 }
 
 Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale) {

@@ -23,10 +23,12 @@ struct View {
 
 FloatPoint pixelToGrid(const View& view, float px, float py);
 FloatPoint gridToPixel(const View& view, FloatPoint grid);
-// Nearest grid point; halves round away from zero.
+// Nearest grid point; halves round away from zero, and what lies beyond the grid's edge is held
+// there.
 IntPoint snapToGrid(FloatPoint grid);
 
-// Zooms about a pixel point, which keeps showing the same grid point.
+// Zooms about a pixel point, which keeps showing the same grid point. Zoom and pan go no further
+// than the edge of the grid.
 void zoomAt(View& view, float px, float py, float factor, float uiScale);
 // Centres `bounds` (grid units) in `canvas` with a margin of two units.
 void fitView(View& view, FloatRect bounds, FloatRect canvas, float uiScale);

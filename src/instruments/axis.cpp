@@ -9,6 +9,7 @@ namespace kestrovale {
 
 namespace {
 
+// However far an axis was zoomed, it has at most this many ticks, so a paint always ends.
 constexpr double tickLimit = 1000;
 
 } // namespace

@@ -27,8 +27,14 @@ struct Band {
     }
 };
 
+// The column of x held just outside first … last, so that a point far off (or at infinity)
+// converts without overflow.
+int heldColumn(float x, int first, int last) {
+    return int(std::clamp(std::floor(double(x)), double(first) - 1, double(last) + 1));
+}
+
 // The bands of the columns from `first` on that the polyline crosses, each segment split where it
-// passes from one column to the next.
+// passes from one column to the next. A segment with an end that is no number is left out.
 std::vector<Band> columnBands(std::span<const FloatPoint> points, int first, int last) {
     std::vector<Band> bands(std::size_t(last - first + 1));
     const auto extend = [&](int column, float y) {
@@ -36,16 +42,19 @@ std::vector<Band> columnBands(std::span<const FloatPoint> points, int first, int
     };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const FloatPoint a = points[i], b = points[i + 1];
-        if (b.x - a.x < 1 && std::floor(a.x) != std::floor(b.x)) {
+        if (std::isnan(a.x) || std::isnan(b.x)) continue;
+        const int columnA = heldColumn(a.x, first, last), columnB = heldColumn(b.x, first, last);
+        if (b.x - a.x < 1 && columnA != columnB) {
             // A jump between samples less than a pixel apart is one vertical stroke in the column
             // of its middle: split at the boundary it would look like a step in the signal.
-            extend(int(std::floor((a.x + b.x) / 2)), a.y);
-            extend(int(std::floor((a.x + b.x) / 2)), b.y);
-            extend(int(std::floor(a.x)), a.y);
-            extend(int(std::floor(b.x)), b.y);
+            const int middle = heldColumn((a.x + b.x) / 2, first, last);
+            extend(middle, a.y);
+            extend(middle, b.y);
+            extend(columnA, a.y);
+            extend(columnB, b.y);
             continue;
         }
-        const int from = std::max(first, int(std::floor(a.x))), to = std::min(last, int(std::floor(b.x)));
+        const int from = std::max(first, columnA), to = std::min(last, columnB);
         for (int c = from; c <= to; ++c) {
             const float left = std::max(a.x, float(c)), right = std::min(b.x, float(c + 1));
             const auto yAt = [&](float x) {

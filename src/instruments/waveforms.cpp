@@ -196,6 +196,7 @@ bool WaveformJob::finish(Waveforms& waves, std::string& message) {
     waves.computedSpan = run.span;
     waves.computedStep = step;
     waves.circuitSnapshot = waveformSnapshot(sim);
+    waves.scopeTraces = run.scopeTraces;
     if (waves.selectedTrace < 0 || waves.selectedTrace >= int(waves.waveTraces.size()))
         waves.selectedTrace = 0;
     waves.viewStart = 0;

@@ -52,6 +52,7 @@ struct Waveforms {
     double cursorTime = -1; // negative: no cursor
     int selectedTrace = 0;
     std::string circuitSnapshot;
+    std::vector<ScopeRequest> scopeTraces; // the oscilloscope's, recorded besides the meters
     bool cursorDragging = false;
 };
 

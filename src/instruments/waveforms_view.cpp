@@ -36,6 +36,23 @@ float height(const FloatRect& r) {
 constexpr float paneGap = 14;
 constexpr float labelSize = 11.5f;
 
+// The vertical range may be zoomed down to a millionth of its values (floats hold about seven
+// digits) but not below 1e-12, up to a million times the data's own range, and panned as far
+// as that from the data's middle.
+bool verticalRangeWithinReach(const Waveforms& waves, int quantity, ValueRange range) {
+    const ValueRange data = automaticVerticalRange(waves, quantity);
+    const double reach = 1e6 * (data.top - data.bottom), span = range.top - range.bottom;
+    const double magnitude = std::max(std::fabs(range.bottom), std::fabs(range.top));
+    const double offCentre = std::fabs((range.bottom + range.top) / 2 - (data.bottom + data.top) / 2);
+    return std::isfinite(span) && span >= std::max(1e-12, 1e-6 * magnitude) && span <= reach &&
+           offCentre <= reach;
+}
+
+void setVerticalRange(Waveforms& waves, int quantity, ValueRange range) {
+    if (!verticalRangeWithinReach(waves, quantity, range)) return;
+    waves.manualRanges.at(std::size_t(quantity)) = {true, range.bottom, range.top};
+}
+
 // The time the header and the rows read: the cursor's, else the last recorded one.
 double readingTime(const Waveforms& waves) {
     if (waves.cursorTime >= 0) return waves.cursorTime;
@@ -262,6 +279,7 @@ ValueRange automaticVerticalRange(const Waveforms& waves, int quantity) {
     for (const WaveTrace& trace : waves.waveTraces) {
         if (!trace.visible || trace.quantity != quantity) continue;
         for (const float v : trace.samples) {
+            if (!std::isfinite(v)) continue; // a value that is no number has no place on the axis
             lo = std::min(lo, double(v));
             hi = std::max(hi, double(v));
         }
@@ -388,13 +406,13 @@ void waveformsMove(Waveforms& waves, const WaveformsLayout& layout, WaveformsPoi
         waves.cursorTime = std::clamp(plotTimeAt(waves, layout, at.x), 0.0, waves.computedSpan);
         return;
     }
-    if (!panning || !waves.waveformsValid) return;
+    if (!panning || !waves.waveformsValid || width(layout.plot) <= 0 || height(layout.plot) <= 0) return;
     panTimeWindow(waves, -dx / width(layout.plot));
     const WaveformsPane* pane = paneAt(layout, at.x, at.y);
     if (dy == 0 || !pane) return;
     const ValueRange range = verticalRange(waves, pane->quantity);
     const double shift = dy / height(pane->rect) * (range.top - range.bottom);
-    waves.manualRanges.at(std::size_t(pane->quantity)) = {true, range.bottom + shift, range.top + shift};
+    setVerticalRange(waves, pane->quantity, {range.bottom + shift, range.top + shift});
 }
 
 void waveformsRelease(Waveforms& waves) {
@@ -403,6 +421,7 @@ void waveformsRelease(Waveforms& waves) {
 
 void waveformsWheel(Waveforms& waves, const WaveformsLayout& layout, float x, float y, bool up, bool ctrl) {
     if (!waves.waveformsValid || !contains(layout.plot, x, y)) return;
+    if (width(layout.plot) <= 0 || height(layout.plot) <= 0) return;
     if (!ctrl) {
         zoomTimeWindow(waves, plotTimeAt(waves, layout, x), up);
         return;
@@ -412,8 +431,7 @@ void waveformsWheel(Waveforms& waves, const WaveformsLayout& layout, float x, fl
     const double f = up ? 0.8 : 1.25;
     const ValueRange range = verticalRange(waves, pane->quantity);
     const double v = range.bottom + (pane->rect.bottom - y) / height(pane->rect) * (range.top - range.bottom);
-    waves.manualRanges.at(std::size_t(pane->quantity)) = {true, v - (v - range.bottom) * f,
-                                                          v + (range.top - v) * f};
+    setVerticalRange(waves, pane->quantity, {v - (v - range.bottom) * f, v + (range.top - v) * f});
 }
 
 } // namespace kestrovale

@@ -51,7 +51,7 @@ struct ValueRange {
     double bottom = -1;
     double top = 1;
 };
-// Over every visible trace of the quantity and all its samples, with 8 % added below and above; a
+// Over every visible trace of the quantity and all its finite samples, with 8 % added below and above; a
 // flat trace is opened around its value; nothing visible gives −1 … 1 before the margin.
 ValueRange automaticVerticalRange(const Waveforms& waves, int quantity);
 // The user's range for the quantity when one was chosen, else the automatic one.
@@ -76,6 +76,10 @@ struct WaveformsPointer {
 // Paints the view and records its rows and panes; `progress` ≥ 0 shows a computation under way.
 void drawWaveforms(Gfx& gfx, const Waveforms& waves, WaveformsLayout& layout, WaveformsPointer pointer,
                    double progress = -1);
+
+// The handlers below keep the view within bounds: the time window between four steps and the
+// computed span, the vertical range between a millionth of its values and a million times the
+// data's range, and never further from the data than that.
 
 // A left press: a row's swatch shows or hides its trace, the rest of a row selects it; in the plot
 // a press puts the cursor there and starts dragging it, a double click shows the full range.

@@ -23,6 +23,10 @@ std::pair<std::string_view, std::size_t> nextLine(std::string_view text, std::si
     return {line, end + 1};
 }
 
+char lineEndOf(std::string_view text) {
+    return text.find('\n') == std::string_view::npos ? '\r' : '\n';
+}
+
 void appendElementLine(std::string& out, const Element& e) {
     out += e.info().tag;
     for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id})
@@ -95,6 +99,18 @@ std::string quoteText(std::string_view text) {
     return out;
 }
 
+bool beginsAsCircuit(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string_view line = nextLine(text, 0, lineEndOf(text)).first;
+    if (!line.starts_with(headerWord)) return false;
+    line.remove_prefix(headerWord.size());
+    const std::size_t version = line.find_first_not_of(' ');
+    if (version == 0 || version == std::string_view::npos) return false;
+    line.remove_prefix(version);
+    const std::size_t end = line.find_first_not_of("0123456789");
+    return end != 0 && line.find_first_not_of(' ', std::min(end, line.size())) == std::string_view::npos;
+}
+
 std::vector<std::string> tokenizeLine(std::string_view line) {
     std::vector<std::string> tokens;
     std::string current;
@@ -139,7 +155,7 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives) {
     bool headerSeen = false, elementRead = false;
     std::size_t directivesRead = 0;
-    const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
+    const char lineEnd = lineEndOf(text);
     for (std::size_t start = 0; start <= text.size();) {
         const auto [line, next] = nextLine(text, start, lineEnd);
         start = next;

@@ -26,6 +26,11 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 // Lines end at LF, CR LF or a lone CR.
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives);
 
+// Whether the text begins as a circuit file does, with the header line "Kestrovale" and a version
+// number (after a byte-order mark, if any): how a circuit is told from other text, such as
+// prose on the clipboard, whose lines could read as elements.
+bool beginsAsCircuit(std::string_view text);
+
 // Splits an element line into tokens: blanks separate, double quotes group, and inside quotes
 // a backslash escapes the next byte (\n is a line feed). Stops after maxTokensPerLine tokens.
 std::vector<std::string> tokenizeLine(std::string_view line);

@@ -25,6 +25,36 @@ std::string tooLarge() {
     return pick("larger than 64 MB", "väčší ako 64 MB");
 }
 
+std::string notARegularFile() {
+    return pick("not a regular file", "nie je obyčajný súbor");
+}
+
+FileFailure writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return reasonOf(errno);
+        bytes.remove_prefix(std::size_t(count));
+    }
+    return std::nullopt;
+}
+
+// A device or a pipe takes the bytes as they come, as it would from any program: /dev/null
+// discards them, a pipe's reader gets them. Opened without waiting, so that a pipe nobody reads
+// is refused rather than waited for.
+FileFailure writeInPlace(const std::string& path, bool pipe, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && pipe && errno == ENXIO)
+        return std::string(pick("nothing reads from the pipe", "z rúry nič nečíta"));
+    if (fd < 0) return reasonOf(errno);
+    // Once open, the bytes go at the pace of the reader.
+    FileFailure failure;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) failure = reasonOf(errno);
+    if (!failure) failure = writeAll(fd, bytes);
+    if (::close(fd) != 0 && !failure) failure = reasonOf(errno);
+    return failure;
+}
+
 FileFailure readAll(int fd, std::string& out) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return reasonOf(errno);
@@ -100,13 +130,7 @@ public:
     }
 
     FileFailure write(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0) return reasonOf(errno);
-            bytes.remove_prefix(std::size_t(count));
-        }
-        return std::nullopt;
+        return writeAll(fd, bytes);
     }
 
     // The permissions (and, where allowed, the owner) of the file being replaced.
@@ -162,9 +186,19 @@ private:
 
 FileFailure readWholeFile(const std::string& path, std::string& bytes) {
     if (path == "-") return readAll(STDIN_FILENO, bytes);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a pipe would hold the program until something writes into it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return reasonOf(errno);
-    FileFailure failure = readAll(fd, bytes);
+    struct stat info {};
+    FileFailure failure;
+    if (::fstat(fd, &info) != 0)
+        failure = reasonOf(errno);
+    else if (S_ISDIR(info.st_mode))
+        failure = reasonOf(EISDIR);
+    else if (!S_ISREG(info.st_mode))
+        failure = notARegularFile();
+    else
+        failure = readAll(fd, bytes);
     ::close(fd);
     return failure;
 }
@@ -175,6 +209,10 @@ FileFailure writeFileAtomically(const std::string& path, std::string_view bytes)
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return reasonOf(EISDIR);
+    // Only a regular file is replaced; a device or a pipe keeps its place and takes the bytes.
+    if (exists && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)))
+        return writeInPlace(target, S_ISFIFO(existing.st_mode), bytes);
+    if (exists && !S_ISREG(existing.st_mode)) return notARegularFile();
     PendingFile pending{fs::path(target)};
     if (FileFailure failure = pending.create()) return failure;
     if (FileFailure failure = pending.write(bytes)) return failure;

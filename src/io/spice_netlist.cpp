@@ -34,6 +34,31 @@ std::string sanitized(const std::string& text) {
     return out;
 }
 
+// What the circuit's author wrote (a file name, a designator) as the text of a comment line: a
+// line break would end the comment and start a line SPICE obeys, such as a .control block that
+// runs shell commands. Control characters (C0, DEL, C1) and the Unicode line and paragraph
+// separators become spaces.
+std::string commentText(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += ' ';
+            ++i;
+        } else if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 const char* const ledColourNames[] = {"red", "green", "yellow", "blue", "white", "orange"};
 
 // A clock that changes level more often than this within the run is written as a periodic
@@ -120,7 +145,9 @@ class NetlistWriter {
     // An edge as short as the solver allows: our sources jump within one step.
     double edgeTime(double period) const { return std::min(run.step, period) * 1e-3; }
     void line(const std::string& text) { devices += text + '\n'; }
-    void comment(const Element& e, const std::string& text) { line("* " + e.displayName() + ": " + text); }
+    void comment(const Element& e, const std::string& text) {
+        line("* " + commentText(e.displayName()) + ": " + text);
+    }
     void omit(const Element& e, const char* why);
     void resistor(const Element& e, const std::string& suffix, int a, int b, double ohms);
     void voltageSource(const Element& e, const std::string& name, const std::string& plus,
@@ -280,7 +307,7 @@ void NetlistWriter::writeColumns() {
     for (std::size_t k = 0; k < result.columns.size(); ++k) {
         const SpiceColumn& column = result.columns[k];
         const std::string node = column.vector.substr(2, column.vector.size() - 3);
-        line("* " + column.name);
+        line("* " + commentText(column.name));
         line("B" + node + ' ' + node + " 0 V = " + columnExpressions[k]);
     }
 }
@@ -646,7 +673,8 @@ SpiceNetlist NetlistWriter::write(const std::string& title) {
     writeColumns();
 
     std::string& text = result.text;
-    text = "* " + title + "\n";
+    // SPICE takes the first line as the title whatever it holds; it stays one comment line.
+    text = "* " + commentText(title) + "\n";
     text += "* Exported by Kestrovale " KESTROVALE_VERSION
             ". Node numbers are the simulator's own, 0 is ground.\n";
     text += devices;

@@ -51,7 +51,9 @@ struct SpiceNetlist {
 };
 
 // The simulator's circuit in its present state (switch positions, a blown fuse), numbered by a
-// fresh build when the circuit changed. `title` becomes SPICE's title line.
+// fresh build when the circuit changed. `title` becomes SPICE's title line. Nothing the circuit's
+// author wrote (title, designators) reaches the netlist but as one comment line without control
+// characters or as a name of letters, digits and '_'.
 SpiceNetlist spiceNetlist(Sim& sim, const SpiceRun& run, const std::string& title);
 
 // The SPICE name of an element: its designator when that starts with the letter SPICE wants for

@@ -2,6 +2,7 @@
 // What the program asks of the operating system beyond drawing. The window's backend implements
 // it; tests use a fake with a clock they move by hand.
 
+#include "io/file_access.h"
 #include "render/png_export.h"
 #include "render/theme.h"
 
@@ -18,6 +19,16 @@ struct App;
 enum TimerId { TooltipTimer = 1, StatusTimer = 2 };
 
 enum class SaveAnswer { Save, Discard, Cancel };
+
+// Whether to restore changes kept from a program that did not end properly; Later (Esc, the
+// close box) leaves the copy for the next start.
+enum class RestoreAnswer { Restore, Discard, Later };
+
+// What the system clipboard holds: text, and whether it came under the program's own type.
+struct ClipboardContent {
+    bool circuitType = false;
+    std::string text;
+};
 
 // One entry of a file dialog's type list: "Kestrovale circuits (*.kesv)" with "*.kesv".
 struct FileFilter {
@@ -65,17 +76,18 @@ public:
     // The system clipboard: a circuit text goes there under the program's own type and as plain
     // text, so that it pastes into another window and into a message alike.
     virtual void putCircuitOnClipboard(const std::string& text) = 0;
-    // The program's own circuit text when the clipboard holds one, else its plain text.
-    virtual std::string clipboardText() = 0;
+    // The program's own circuit text when the clipboard holds one, else its plain text; nothing
+    // where there is no system clipboard.
+    virtual std::optional<ClipboardContent> clipboardContent() = 0;
     // Asks the window to close, as its close box does.
     virtual void requestClose() = 0;
     // Shows the menu with its top left corner at a client point of the window, after painting
     // the window as it is now; the id of the chosen item, or 0 when none was chosen.
     virtual int showMenu(const Menu& menu, int x, int y) = 0;
-    // A Yes/No question captioned "Kestrovale" whose default answer is Yes.
-    virtual bool askYesNo(const std::string& question) = 0;
-    // Writes the picture as a file of the format; false when the file cannot be written.
-    virtual bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) = 0;
+    // A Yes/No/Later question captioned "Kestrovale" whose default answer is Yes.
+    virtual RestoreAnswer askRestore(const std::string& question) = 0;
+    // Writes the picture as a file of the format; the reason when it cannot be written.
+    virtual FileFailure writeImage(const Picture& picture, const std::string& path, ImageFormat format) = 0;
     // The folder of the built-in example circuits; empty when there is none.
     virtual std::string examplesFolder() = 0;
     // The folder that keeps the copy of an unsaved circuit for recovery after a crash; empty when

@@ -27,13 +27,14 @@ public:
     std::optional<std::string> chosenPath; // what the file dialog returns
     std::vector<FileDialogRequest> fileDialogs; // every dialog shown, in order
     std::vector<std::pair<std::string, std::string>> informations; // caption and text of each box
-    std::string clipboard; // the system clipboard's text
+    std::optional<ClipboardContent> clipboard =
+        ClipboardContent{}; // the system clipboard; none: there is none
     int closeRequests = 0;
     std::vector<Menu> menus;                        // every menu shown, in order
     int menuChoice = 0;                             // what the user picks from a menu
-    std::function<void()> onMenu;                   // runs while a menu is open
+    std::function<void()> whileMenuShown;           // what the window hears while a menu is up
     std::vector<std::pair<int, int>> menuPositions; // where each menu was shown
-    bool yes = true;                                // the answer to Yes/No questions
+    RestoreAnswer restoreAnswer = RestoreAnswer::Restore; // to the question about a recovery copy
     std::vector<std::string> questions;
     std::vector<std::pair<std::string, ImageFormat>> images; // every picture written
     bool imagesWritable = true;
@@ -65,23 +66,25 @@ public:
         fileDialogs.push_back(request);
         return chosenPath;
     }
-    void putCircuitOnClipboard(const std::string& text) override { clipboard = text; }
-    std::string clipboardText() override { return clipboard; }
+    void putCircuitOnClipboard(const std::string& text) override { clipboard = ClipboardContent{true, text}; }
+    std::optional<ClipboardContent> clipboardContent() override { return clipboard; }
+    // Text copied in another program.
+    void copyText(std::string text) { clipboard = ClipboardContent{false, std::move(text)}; }
     void requestClose() override { ++closeRequests; }
     int showMenu(const Menu& menu, int x, int y) override {
         menus.push_back(menu);
         menuPositions.emplace_back(x, y);
-        if (onMenu) onMenu();
+        if (whileMenuShown) whileMenuShown();
         return menuChoice;
     }
-    bool askYesNo(const std::string& question) override {
+    RestoreAnswer askRestore(const std::string& question) override {
         questions.push_back(question);
-        return yes;
+        return restoreAnswer;
     }
-    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override {
+    FileFailure writeImage(const Picture& picture, const std::string& path, ImageFormat format) override {
         if (imagesWritable) images.emplace_back(path, format);
         pictures.emplace_back(path, picture);
-        return imagesWritable;
+        return imagesWritable ? FileFailure() : FileFailure("Permission denied");
     }
     std::string examplesFolder() override { return examples; }
     std::string recoveryFolder() override { return recovery; }

@@ -170,7 +170,7 @@ TEST_F(Commands, CopyAlsoGoesToTheSystemClipboardAndPasteOutsideTheCanvasOffsets
     user.click({2, 0});
     user.key(Key::C, ctrl);
     EXPECT_EQ(status(), "Copied items: 1");
-    EXPECT_NE(platform.clipboard.find("R 0 0 4 0 0 0 1 \"R1\""), std::string::npos);
+    EXPECT_NE(platform.clipboard->text.find("R 0 0 4 0 0 0 1 \"R1\""), std::string::npos);
     windowLeave(app);
     user.key(Key::V, ctrl);
     user.key(Key::V, ctrl);
@@ -182,10 +182,10 @@ TEST_F(Commands, DuplicateLeavesTheClipboardAsItWas) {
     load("R 0 0 4 0 0 0 1 \"R1\"\nC 0 5 4 5 0 0 2 \"C1\"\n");
     user.click({2, 0});
     user.key(Key::C, ctrl);
-    const std::string copied = platform.clipboard;
+    const std::string copied = platform.clipboard->text;
     user.click({2, 5});
     user.key(Key::D, ctrl);
-    EXPECT_EQ(platform.clipboard, copied);
+    EXPECT_EQ(platform.clipboard->text, copied);
     windowLeave(app);
     user.key(Key::V, ctrl);
     EXPECT_EQ(lines().back(), "R 2 2 6 2 0 0 R2 *");
@@ -196,28 +196,52 @@ TEST_F(Commands, DuplicateLeavesTheClipboardAsItWas) {
     EXPECT_EQ(undoSteps(), steps);
 }
 
-TEST_F(Commands, PastePrefersACircuitOnTheSystemClipboard) {
+TEST_F(Commands, PasteFollowsTheSystemClipboard) {
     load("R 0 0 4 0 0 0 1 \"R1\"\n");
     user.click({2, 0});
     user.key(Key::C, ctrl);
     windowLeave(app);
     // A circuit copied in another window, or sent in a message.
-    platform.clipboard = "Kestrovale 1\r\nC 10 0 14 0 0 0 7 \"C3\" c=1e-6\r\n";
+    platform.copyText("Kestrovale 1\r\nC 10 0 14 0 0 0 7 \"C3\" c=1e-6\r\n");
     user.key(Key::V, ctrl);
     EXPECT_EQ(lines().back(), "C 12 2 16 2 0 0 C1 *");
-    // Text that is no circuit leaves the program's own clipboard to paste.
-    platform.clipboard = "Dear students, see the attached circuit.";
+    // Copied elsewhere after R1: the program's own copy no longer pastes.
+    platform.copyText("Dear students, see the attached circuit.");
+    ASSERT_FALSE(canPaste(app));
+    user.key(Key::V, ctrl);
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(status(), "The clipboard holds no circuit.");
+    // Where there is no system clipboard, the program's own copy serves.
+    platform.clipboard.reset();
     user.key(Key::V, ctrl);
     EXPECT_EQ(lines().back(), "R 2 2 6 2 0 0 R2 *");
 }
 
-TEST_F(Commands, TextThatIsNoCircuitPastesNothingAndLeavesNoUndoStep) {
-    platform.clipboard = "Kestrovale 1\nthis is not an element\n";
+// Prose whose lines read as elements: a tag first and at least eight words.
+TEST_F(Commands, ProseOnTheClipboardPastesNothing) {
+    const char* prose[] = {"I think we should meet in the lab on Monday at ten.",
+                           "V pondelok o desiatej sa stretneme v laboratóriu, dobre?",
+                           "Kestrovale is what we use in the lab on Monday at ten.",
+                           "Kestrovale 1 is the header\nR 0 0 4 0 0 0 1 \"R1\""};
+    user.moveTo({3, 3});
+    for (const char* text : prose) {
+        platform.copyText(text);
+        EXPECT_FALSE(canPaste(app)) << text;
+        user.key(Key::V, ctrl);
+        EXPECT_TRUE(lines().empty()) << text;
+    }
+    EXPECT_EQ(undoSteps(), 0u);
+    EXPECT_FALSE(app.document.modified);
+}
+
+TEST_F(Commands, ACircuitWithoutElementsPastesNothingAndLeavesNoUndoStep) {
+    platform.copyText("Kestrovale 1\nthis is not an element\n");
     user.moveTo({3, 3});
     user.key(Key::V, ctrl);
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(undoSteps(), 0u);
     EXPECT_FALSE(app.document.modified);
+    EXPECT_EQ(status(), "The clipboard holds no circuit.");
 }
 
 TEST_F(Commands, WireColourAppliesToTheSelectedWiresOnly) {

@@ -5,14 +5,19 @@
 
 #include "app/commands.h"
 #include "app/frame.h"
+#include "app/surfaces/status_bar.h"
 #include "editor/history.h"
 #include "editor/selection.h"
+#include "io/circuit_text.h"
 #include "sim/resistive.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
+#include <sstream>
 
 namespace kestrovale {
 namespace {
@@ -475,6 +480,240 @@ TEST_F(Editing, ACircuitDrawnByGesturesSavesAsTheExpectedFile) {
     const std::string path = folder.path("drawn.kesv");
     ASSERT_TRUE(saveDocumentAs(app, path));
     EXPECT_EQ(test::readFile(path), test::readFile(KESTROVALE_TEST_DATA "/drawn_by_gestures.kesv"));
+}
+
+// Editing that must leave what it did not touch exactly as it was, and keep every coordinate
+// within what a file can hold.
+class SafeEditing : public test::EditingTest {
+  protected:
+    // Every element as a file holds it, one line each (without the selection).
+    Lines fileLines() {
+        Lines out;
+        std::istringstream text(circuitToText(elements(), app.sim.dt, false, {}));
+        for (std::string line; std::getline(text, line);)
+            if (!line.empty() && line[0] != '$' && !line.starts_with("Kestrovale")) out.push_back(line);
+        return out;
+    }
+    Lines firstFileLines(std::size_t count) {
+        Lines all = fileLines();
+        all.resize(std::min(count, all.size()));
+        return all;
+    }
+    void loadExample(const char* name) {
+        ASSERT_TRUE(loadDocumentText(app, test::readFile(std::string(KESTROVALE_EXAMPLES "/") + name), ""));
+        app.view = {20, 600, 400};
+    }
+    std::string status() { return statusBarMessage(app, platform.clock).text; }
+};
+
+// Ctrl+A, Ctrl+D lays a copy of the 555 blinker two units off, over the original; dragged far
+// to the right it takes nothing of the original along and joins it nowhere.
+TEST_F(SafeEditing, ADuplicateLeavesTheCircuitUnderItAsItWas) {
+    loadExample("astable_555.kesv");
+    const Lines original = fileLines();
+    const std::size_t count = original.size();
+    user.key(Key::A, ctrl);
+    user.key(Key::D, ctrl);
+    ASSERT_EQ(elements().size(), 2 * count);
+    EXPECT_EQ(firstFileLines(count), original);
+    const Element& chip = *elements()[count + 4]; // the copy of the 555
+    ASSERT_EQ(chip.kind, KindTimer555);
+    const FloatRect body = chip.bounds();
+    const IntPoint grab = snapToGrid({(body.left + body.right) / 2, (body.top + body.bottom) / 2});
+    user.drag(grab, {grab.x + 60, grab.y});
+    EXPECT_EQ(firstFileLines(count), original);
+    ASSERT_EQ(elements().size(), 2 * count); // nothing split, nothing added
+    for (std::size_t i = 0; i < count; ++i) {
+        const Element &e = *elements()[i], &copy = *elements()[count + i];
+        EXPECT_EQ((std::array{copy.x1, copy.y1}), (std::array{e.x1 + 62, e.y1 + 2})) << i;
+        if (e.isTwoPoint()) {
+            EXPECT_EQ((std::array{copy.x2, copy.y2}), (std::array{e.x2 + 62, e.y2 + 2})) << i;
+        }
+    }
+    // The original runs as it did before, and so does the copy.
+    simulateFor(app, 0.02);
+    EXPECT_EQ(app.sim.error, "");
+}
+
+// Where the group is dropped, it joins the circuit: a pasted resistor dropped with its end on the
+// middle of a wire splits that wire, but only then.
+TEST_F(SafeEditing, APastedGroupJoinsTheCircuitWhereItIsDropped) {
+    load("W 0 0 0 8 0 0 1 \"\"\nR 20 0 24 0 0 0 2 \"R1\"\n");
+    user.click({22, 0});
+    user.key(Key::C, ctrl);
+    user.moveTo({0, 4});
+    user.key(Key::V, ctrl); // R2 from (0, 4): its end on the wire, not yet joined
+    EXPECT_EQ(lines(), (Lines{"W 0 0 0 8 0 0", "R 20 0 24 0 0 0 R1", "R 0 4 4 4 0 0 R2 *"}));
+    user.drag({2, 4}, {2, 5});
+    EXPECT_EQ(lines(), (Lines{"W 0 0 0 5 0 0", "R 20 0 24 0 0 0 R1", "R 0 5 4 5 0 0 R2 *", "W 0 5 0 8 0 0"}));
+    // Put down, it is part of the circuit: the next move drags the wires on its pins along.
+    user.drag({2, 5}, {2, 6});
+    EXPECT_EQ(lines(), (Lines{"W 0 0 0 6 0 0", "R 20 0 24 0 0 0 R1", "R 0 6 4 6 0 0 R2 *", "W 0 6 0 8 0 0"}));
+}
+
+TEST_F(SafeEditing, ThePopUpMenusPasteLandsWhereTheCanvasWasRightClicked) {
+    load("R 0 0 4 0 0 0 1 \"R1\"\n");
+    user.click({2, 0});
+    user.key(Key::C, ctrl);
+    // The pop-up takes the pointer: the window hears it leave the canvas.
+    platform.whileMenuShown = [&] { windowLeave(app); };
+    platform.menuChoice = CommandPaste;
+    user.rightClick({10, 7});
+    EXPECT_EQ(lines().back(), "R 10 7 14 7 0 0 R2 *");
+}
+
+struct GestureEdit {
+    const char* name;
+    Key key;
+    KeyModifiers modifiers;
+};
+
+std::ostream& operator<<(std::ostream& out, const GestureEdit& c) {
+    return out << c.name;
+}
+
+class EditsDuringAGesture : public SafeEditing, public testing::WithParamInterface<GestureEdit> {};
+
+// An edit from the keyboard in the middle of drawing a wire out of a terminal, drawing with the
+// wire tool or drawing a resistor ends that drawing as Esc would: nothing is drawn when the button
+// comes up, and a wire from a terminal returns to the selection tool.
+TEST_P(EditsDuringAGesture, EndTheGestureFully) {
+    const GestureEdit& edit = GetParam();
+    const struct {
+        std::function<void(ScriptedUser&)> start;
+        int toolAfter;
+    } gestures[] = {{[](ScriptedUser& u) {
+                         u.press({4, 0});
+                     },
+                     SelectTool},
+                    {[](ScriptedUser& u) {
+                         u.key(Key::W);
+                         u.press({0, 6});
+                     },
+                     KindWire},
+                    {[](ScriptedUser& u) {
+                         u.pick(KindResistor);
+                         u.press({0, 6});
+                     },
+                     KindResistor}};
+    for (const auto& gesture : gestures) {
+        load("R 0 0 4 0 0 0 1 \"R1\"\nC 0 10 4 10 0 0 2 \"C1\"\n");
+        user.click({2, 10});
+        gesture.start(user);
+        user.moveTo({8, 3});
+        user.key(edit.key, edit.modifiers);
+        EXPECT_EQ(app.editor.dragState, DragState::Idle) << edit.name;
+        EXPECT_EQ(app.editor.currentTool, gesture.toolAfter) << edit.name;
+        user.moveTo({9, 4});
+        user.release();
+        EXPECT_EQ(lines(), Lines{"R 0 0 4 0 0 0 R1"}) << edit.name; // C1 deleted, nothing drawn
+        user.key(Key::Escape);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditsDuringAGesture,
+                         testing::Values(GestureEdit{"Delete", Key::Delete, {}},
+                                         GestureEdit{"Backspace", Key::Backspace, {}},
+                                         GestureEdit{"CtrlX", Key::X, ctrl}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whether two wires lie on one line and share a stretch longer than a point.
+bool overlap(const Element& a, const Element& b) {
+    const long long dx = a.x2 - a.x1, dy = a.y2 - a.y1;
+    const auto onLine = [&](int x, int y) { return dx * (y - a.y1) == dy * (x - a.x1); };
+    if ((dx == 0 && dy == 0) || !onLine(b.x1, b.y1) || !onLine(b.x2, b.y2)) return false;
+    const auto along = [&](int x, int y) { return dx != 0 ? (x - a.x1) * dx : (y - a.y1) * dy; };
+    const long long s = along(b.x1, b.y1), t = along(b.x2, b.y2);
+    return std::max(0LL, std::min(s, t)) < std::min(along(a.x2, a.y2), std::max(s, t));
+}
+
+std::vector<std::string> overlappingWires(const ElementList& elements) {
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        for (std::size_t j = i + 1; j < elements.size(); ++j)
+            if (elements[i]->kind == KindWire && elements[j]->kind == KindWire &&
+                overlap(*elements[i], *elements[j]))
+                found.push_back(std::to_string(i) + " and " + std::to_string(j));
+    return found;
+}
+
+// An LED box-selected with its two vertical wires, moved right, right and up: the wire left
+// behind at the top gets a leg that runs back along the moved wire.
+TEST_F(SafeEditing, AMoveLeavesNoWireTwiceAndNoWiresOverlapping) {
+    load("W 0 0 8 0 0 0 1 \"\"\nW 8 0 8 2 0 0 2 \"\"\nLED 8 2 8 6 0 0 3 \"D1\"\n"
+         "W 8 6 8 8 0 0 4 \"\"\nW 8 8 0 8 0 0 5 \"\"\nV 0 8 0 0 0 0 6 \"U1\"\n");
+    user.drag({6, 1}, {10, 7});
+    ASSERT_EQ(std::ranges::count_if(elements(), [](const ElementPtr& e) { return e->selected; }), 3);
+    for (Key key : {Key::Right, Key::Right, Key::Up}) {
+        user.key(key);
+        EXPECT_EQ(overlappingWires(elements()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(lines(),
+              (Lines{"W 0 0 10 0 0 0", "W 10 -1 10 0 0 0 *", "LED 10 1 10 5 0 0 D1 *", "W 10 5 10 7 0 0 *",
+                     "W 10 8 0 8 0 0", "V 0 8 0 0 0 0 U1", "W 10 8 10 7 0 0", "W 10 0 10 1 0 0 *"}));
+}
+
+// Random moves of the selection by drags and arrow keys over every example: after each, no two
+// wires overlap.
+TEST_F(SafeEditing, NoMoveEverLeavesWiresOverlapping) {
+    std::mt19937 random(25);
+    for (const char* name :
+         {"astable_555.kesv", "bridge_rectifier.kesv", "led_switch.kesv", "transistor_switch.kesv"}) {
+        loadExample(name);
+        ASSERT_EQ(overlappingWires(elements()), std::vector<std::string>{}) << name;
+        for (int move = 0; move < 40; ++move) {
+            const auto step = [&] { return int(random() % 9) - 4; };
+            // Grabs an element by its middle (or the wire that starts at a pin there) and drags
+            // it, then moves whatever is selected by a key; or selects by a box first.
+            const FloatRect r = elements()[random() % elements().size()]->bounds();
+            const IntPoint a = snapToGrid({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            user.key(Key::Escape);
+            if (random() % 3 == 0)
+                user.drag({a.x - 3, a.y - 3}, {a.x + step(), a.y + step()});
+            else
+                user.drag(a, {a.x + step(), a.y + step()});
+            user.key(std::array{Key::Left, Key::Up, Key::Right, Key::Down}[random() % 4]);
+            ASSERT_EQ(overlappingWires(elements()), std::vector<std::string>{}) << name << " move " << move;
+        }
+        EXPECT_GT(app.editor.history.undoStack.size(), 40u) << name;
+    }
+}
+
+// A wire across the whole grid: no edit may take a coordinate past what a file holds. What does
+// not fit stops at the edge or is refused, with a warning.
+TEST_F(SafeEditing, EditsStayWithinTheGrid) {
+    const std::string across = "W -2147483648 0 2147483647 0 0 0 1 \"\"\n";
+    const struct {
+        const char* name;
+        std::function<void(ScriptedUser&)> edit;
+        Lines expected;
+    } cases[] = {
+        {"Right", [](ScriptedUser& u) { u.key(Key::Right); }, {"W -2147483648 0 2147483647 0 0 0 *"}},
+        {"Rotate", [](ScriptedUser& u) { u.key(Key::R); }, {"W -2147483648 0 2147483647 0 0 0 *"}},
+        {"Duplicate",
+         [](ScriptedUser& u) { u.key(Key::D, ctrl); },
+         {"W -2147483648 0 2147483647 0 0 0", "W -2147483648 2 2147483647 2 0 0 *"}},
+        {"PasteAtTheMouse",
+         [](ScriptedUser& u) {
+             u.key(Key::C, ctrl);
+             u.moveTo({10, 10});
+             u.key(Key::V, ctrl);
+         },
+         {"W -2147483648 0 2147483647 0 0 0", "W -2147483648 10 2147483647 10 0 0 *"}},
+        {"Drag",
+         [](ScriptedUser& u) {
+             u.drag({3, 0}, {5, 1});
+         },
+         {"W -2147483648 1 2147483647 1 0 0 *"}},
+    };
+    for (const auto& c : cases) {
+        load(across);
+        user.key(Key::A, ctrl);
+        app.status = {};
+        c.edit(user);
+        EXPECT_EQ(lines(), c.expected) << c.name;
+        EXPECT_EQ(status(), "The selection cannot go past the edge of the grid.") << c.name;
+    }
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(FormatCommand, Failures) {
         {{"format", scratch.path("huge.kesv")},
          2,
          "The file could not be opened: " + scratch.path("huge.kesv") + ": larger than 64 MB\n"},
-        {{"format", "/dev/zero"}, 2, "The file could not be opened: /dev/zero: larger than 64 MB\n"},
+        {{"format", "/dev/zero"}, 2, "The file could not be opened: /dev/zero: not a regular file\n"},
         {{"format", invalid}, 2, "The file is not a valid Kestrovale circuit.\n"},
         {{"format"}, 2, "no input file"},
         {{"format", invalid, "-o"}, 2, "needs a file name"},

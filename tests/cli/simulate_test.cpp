@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace kestrovale {
 namespace {
@@ -210,6 +211,26 @@ TEST_F(SimulateCommand, AnUnwritableTableSaysWhyInTheInterfaceLanguage) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err,
               "kestrovale-cli: Súbor sa nepodarilo uložiť. " + csv + ": No such file or directory\n");
+}
+
+// The table written into a named pipe reaches the pipe's reader, and the pipe stays a pipe.
+TEST_F(SimulateCommand, ATableWrittenIntoAPipeReachesItsReader) {
+    const std::string pipe = scratch.path("table.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto result =
+        runCli({"simulate", KESTROVALE_EXAMPLES "/rc_charging.kesv", "--time", "2e-4", "--csv", pipe});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    std::string table(4096, '\0');
+    const ssize_t got = ::read(reader, table.data(), table.size());
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    table.resize(std::size_t(got));
+    EXPECT_EQ(table.rfind("\xEF\xBB\xBFt [s];", 0), 0u) << table;
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(SimulateCommand, AFullDiskKeepsTheOldTable) {

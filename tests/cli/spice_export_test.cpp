@@ -29,9 +29,11 @@ namespace kestrovale {
 namespace {
 
 namespace fs = std::filesystem;
+using test::lowered;
 using test::ngspiceInstalled;
 using test::readFile;
 using test::runCli;
+using test::shellQuote;
 
 // How far `value` lies from a waveform (times, values) at time t: from the straight line between
 // its points around t, or, where the waveform jumps by more than `jump` between them (a flip, an
@@ -392,6 +394,38 @@ TEST_P(SpiceAccuracy, EveryRecordedQuantityFollowsNgspiceOverTheWholeRun) {
 
 INSTANTIATE_TEST_SUITE_P(Circuits, SpiceAccuracy, ::testing::ValuesIn(accuracyCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A circuit file named with line breaks, holding a voltmeter whose designator carries a .control
+// block and a resistor with a two-line designator: ngspice runs the netlist to its end without
+// a fatal error, and runs nothing the circuit's author wrote.
+TEST_F(SpiceExport, NgspiceRunsNothingTheCircuitsAuthorWrote) {
+    if (!ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed; ./test.sh installs it";
+    // Relative to where ngspice runs, the scratch folder: a file name holds no slash.
+    const std::string marker = scratch.path("pwned");
+    // The star after the block makes what follows it a comment, so that the rest still parses.
+    const std::string block = ".control\nshell touch pwned\n.endc\n*";
+    std::string escaped = block;
+    for (std::size_t at; (at = escaped.find('\n')) != std::string::npos;)
+        escaped.replace(at, 1, "\\n");
+    const std::string circuit = "Kestrovale 1\n$ dt 1e-5\n$ tdiv 1e-4\n"
+                                "V 0 4 0 0 0 0 1 \"U1\" v=5\n"
+                                "R 0 0 4 0 0 0 2 \"R\\n1\" r=1000\n"
+                                "VM 4 0 4 4 0 0 3 \"V1\\n" +
+                                escaped +
+                                "\"\n"
+                                "W 4 4 0 4 0 0 4 \"\"\n"
+                                "GND 0 4 0 5 0 0 5 \"\"\n";
+    const std::string file = scratch.write("rc\n" + block + ".kesv", circuit);
+    const std::string netlist = scratch.path("hostile.cir"), log = scratch.path("hostile.log");
+    const auto exported = runCli({"export-spice", file, netlist});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    const std::string command = "cd " + shellQuote(scratch.dir().string()) +
+                                " && ngspice -b -r hostile.raw " + shellQuote(netlist) + " >" +
+                                shellQuote(log) + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
+    EXPECT_FALSE(fs::exists(marker)) << readFile(netlist);
+    EXPECT_EQ(lowered(readFile(log)).find("fatal"), std::string::npos) << readFile(log);
+}
 
 } // namespace
 } // namespace kestrovale

@@ -11,11 +11,14 @@ namespace {
 
 using Segment = std::pair<IntPoint, IntPoint>;
 
+// What an edit put in or moved (wires and single-pin elements), after what stood there before.
 struct NormaliseCase {
     const char* name;
-    std::vector<Segment> wires;
-    std::vector<IntPoint> groundPins; // single-pin elements standing on the grid
+    std::vector<Segment> wires; // put in or moved by the edit
+    std::vector<IntPoint> groundPins;
     std::vector<Segment> expected;
+    std::vector<Segment> standingWires = {}; // what the edit did not touch
+    std::vector<IntPoint> standingPins = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const NormaliseCase& c) {
@@ -35,10 +38,11 @@ const NormaliseCase normaliseCases[] = {
      {{{0, 0}, {6, 0}}},
      {{0, 0}, {6, 0}, {7, 0}, {3, 1}},
      {{{0, 0}, {6, 0}}}},
-    {"OverlappingWiresAreSplitAtEachOthersEnds",
+    {"OverlappingWiresBecomeOneWireWhereTheyOverlap",
      {{{0, 0}, {6, 0}}, {{3, 0}, {9, 0}}},
      {},
-     {{{0, 0}, {3, 0}}, {{3, 0}, {6, 0}}, {{3, 0}, {6, 0}}, {{6, 0}, {9, 0}}}},
+     {{{0, 0}, {3, 0}}, {{3, 0}, {6, 0}}, {{6, 0}, {9, 0}}}},
+    {"AWireLaidOverAnotherTwiceIsOneWire", {{{0, 0}, {0, 4}}, {{0, 4}, {0, 0}}}, {}, {{{0, 0}, {0, 4}}}},
     {"ASlantedWireSplitsOnlyWhereThePinIsOnIt",
      {{{0, 0}, {4, 2}}},
      {{1, 1}, {2, 1}},
@@ -52,17 +56,45 @@ const NormaliseCase normaliseCases[] = {
      {{{lo, lo}, {hi, hi}}},
      {{hi - 1, hi - 2}, {hi - 1, hi - 1}},
      {{{lo, lo}, {hi - 1, hi - 1}}, {{hi - 1, hi - 1}, {hi, hi}}}},
+    {"WhatTheEditDidNotTouchStaysAsItWas",
+     {{{10, 0}, {12, 0}}},
+     {},
+     {{{0, 0}, {6, 0}}, {{10, 0}, {12, 0}}},
+     {{{0, 0}, {6, 0}}},
+     {{2, 0}}},
+    {"AMovedPinSplitsOnlyWhereItLands",
+     {},
+     {{4, 0}},
+     {{{0, 0}, {4, 0}}, {{4, 0}, {6, 0}}},
+     {{{0, 0}, {6, 0}}},
+     {{2, 0}}},
+    {"AWireMovedAlongAnotherLeavesTheStandingOneWhereTheyOverlap",
+     {{{3, 0}, {9, 0}}},
+     {},
+     {{{0, 0}, {3, 0}}, {{3, 0}, {6, 0}}, {{6, 0}, {9, 0}}},
+     {{{0, 0}, {6, 0}}}},
+    {"AWireMovedAlongAnotherJoinsThePinsOnIt",
+     {{{2, 0}, {8, 0}}},
+     {},
+     {{{0, 0}, {2, 0}}, {{2, 0}, {5, 0}}, {{5, 0}, {8, 0}}, {{8, 0}, {10, 0}}},
+     {{{0, 0}, {10, 0}}},
+     {{5, 0}}},
 };
 
 class NormaliseWires : public test::WorkspaceTest, public testing::WithParamInterface<NormaliseCase> {};
 
 TEST_P(NormaliseWires, JoinWhatTouchesAWire) {
     const NormaliseCase& c = GetParam();
-    for (const Segment& w : c.wires)
+    for (const Segment& w : c.standingWires)
         add(KindWire, w.first, w.second);
-    for (const IntPoint p : c.groundPins)
+    for (const IntPoint p : c.standingPins)
         add(KindGround, p, p);
-    normalizeWires(sim);
+    std::vector<Element*> touched;
+    for (const Segment& w : c.wires)
+        touched.push_back(&add(KindWire, w.first, w.second));
+    for (const IntPoint p : c.groundPins)
+        touched.push_back(&add(KindGround, p, p));
+    normalizeWires(sim, touched);
     EXPECT_EQ(wires(), c.expected);
     EXPECT_TRUE(sim.needsRebuild);
 }
@@ -76,8 +108,8 @@ TEST_F(Placement, ASplitPieceKeepsTheColourAndSelectionWithAFreshId) {
     Element& wire = add(KindWire, {0, 0}, {4, 0});
     wire.props[0].value = 3;
     wire.selected = true;
-    add(KindGround, {1, 0}, {1, 0});
-    normalizeWires(sim);
+    Element* ground = &add(KindGround, {1, 0}, {1, 0});
+    normalizeWires(sim, {&ground, 1});
     const Element& piece = *sim.circuit.elements.back();
     EXPECT_EQ(piece.kind, KindWire);
     EXPECT_EQ(piece.props[0].value, 3);
@@ -86,14 +118,14 @@ TEST_F(Placement, ASplitPieceKeepsTheColourAndSelectionWithAFreshId) {
     EXPECT_EQ(sim.circuit.nextElementId, 4);
 }
 
-TEST_F(Placement, OneCallSplitsAtMostFiftyTimes) {
-    add(KindWire, {0, 0}, {100, 0});
+TEST_F(Placement, OneCallSplitsAtEveryPinInside) {
+    Element* wire = &add(KindWire, {0, 0}, {100, 0});
     for (int x = 1; x < 100; x += 1)
         add(KindGround, {x, 0}, {x, 0});
-    normalizeWires(sim);
-    EXPECT_EQ(wires().size(), 51u);
-    normalizeWires(sim);
-    EXPECT_EQ(wires().size(), 100u);
+    normalizeWires(sim, {&wire, 1});
+    ASSERT_EQ(wires().size(), 100u);
+    for (int x = 0; x < 100; ++x)
+        EXPECT_EQ(wires()[std::size_t(x)], (Segment{{x, 0}, {x + 1, 0}}));
 }
 
 TEST_F(Placement, AddedElementsTakeTheNextIdAndDesignator) {

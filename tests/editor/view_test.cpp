@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace kestrovale {
@@ -89,6 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"cap scales with the interface", {-0.9f, -0.9f, 4.9f, 0.9f}, {0, 0, 2000, 2000}, 1.5f, 51},
         FitCase{"huge circuit floored", {0, 0, 1000, 600}, {236, 48, 1440, 872}, 1, 8},
         FitCase{"short canvas computes with 50 px", {-10, -8, 10, 8}, {0, 0, 100, 10}, 0.1f, 2.5f}));
+
+// Panned and zoomed however far, the view stays on the grid, and a point beyond the grid's
+// edge snaps to the edge instead of wrapping around to the other side.
+TEST(ViewTransform, PanAndZoomStopAtTheEdgeOfTheGrid) {
+    View view{20, 0, 0};
+    for (int drag = 0; drag < 100; ++drag)
+        panView(view, 1e12f, -1e12f);
+    for (int notch = 0; notch < 100; ++notch)
+        zoomAt(view, 500, 500, 0.8f, 1);
+    const FloatPoint corner = pixelToGrid(view, 0, 0);
+    EXPECT_LE(std::fabs(corner.x), 2147483648.0f);
+    EXPECT_LE(std::fabs(corner.y), 2147483648.0f);
+    EXPECT_EQ(snapToGrid({3e9f, -3e9f}), (IntPoint{INT_MAX, INT_MIN}));
+    EXPECT_EQ(snapToGrid({std::nanf(""), 2.5f}), (IntPoint{0, 3}));
+}
 
 TEST(ResetView, HundredPercentWithTheOriginInTheMiddle) {
     View view{77, 1, 2};

@@ -16,7 +16,8 @@ class WorkspaceTest : public testing::Test {
     EditorState editor;
     View view{20, 0, 0};
     bool modified = false;
-    Workspace ws{sim, editor, view, 1, modified};
+    std::uint64_t edits = 0;
+    Workspace ws{sim, editor, view, 1, modified, edits};
 
     Element& add(int kind, IntPoint a, IntPoint b = {}) {
         return sim.circuit.add(elementBetween(kind, a, b));

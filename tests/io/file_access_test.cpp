@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,12 +130,75 @@ TEST_F(FileAccess, FilesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
     fs::resize_file(path, largestReadableFile + 1); // sparse: nothing is written
     std::string bytes = "unchanged";
     EXPECT_EQ(readWholeFile(path, bytes), "larger than 64 MB");
-    // A device says no size up front; it is read only as far as the limit.
-    EXPECT_EQ(readWholeFile("/dev/zero", bytes), "larger than 64 MB");
     EXPECT_EQ(bytes, "unchanged");
+    // Standard input says no size up front; it is read only as far as the limit.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(::open("/dev/zero", O_RDONLY), STDIN_FILENO);
+        ::_exit(readWholeFile("-", bytes) == "larger than 64 MB" ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     fs::resize_file(path, largestReadableFile);
     EXPECT_FALSE(readWholeFile(path, bytes));
     EXPECT_EQ(bytes.size(), largestReadableFile);
+}
+
+TEST_F(FileAccess, OnlyARegularFileIsReadAndAPipeIsNeverWaitedFor) {
+    const std::string pipe = scratch.path("pipe.kesv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string bytes = "unchanged";
+    FileFailure failure;
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, [&] { failure = readWholeFile(pipe, bytes); }));
+    EXPECT_EQ(failure, "not a regular file");
+    EXPECT_EQ(readWholeFile("/dev/zero", bytes), "not a regular file");
+    EXPECT_EQ(readWholeFile(scratch.path("."), bytes), "Is a directory");
+    EXPECT_EQ(bytes, "unchanged");
+}
+
+bool isPipe(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+TEST_F(FileAccess, APipeKeepsItsPlaceAndItsReaderGetsTheBytes) {
+    const std::string pipe = scratch.path("out.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    FileFailure failure;
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, [&] { failure = writeFileAtomically(pipe, "t;U\n"); }));
+    EXPECT_EQ(failure, "nothing reads from the pipe");
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, [&] { failure = writeFileAtomically(pipe, "t;U\n"); }));
+    EXPECT_FALSE(failure);
+    char got[16] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got), "t;U\n");
+    ::close(reader);
+    EXPECT_TRUE(isPipe(pipe));
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"out.csv"});
+}
+
+// Copies of the system's null and full devices, made in the scratch folder so that nothing of
+// the system's is at stake; only where the test may make devices.
+TEST_F(FileAccess, ADeviceKeepsItsPlaceAndTakesTheBytes) {
+    const std::string null = scratch.path("null"), full = scratch.path("full");
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0 ||
+        ::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no devices can be made here";
+    fs::create_symlink(null, scratch.path("image.png"));
+    const auto isDevice = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+    };
+    EXPECT_FALSE(writeFileAtomically(null, "discarded"));
+    EXPECT_FALSE(writeFileAtomically(scratch.path("image.png"), "discarded"));
+    EXPECT_EQ(writeFileAtomically(full, "nowhere to go"), "No space left on device");
+    EXPECT_TRUE(isDevice(null));
+    EXPECT_TRUE(isDevice(full));
+    EXPECT_TRUE(fs::is_symlink(scratch.path("image.png")));
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"full", "image.png", "null"}));
 }
 
 TEST_F(FileAccess, SameFileSeesThroughSpellingsAndLinks) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace kestrovale {
 namespace {
@@ -198,6 +200,36 @@ VM 12 0 12 4 0 0 6 "V1"
               std::string::npos);
     EXPECT_NE(text.find(".save v(col_v1) v(col_r1_i) v(col_wire_i) v(col_q1_i) v(col_q1_p) v(col_io1_u)\n"),
               std::string::npos);
+}
+
+// Designators and the title carry line breaks (the file format's \n, a file named so), a C1
+// control (U+0085) and the Unicode line separator: each stays inside its one line, so the
+// netlist has as many lines as with plain names, and none of them is a command.
+TEST(SpiceNetlist, NothingTheAuthorWroteBecomesALineSpiceObeys) {
+    const auto netlist = [](const std::string& u1, const std::string& z1, const std::string& v1,
+                            const std::string& title) {
+        Sim sim = test::simFromText("V 0 4 0 0 0 0 1 \"" + u1 + "\" v=5\nLAMP 0 0 4 0 0 0 2 \"" + z1 +
+                                    "\"\nVM 4 0 4 4 0 0 3 \"" + v1 +
+                                    "\"\nW 4 4 0 4 0 0 4 \"\"\nGND 0 4 0 5 0 0 5 \"\"\n");
+        return spiceNetlist(sim, {1e-5, 0.01, {}, {}}, title).text;
+    };
+    const std::string plain = netlist("U1", "Z1", "V1", "rc.kesv");
+    const std::string hostile =
+        netlist(R"(U1\n.control\nshell touch pwned\n.endc)", R"(Z1\n.endc)",
+                "V1\xC2\x85.control\xE2\x80\xA8.end", "rc\n.control\nshell touch pwned\n.endc\r.kesv");
+    EXPECT_EQ(std::ranges::count(hostile, '\n'), std::ranges::count(plain, '\n')) << hostile;
+    std::istringstream lines(hostile);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* command : {".control", ".endc", "shell", ".end "})
+            EXPECT_FALSE(line.starts_with(command)) << line;
+        EXPECT_TRUE(std::ranges::none_of(line, [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+            << line;
+        EXPECT_EQ(line.find("\xC2\x85"), std::string::npos) << line;
+        EXPECT_EQ(line.find("\xE2\x80\xA8"), std::string::npos) << line;
+    }
+    EXPECT_EQ(hostile.rfind("* rc .control shell touch pwned .endc .kesv\n", 0), 0u) << hostile;
+    EXPECT_NE(hostile.find("\n* Z1 .endc – Lamp: at its rated (hot) resistance\n"), std::string::npos)
+        << hostile;
 }
 
 } // namespace

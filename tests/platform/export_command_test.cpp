@@ -1,5 +1,9 @@
+#include "app/app_state.h"
+#include "app/files/image_export.h"
+#include "app/files/open_document.h"
 #include "io/document.h"
 #include "model/timebase.h"
+#include "platform/qt/qt_platform.h"
 #include "render/catalogue_sheet.h"
 #include "render/png_export.h"
 #include "render/theme.h"
@@ -15,7 +19,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace kestrovale {
 namespace {
@@ -145,6 +152,52 @@ TEST_F(ExportCommandTest, EverySvgIsXmlOfTheImagesSizeWithTextAsText) {
     }
 }
 
+// The title of an SVG file, or an empty string when it holds none.
+QString svgTitle(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement() || (!xml.atEnd() && !xml.hasError()))
+        if (xml.isStartElement() && xml.name() == u"title") return xml.readElementText();
+    return {};
+}
+
+bool xmllintInstalled() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
+// A circuit file named as markup, whose designator and note hold markup and characters XML
+// cannot hold (controls, NUL, U+FFFE): the SVG of the command line and the one the window's
+// export writes under a name of the same kind are both XML that a parser reads to its end.
+TEST_F(ExportCommandTest, SvgOfHostileNamesAndTextsIsXml) {
+    const std::string name = "RC & RL <filters> \"1\"";
+    const std::string circuit = output(name + ".kesv");
+    constexpr char note[] = "TEXT 0 3 0 0 0 0 2 \"\" text=\"a\x02"
+                            "b\0c & <d> ]]> \xEF\xBF\xBE\" size=1\n";
+    std::ofstream(circuit, std::ios::binary) << "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R\x01<&>\\\"1\" r=1000\n"
+                                             << std::string(note, sizeof note - 1);
+    const std::string viaCommand = output("command.svg");
+    const auto result = test::runCli({"export-svg", circuit, viaCommand});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    App app;
+    QtPlatform platform([] {});
+    platform.headless = true;
+    app.platform = &platform;
+    ASSERT_TRUE(openDocumentFile(app, circuit));
+    const std::string viaWindow = output(name + "\x01.svg");
+    ASSERT_FALSE(app.platform->writeImage(*circuitPicture(app), viaWindow, ImageFormat::Svg));
+
+    for (const std::string& svg : {viaCommand, viaWindow}) {
+        EXPECT_TRUE(readSvg(svg).wellFormed) << svg;
+        EXPECT_EQ(svgTitle(svg).toStdString(), name) << svg;
+        if (xmllintInstalled()) {
+            EXPECT_EQ(std::system(("xmllint --noout " + test::shellQuote(svg)).c_str()), 0) << svg;
+        }
+    }
+    if (!xmllintInstalled()) std::cout << "xmllint is not installed; ./test.sh installs it\n";
+}
+
 // One page whose media box is the image's size at 96 pixels per inch.
 TEST_F(ExportCommandTest, PdfIsOnePageOfTheImagesSize) {
     const fs::path example = KESTROVALE_EXAMPLES "/rc_charging.kesv";
@@ -196,6 +249,19 @@ TEST_F(ExportCommandTest, TheInputIsNeverTheOutput) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("is the input file"), std::string::npos) << result.err;
     EXPECT_EQ(test::readFile(circuit), test::readFile(KESTROVALE_EXAMPLES "/rc_charging.kesv"));
+}
+
+// An image written to a device lands there, as any program's output would, and the device stays:
+// a copy of the null device made in the test's folder, so that nothing of the system's is at stake.
+TEST_F(ExportCommandTest, AnImageWrittenToADeviceLeavesTheDeviceInPlace) {
+    const std::string null = output("mynull");
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "no devices can be made here";
+    const auto result = test::runCli({"export-png", KESTROVALE_EXAMPLES "/rc_charging.kesv", null});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(null.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 // Today's picture stays whole when tomorrow's cannot be written, as on a full disk.

@@ -188,9 +188,12 @@ TEST_F(MainWindowTest, CircuitsTravelOnTheSystemClipboardUnderTheirOwnType) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data->data(circuitMimeType).toStdString(), circuit);
     EXPECT_EQ(data->text().toStdString(), circuit);
-    EXPECT_EQ(platform.clipboardText(), circuit);
+    ASSERT_TRUE(platform.clipboardContent());
+    EXPECT_TRUE(platform.clipboardContent()->circuitType);
+    EXPECT_EQ(platform.clipboardContent()->text, circuit);
     QGuiApplication::clipboard()->setText("plain words");
-    EXPECT_EQ(platform.clipboardText(), "plain words");
+    EXPECT_FALSE(platform.clipboardContent()->circuitType);
+    EXPECT_EQ(platform.clipboardContent()->text, "plain words");
 }
 
 TEST_F(MainWindowTest, WheelOverTheCanvasZoomsByOneNotch) {

@@ -108,7 +108,7 @@ TEST(QtPlatform, HeadlessShowsNoMenuAndKeepsNoRecoveryCopy) {
     QtPlatform platform([] {});
     platform.headless = true;
     EXPECT_EQ(platform.showMenu({{101, "Open…", false, false, {}}}, 0, 0), 0);
-    EXPECT_FALSE(platform.askYesNo("?"));
+    EXPECT_EQ(platform.askRestore("?"), RestoreAnswer::Later);
     EXPECT_EQ(platform.recoveryFolder(), "");
 }
 

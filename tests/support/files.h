@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrovale::test {
@@ -43,5 +48,25 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// Runs `act`, which may touch the named pipe, and says whether it finished without waiting for the
+// pipe's other end. One still waiting after a few seconds is let go by opening and closing the
+// other end, so that a test of a program that waits fails instead of hanging.
+inline bool finishesWithoutWaitingOn(const std::string& pipe, const std::function<void()>& act) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        act();
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!inTime) {
+        // Read and write at once: completes the open of a reader and of a writer alike.
+        const int otherEnd = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+        if (otherEnd >= 0) ::close(otherEnd);
+    }
+    worker.join();
+    return inTime;
+}
 
 } // namespace kestrovale::test

@@ -75,12 +75,10 @@ void openExample(App& app, int index) {
     const std::vector<ExampleCircuit> examples = findExamples(app);
     if (index < 0 || index >= int(examples.size())) return;
     const std::string& path = examples[std::size_t(index)].path;
-    std::string text;
-    if (readDocumentFile(path, text)) {
-        app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
-        return;
-    }
-    if (!promptSaveChanges(app) || !loadDocumentText(app, text, "")) return;
+    // The question first: saving may write the very file that is then read.
+    if (!promptSaveChanges(app)) return;
+    const std::optional<std::string> text = readFileToOpen(app, path);
+    if (!text || !loadDocumentText(app, *text, "")) return;
     becomeExample(app, path);
 }
 

@@ -43,10 +43,11 @@ void exportImage(App& app, ImageFormat format) {
     const std::optional<std::string> path = app.platform->chooseFile(
         imageFileDialog(proposedExportName(app.document.path, imageExtension(format)), format));
     if (!path) return;
-    if (app.platform->writeImage(*picture, *path, format))
-        showStatus(app, pick("Image saved: ", "Obrázok uložený: ") + *path);
+    if (const FileFailure failure = app.platform->writeImage(*picture, *path, format))
+        app.platform->showError(fileFailureMessage(pick("Image export failed.", "Export obrázka zlyhal."),
+                                                   *path, *failure, "\n"));
     else
-        app.platform->showError(pick("Image export failed.", "Export obrázka zlyhal."));
+        showStatus(app, pick("Image saved: ", "Obrázok uložený: ") + *path);
 }
 
 } // namespace kestrovale

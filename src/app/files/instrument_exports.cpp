@@ -16,11 +16,11 @@ namespace kestrovale {
 
 namespace {
 
-void showFileWritten(App& app, bool written, const std::string& path) {
-    if (written)
-        showStatus(app, pick("Saved: ", "Uložené: ") + path);
+void showFileWritten(App& app, const FileFailure& failure, const std::string& path) {
+    if (failure)
+        showStatus(app, fileFailureMessage(csvUnwritableMessage(), path, *failure), true);
     else
-        showStatus(app, pick("Could not save the file.", "Súbor sa nepodarilo uložiť."), true);
+        showStatus(app, pick("Saved: ", "Uložené: ") + path);
 }
 
 void exportPicture(App& app, const char* proposedName, const std::optional<Picture>& picture) {
@@ -52,7 +52,7 @@ void exportWaveformsImage(App& app) {
 void exportWaveformsCsv(App& app) {
     if (!app.waves.waveformsValid) return;
     if (const std::optional<std::string> path = chooseCsvFile(app))
-        showFileWritten(app, !writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
+        showFileWritten(app, writeWaveformsCsv(*path, app.waves, currentLanguage), *path);
 }
 
 void exportResponseImage(App& app) {
@@ -63,7 +63,7 @@ void exportResponseImage(App& app) {
 void exportResponseCsv(App& app) {
     if (!app.response.valid) return;
     if (const std::optional<std::string> path = chooseCsvFile(app))
-        showFileWritten(app, !writeResponseCsv(*path, app.response, currentLanguage), *path);
+        showFileWritten(app, writeResponseCsv(*path, app.response, currentLanguage), *path);
 }
 
 } // namespace kestrovale

@@ -63,14 +63,19 @@ void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& p
     requestRedraw(app);
 }
 
-bool openDocumentFile(App& app, const std::string& path) {
+std::optional<std::string> readFileToOpen(App& app, const std::string& path) {
     std::string text;
     if (const FileFailure failure = readDocumentFile(path, text)) {
         app.platform->showError(fileFailureMessage(unreadableFileMessage(), path, *failure, "\n"));
-        return false;
+        return std::nullopt;
     }
-    if (!loadDocumentText(app, text, path)) return false;
-    adoptInstalledExample(app, path, text);
+    return text;
+}
+
+bool openDocumentFile(App& app, const std::string& path) {
+    const std::optional<std::string> text = readFileToOpen(app, path);
+    if (!text || !loadDocumentText(app, *text, path)) return false;
+    adoptInstalledExample(app, path, *text);
     rememberRecentFile(app, path);
     return true;
 }

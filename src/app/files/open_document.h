@@ -1,6 +1,7 @@
 #pragma once
 // Loading a circuit into the running program, and the window title that names it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ bool loadDocumentText(App& app, std::string_view text, const std::string& path);
 // The part of loading after the text was read: the document replaces the circuit and its
 // settings, the simulation is reset and stopped, the view fitted.
 void applyLoadedDocument(App& app, LoadedDocument&& loaded, const std::string& path);
+// Reads a file to be opened, after the save-changes question; one that cannot be read (or is no
+// regular file) shows an error naming it and the reason.
+std::optional<std::string> readFileToOpen(App& app, const std::string& path);
 // Reads and loads a file; an unreadable one shows an error naming it. A file that loads joins
 // the recent files.
 bool openDocumentFile(App& app, const std::string& path);

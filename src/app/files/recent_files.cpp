@@ -2,8 +2,6 @@
 
 #include "app/app_state.h"
 #include "app/files/open_document.h"
-#include "io/document.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -56,14 +54,15 @@ std::string recentFileLabel(const std::string& path) {
 void openRecentFile(App& app, int index) {
     if (index < 0 || index >= int(app.recentFiles.size())) return;
     const std::string path = app.recentFiles[std::size_t(index)];
-    std::string text;
-    if (readDocumentFile(path, text)) {
+    // The question first: saving may write the very file that is then read.
+    if (!promptSaveChanges(app)) return;
+    const std::optional<std::string> text = readFileToOpen(app, path);
+    if (!text) {
         std::erase(app.recentFiles, path);
         storeRecentFiles(app);
-        app.platform->showError(std::string(unreadableFileMessage()) + "\n" + path);
         return;
     }
-    if (promptSaveChanges(app) && loadDocumentText(app, text, path)) rememberRecentFile(app, path);
+    if (loadDocumentText(app, *text, path)) rememberRecentFile(app, path);
 }
 
 } // namespace kestrovale

@@ -17,8 +17,8 @@ void loadRecentFiles(App& app);
 void rememberRecentFile(App& app, const std::string& path);
 // What the menu shows for a path: its file name and the folder it lies in.
 std::string recentFileLabel(const std::string& path);
-// Opens entry `index` once the save-changes question allows. A file that can no longer be read
-// shows the open error and leaves the list.
+// Opens entry `index` once the save-changes question allows, reading it only then. A file that
+// can no longer be read shows the open error with the reason and leaves the list.
 void openRecentFile(App& app, int index);
 
 } // namespace kestrovale

@@ -16,16 +16,19 @@ struct RecoveryState {
     std::string written; // what the file holds now, empty when there is no file
 };
 
-// Turns recovery on (not in the self-check). A copy left behind is offered for restoring:
-// restored, it becomes the document, modified and with its original path; declined, it is
-// removed. A copy that does not read as a circuit is renamed aside and never deleted.
+// Turns recovery on (not in the self-check). Each copy left behind is offered for restoring,
+// with a warning when it was cut short: restored, it becomes the document, modified and with its
+// original path; declined, it is removed; put off (Later), it stays for the next start and this
+// run writes its own copy beside it. A copy that cannot be read as a circuit is renamed aside,
+// never deleted, and a message says where it went.
 void startRecovery(App& app);
 // Writes the copy when the document is modified and differs from what was written last.
 void saveRecovery(App& app);
 // Removes the copy: after a save, when another document replaces this one, at a clean exit.
 void discardRecovery(App& app);
 
-// The copy as written: the document's file text with the path it belongs to.
+// The copy as written: the document's file text with the path it belongs to, and a last line
+// that tells a whole copy from one cut short.
 std::string recoveryText(const App& app);
 // The path a copy belongs to; empty for a circuit never saved.
 std::string recoveredPath(const std::string& text);

@@ -262,7 +262,13 @@ Menu canvasContextMenu(App& app, int x, int y) {
 
 void showCanvasContextMenu(App& app, int x, int y) {
     const Menu menu = canvasContextMenu(app, x, y);
-    showMenuAt(app, menu, float(x), float(y));
+    const int chosen = app.platform->showMenu(menu, x, y);
+    // The pop-up takes the pointer off the canvas, so Paste goes where the click was.
+    if (chosen == CommandPaste)
+        pasteAt(app, snapToGrid(pixelToGrid(app.view, float(x), float(y))));
+    else if (chosen != 0)
+        runCommand(app, chosen);
+    requestRedraw(app);
 }
 
 Menu waveformsContextMenu(const App& app) {

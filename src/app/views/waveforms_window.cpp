@@ -75,12 +75,14 @@ void runSlice(App& app, double seconds) {
 bool waveformsCurrent(const App& app) {
     // The snapshot holds the time step with the elements.
     const std::string now = waveformSnapshot(app.sim);
+    const std::vector<ScopeRequest> traces = scopeRequests(app.scope);
     const double span = currentWaveformTime(app);
     const auto sameSpan = [&](double s) { return std::abs(s - span) <= 1e-15; };
     if (const WaveformComputation* c = app.waveComputation.get())
-        return c->snapshot == now && sameSpan(c->span);
+        return c->snapshot == now && c->scopeTraces == traces && sameSpan(c->span);
     const Waveforms& w = app.waves;
-    return w.waveformsValid && w.circuitSnapshot == now && sameSpan(w.computedSpan);
+    return w.waveformsValid && w.circuitSnapshot == now && w.scopeTraces == traces &&
+           sameSpan(w.computedSpan);
 }
 
 void setWaveformsOpen(App& app, bool open) {
@@ -104,7 +106,7 @@ void recalculateWaveforms(App& app) {
     WaveformRun run;
     run.span = computation->span = currentWaveformTime(app);
     run.step = app.sim.dt;
-    run.scopeTraces = scopeRequests(app.scope);
+    run.scopeTraces = computation->scopeTraces = scopeRequests(app.scope);
     computation->job = std::make_unique<WaveformJob>(computation->sim, app.waves.waveTraces, std::move(run));
     requestRedraw(app);
     if (!computation->job->refusal().empty()) {

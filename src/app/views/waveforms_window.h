@@ -21,6 +21,7 @@ struct WaveformComputation {
     Sim sim;
     std::unique_ptr<WaveformJob> job;
     std::string snapshot;
+    std::vector<ScopeRequest> scopeTraces;
     double span = 0;      // s
     double startedAt = 0; // s on the platform clock
 };
@@ -33,7 +34,7 @@ void setWaveformsOpen(App& app, bool open);
 // runs at once, so a short run is done before the next frame; a longer one goes on in slices.
 void recalculateWaveforms(App& app);
 // Whether the curves shown, or under computation, belong to the circuit as it is now (its
-// elements and time step) and to the present waveform time.
+// elements and time step), to the oscilloscope's traces and to the present waveform time.
 bool waveformsCurrent(const App& app);
 // One slice of a computation under way; the frame calls it.
 void advanceWaveformComputation(App& app);

@@ -57,6 +57,25 @@ bool paintPicture(QPainter& painter, const Picture& picture) {
 
 constexpr int cssPixelsPerInch = 96;
 
+// What XML 1.0 can hold: no C0 controls but tab and line ends, no U+FFFE or U+FFFF, and
+// surrogates only in pairs. A designator or a note may hold anything; an SVG file may not.
+QString xmlCharacters(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool held = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u != 0xFFFE && u != 0xFFFF);
+        if (held && !c.isSurrogate()) kept += c;
+    }
+    return kept;
+}
+
 FileFailure drawingFailure() {
     return std::string(pick("the picture could not be drawn", "obrázok sa nedal nakresliť"));
 }
@@ -96,15 +115,22 @@ FileFailure writeSvg(const Picture& picture, const std::string& path, const std:
     generator.setSize(QSize(picture.width, picture.height));
     generator.setViewBox(QRect(0, 0, picture.width, picture.height));
     generator.setResolution(cssPixelsPerInch);
-    generator.setTitle(QString::fromStdString(title));
+    // The generator writes a title as it is given, markup and all: it gets a stand-in, whose
+    // place the escaped title takes afterwards.
+    const QString standIn = QStringLiteral("<title>KestrovaleTitle</title>");
+    generator.setTitle(QStringLiteral("KestrovaleTitle"));
     generator.setDescription(QStringLiteral("Kestrovale"));
     QPainter painter;
     if (!painter.begin(&generator) || !paintPicture(painter, picture)) return drawingFailure();
+    // The generator escapes the markup of texts but keeps characters XML cannot hold.
+    QString svg = xmlCharacters(QString::fromUtf8(buffer.data()));
+    if (const qsizetype at = svg.indexOf(standIn); at >= 0)
+        svg.replace(at, standIn.size(),
+                    "<title>" + xmlCharacters(QString::fromStdString(title)).toHtmlEscaped() + "</title>");
     // The UI font's family may be a name only this system knows ("Sans Serif"): a browser
     // elsewhere falls back to the generic family rather than to its default serif face.
-    const QString svg = QString::fromUtf8(buffer.data())
-                            .replace(QRegularExpression(QStringLiteral("font-family=\"([^\"]*)\"")),
-                                     QStringLiteral("font-family=\"\\1, sans-serif\""));
+    svg.replace(QRegularExpression(QStringLiteral("font-family=\"([^\"]*)\"")),
+                QStringLiteral("font-family=\"\\1, sans-serif\""));
     return writeFileAtomically(path, svg.toStdString());
 }
 

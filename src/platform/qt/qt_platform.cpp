@@ -70,7 +70,8 @@ void QtPlatform::speakInterfaceLanguage() {
 QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const std::string& caption,
                                                    const std::string& text,
                                                    QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton) {
+                                                   QMessageBox::StandardButton defaultButton,
+                                                   const char* cancelText) {
     speakInterfaceLanguage();
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons,
                     dialogParent);
@@ -88,6 +89,8 @@ QMessageBox::StandardButton QtPlatform::messageBox(QMessageBox::Icon icon, const
     for (const auto& b : buttonTexts)
         if (QAbstractButton* shown = box.button(b.button)) shown->setText(pick(b.english, b.slovak));
     fitMessageToScreen(box);
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel); cancel && cancelText)
+        cancel->setText(cancelText);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -211,11 +214,12 @@ void QtPlatform::putCircuitOnClipboard(const std::string& text) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-std::string QtPlatform::clipboardText() {
+std::optional<ClipboardContent> QtPlatform::clipboardContent() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data) return {};
-    if (data->hasFormat(circuitMimeType)) return data->data(circuitMimeType).toStdString();
-    return data->text().toStdString();
+    if (!data) return ClipboardContent{};
+    if (data->hasFormat(circuitMimeType))
+        return ClipboardContent{true, data->data(circuitMimeType).toStdString()};
+    return ClipboardContent{false, data->text().toStdString()};
 }
 
 void QtPlatform::requestClose() {
@@ -229,15 +233,19 @@ int QtPlatform::showMenu(const Menu& menu, int x, int y) {
     return chosenCommand(shown->exec(dialogParent->mapToGlobal(QPoint(x, y))));
 }
 
-bool QtPlatform::askYesNo(const std::string& question) {
-    if (headless) return false;
-    return messageBox(QMessageBox::Question, "Kestrovale", question, QMessageBox::Yes | QMessageBox::No,
-                      QMessageBox::Yes) == QMessageBox::Yes;
+RestoreAnswer QtPlatform::askRestore(const std::string& question) {
+    if (headless) return RestoreAnswer::Later;
+    // Cancel is the button Esc and the close box press; here it reads "Later".
+    const auto answer = messageBox(QMessageBox::Question, "Kestrovale", question,
+                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                                   pick("Later", "Neskôr"));
+    if (answer == QMessageBox::Yes) return RestoreAnswer::Restore;
+    return answer == QMessageBox::No ? RestoreAnswer::Discard : RestoreAnswer::Later;
 }
 
 // A vector file is titled with the name it is saved under.
-bool QtPlatform::writeImage(const Picture& picture, const std::string& path, ImageFormat format) {
-    return !writePicture(picture, path, format, std::filesystem::path(path).stem().string());
+FileFailure QtPlatform::writeImage(const Picture& picture, const std::string& path, ImageFormat format) {
+    return writePicture(picture, path, format, std::filesystem::path(path).stem().string());
 }
 
 std::string QtPlatform::examplesFolder() {

@@ -38,7 +38,7 @@ public:
     explicit QtPlatform(std::function<void()> requestFrame);
 
     QWidget* dialogParent = nullptr;
-    bool headless = false; // no boxes: errors go to stderr and questions are declined
+    bool headless = false; // no boxes: errors go to stderr and questions are put off
     SettingsStore* store = nullptr; // keeps the file dialog's size; none keeps nothing
 
     double now() override;
@@ -48,11 +48,11 @@ public:
     void showInformation(const std::string& caption, const std::string& text) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     void putCircuitOnClipboard(const std::string& text) override;
-    std::string clipboardText() override;
+    std::optional<ClipboardContent> clipboardContent() override;
     void requestClose() override;
     int showMenu(const Menu& menu, int x, int y) override;
-    bool askYesNo(const std::string& question) override;
-    bool writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
+    RestoreAnswer askRestore(const std::string& question) override;
+    FileFailure writeImage(const Picture& picture, const std::string& path, ImageFormat format) override;
     std::string examplesFolder() override;
     // QStandardPaths' application data folder, held by a lock file for as long as the program runs.
     std::string recoveryFolder() override;
@@ -85,7 +85,8 @@ public:
     void speakInterfaceLanguage();
     QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, const std::string& caption,
                                            const std::string& text, QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton);
+                                           QMessageBox::StandardButton defaultButton,
+                                           const char* cancelText = nullptr); // in place of "Cancel"
     void fitMessageToScreen(QMessageBox& box) const;
 
     bool showsWindows() const { return !headless && dialogParent; }

@@ -217,6 +217,24 @@ TEST_F(Properties, ATypedValueIsOneUndoStep) {
     }
 }
 
+// The window keeps its labels' layout between frames; after an edit that lengthens a value it
+// is laid out again, as a fresh one would be (the label's side, the area it is culled by).
+TEST_F(Properties, AValueEditLaysTheLabelsOutAgain) {
+    app.settings.showValues = true;
+    load("R 0 0 0 4 0 0 1 \"R1\" r=1\nR 3 0 3 4 0 0 2 \"R2\" r=1\n");
+    const auto layOut = [&](PaintLayout& layout) {
+        layout.update(elements(), {app.settings.showValues, app.circuitEdits});
+        return layout.paintExtents();
+    };
+    const std::vector<FloatRect> before = layOut(app.paintLayout);
+    open();
+    ASSERT_TRUE(confirmProperties(app, typed(1, "1234567.8")).close);
+    const std::vector<FloatRect> kept = layOut(app.paintLayout);
+    PaintLayout fresh;
+    EXPECT_EQ(kept, layOut(fresh));
+    EXPECT_NE(kept, before);
+}
+
 TEST_F(Properties, AnUnreadableNumberIsRefusedAndNothingIsApplied) {
     for (int language : {English, Slovak}) {
         test::LanguageScope scope(language);

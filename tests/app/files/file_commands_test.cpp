@@ -137,7 +137,9 @@ TEST_F(FileCommands, ImageExportsAskForAFileOfTheirFormatAndSayWhereTheImageWent
         app.status.text.clear();
         platform.imagesWritable = false;
         runCommand(app, f.command);
-        EXPECT_EQ(platform.errors, std::vector<std::string>{"Image export failed."});
+        EXPECT_EQ(platform.errors,
+                  std::vector<std::string>{"Image export failed.\n" + folder.path("out." + extension) +
+                                           ": Permission denied"});
         EXPECT_EQ(app.status.text, "");
     }
 }
@@ -351,7 +353,8 @@ TEST_F(FileCommands, AVanishedRecentFileShowsTheErrorAndLeavesTheList) {
     ASSERT_TRUE(openDocumentFile(app, kept));
     fs::remove(gone);
     runCommand(app, CommandRecent0 + 1);
-    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + gone});
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + gone +
+                                                        ": No such file or directory"});
     EXPECT_EQ(app.recentFiles, std::vector<std::string>{kept});
     EXPECT_EQ(store.lists["RecentFiles"], std::vector<std::string>{kept});
     EXPECT_EQ(app.document.path, kept);
@@ -365,6 +368,57 @@ TEST_F(FileCommands, AVanishedRecentFileShowsTheErrorAndLeavesTheList) {
     platform.answer = SaveAnswer::Discard;
     runCommand(app, CommandRecent0);
     EXPECT_EQ(elementCount(), 2u);
+}
+
+// Changed and then chosen again under Recent files or Examples, with Yes to saving: what shows is
+// what was saved, not the file as it was before the question.
+TEST_F(FileCommands, RecentFilesAndExamplesReadTheFileAfterTheSaveQuestion) {
+    const std::function<void(const std::string&)> reopen[] = {
+        [&](const std::string&) { runCommand(app, CommandRecent0); },
+        [&](const std::string& file) {
+            platform.examples = fs::path(file).parent_path().string();
+            runCommand(app, CommandExample0);
+        },
+    };
+    for (const auto& again : reopen) {
+        test::ScratchFolder examples;
+        const std::string file = examples.write("divider.kesv", oneResistor);
+        ASSERT_TRUE(openDocumentFile(app, file));
+        runCommand(app, CommandSelectAll);
+        runCommand(app, CommandDuplicate);
+        platform.answer = SaveAnswer::Save;
+        again(file);
+        EXPECT_EQ(elementCount(), 2u);
+        EXPECT_FALSE(app.document.modified);
+        runCommand(app, CommandSave);
+        EXPECT_NE(test::readFile(file).find("R 2 2 6 2 0 0 2 \"R2\""), std::string::npos);
+    }
+}
+
+// A named pipe opened by any road: the window never waits for a writer, and the error says why.
+TEST_F(FileCommands, APipeIsRefusedAtOnceWhicheverWayItIsOpened) {
+    const std::string pipe = folder.path("pipe.kesv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::function<void()> ways[] = {
+        [&] {
+            platform.chosenPath = pipe;
+            runCommand(app, CommandOpen);
+        },
+        [&] { openDroppedFile(app, pipe); },
+        [&] {
+            app.recentFiles = {pipe};
+            runCommand(app, CommandRecent0);
+        },
+    };
+    for (const auto& open : ways) {
+        ASSERT_TRUE(loadDocumentText(app, oneResistor, ""));
+        platform.errors.clear();
+        EXPECT_TRUE(test::finishesWithoutWaitingOn(pipe, open));
+        EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + pipe +
+                                                            ": not a regular file"});
+        EXPECT_EQ(elementCount(), 1u);
+    }
+    EXPECT_TRUE(app.recentFiles.empty());
 }
 
 TEST_F(FileCommands, TheSelfCheckKeepsNoRecentFiles) {

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/surfaces/status_bar.h"
 #include "render/theme.h"
+#include "support/files.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -212,9 +213,21 @@ TEST_F(Startup, AnInvalidFileShowsTheErrorAndStartsEmpty) {
     EXPECT_EQ(windowTitle(app), "Kestrovale – New circuit");
 }
 
-TEST_F(Startup, AnUnreadableFileStartsEmptyWithoutAWord) {
-    startApp(app, parseCommandLine({(folder / "nothing.kesv").string()}), false, {});
-    EXPECT_TRUE(platform.errors.empty());
+TEST_F(Startup, AnUnreadableFileSaysWhyAndStartsEmpty) {
+    const std::string missing = (folder / "nothing.kesv").string();
+    startApp(app, parseCommandLine({missing}), false, {});
+    EXPECT_EQ(platform.errors, std::vector<std::string>{"The file could not be opened:\n" + missing +
+                                                        ": No such file or directory"});
+    EXPECT_TRUE(app.document.path.empty());
+}
+
+TEST_F(Startup, APipeOnTheCommandLineIsRefusedWithoutWaiting) {
+    const std::string pipe = (folder / "pipe.kesv").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_TRUE(
+        test::finishesWithoutWaitingOn(pipe, [&] { startApp(app, parseCommandLine({pipe}), false, {}); }));
+    EXPECT_EQ(platform.errors,
+              std::vector<std::string>{"The file could not be opened:\n" + pipe + ": not a regular file"});
     EXPECT_TRUE(app.document.path.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,19 +101,23 @@ TEST_F(Recovery, ANeverSavedCircuitRestoresWithoutAPath) {
 
 TEST_F(Recovery, ADeclinedCopyIsRemovedAndTheStartGoesOn) {
     folder.write("data/recovery.kesv", divider);
-    platform.yes = false;
+    platform.restoreAnswer = RestoreAnswer::Discard;
     startRecovery(app);
     EXPECT_EQ(platform.questions.size(), 1u);
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(app.sim.circuit.elements.empty());
 }
 
-TEST_F(Recovery, ACopyThatIsNoCircuitIsSetAsideAndNeverDeleted) {
+TEST_F(Recovery, ACopyThatIsNoCircuitIsSetAsideNeverDeletedAndNamed) {
     folder.write("data/recovery-unreadable-1.kesv", "an older one");
     folder.write("data/recovery.kesv", "garbage \xFF");
     startRecovery(app);
     EXPECT_TRUE(platform.questions.empty());
-    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_EQ(platform.errors,
+              std::vector<std::string>{
+                  "A copy of unsaved changes left by Kestrovale could not be read (The file is not a "
+                  "valid Kestrovale circuit.). It was kept as:\n" +
+                  (folder.dir() / "data" / "recovery-unreadable-2.kesv").string()});
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_EQ(test::readFile(folder.dir() / "data" / "recovery-unreadable-1.kesv"), "an older one");
     EXPECT_EQ(test::readFile(folder.dir() / "data" / "recovery-unreadable-2.kesv"), "garbage \xFF");
@@ -121,6 +126,63 @@ TEST_F(Recovery, ACopyThatIsNoCircuitIsSetAsideAndNeverDeleted) {
     editSomething();
     saveRecovery(app);
     EXPECT_TRUE(fs::exists(copy));
+}
+
+// Esc on the question: the copy stays for the next start, and this run keeps its own copy beside
+// it, so that neither overwrites the other.
+TEST_F(Recovery, ACopyPutOffStaysForTheNextStart) {
+    folder.write("data/recovery.kesv", divider);
+    platform.restoreAnswer = RestoreAnswer::Later;
+    startRecovery(app);
+    EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_NE(platform.questions[0].find("Later keeps the copy for the next start."), std::string::npos);
+    EXPECT_TRUE(app.sim.circuit.elements.empty());
+    ASSERT_TRUE(loadDocumentText(app, divider, ""));
+    editSomething();
+    saveRecovery(app);
+    EXPECT_EQ(test::readFile(copy), divider);
+    const fs::path second = folder.dir() / "data" / "recovery-2.kesv";
+    EXPECT_EQ(test::readFile(second), recoveryText(app));
+
+    // The next start offers both; the first restored, the other waits on.
+    App restarted;
+    restarted.platform = &platform;
+    platform.questions.clear();
+    platform.restoreAnswer = RestoreAnswer::Restore;
+    startRecovery(restarted);
+    EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(restarted.sim.circuit.elements.size(), 3u);
+    EXPECT_TRUE(fs::exists(second));
+}
+
+// A copy that does not end as the program writes it is offered, but with a warning.
+TEST_F(Recovery, ACopyCutShortIsOfferedWithAWarning) {
+    startRecovery(app);
+    ASSERT_TRUE(loadDocumentText(app, divider, ""));
+    editSomething();
+    saveRecovery(app);
+    const std::string whole = test::readFile(copy);
+    ASSERT_TRUE(whole.ends_with("\n$ end-of-copy\n"));
+    for (const std::size_t cut : {whole.size(), whole.rfind("R 2 6 6 6")}) {
+        folder.write("data/recovery.kesv", whole.substr(0, cut));
+        platform.questions.clear();
+        App restarted;
+        restarted.platform = &platform;
+        startRecovery(restarted);
+        ASSERT_EQ(platform.questions.size(), 1u);
+        const bool warned = platform.questions[0].find("The copy is cut short") != std::string::npos;
+        EXPECT_EQ(warned, cut != whole.size()) << cut;
+    }
+}
+
+// A pipe in the copy's place holds up nothing: it is set aside with the reason.
+TEST_F(Recovery, APipeInTheCopysPlaceIsSetAsideWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+    EXPECT_TRUE(test::finishesWithoutWaitingOn(copy.string(), [&] { startRecovery(app); }));
+    EXPECT_TRUE(platform.questions.empty());
+    ASSERT_EQ(platform.errors.size(), 1u);
+    EXPECT_NE(platform.errors[0].find("(not a regular file). It was kept as:\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST_F(Recovery, OffInTheSelfCheckAndWithoutAFolder) {

@@ -70,9 +70,9 @@ TEST_F(Menus, EditMenuFollowsSelectionClipboardAndHistory) {
 
     // Text on the clipboard that is no circuit has nothing to paste.
     app.editor.clipboardText.clear();
-    platform.clipboard = "hello";
+    platform.copyText("hello");
     EXPECT_TRUE(disabled(MenuEdit, CommandPaste));
-    platform.clipboard = "Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\n";
+    platform.copyText("Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=1000\n");
     EXPECT_FALSE(disabled(MenuEdit, CommandPaste));
 }
 

@@ -147,7 +147,7 @@ TEST_F(Toolbar, AMenuButtonLooksPressedWhileItsMenuIsOpen) {
     EXPECT_EQ(pressedLook(paintAgain()), 0);
     // The platform paints the window before the menu shows; the button looks pressed then.
     long whileOpen = -1;
-    platform.onMenu = [&] { whileOpen = pressedLook(paintAgain()); };
+    platform.whileMenuShown = [&] { whileOpen = pressedLook(paintAgain()); };
     windowPress(app, int(centre(view.itemRect).x), int(centre(view.itemRect).y));
     EXPECT_EQ(whileOpen, 1);
     EXPECT_EQ(pressedLook(paintAgain()), 0);

@@ -239,6 +239,29 @@ TEST_F(Instruments, TheWaveformsViewComputesOnOpeningAndAgainOnlyAfterAChange) {
     EXPECT_EQ(app.waves.waveTraces[1].name, "R1: I");
 }
 
+// The traces belong to what the view computed: with one trace removed from the oscilloscope and
+// another added, reopening the view computes again.
+TEST_F(Instruments, ReopenedWaveformsFollowTheOscilloscopesTraces) {
+    load(std::string("$ scope 2 1\n") + rc);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const WaveTrace& t : app.waves.waveTraces)
+            out.push_back(t.name);
+        return out;
+    };
+    user.key(Key::T, ctrl);
+    ASSERT_EQ(names(), (std::vector<std::string>{"V1", "R1: I"}));
+    user.key(Key::Escape);
+    paint();
+    const FloatRect cross = trace(0).legendBox;
+    pressAt({cross.right - 10, cross.top + 10});
+    ASSERT_TRUE(app.scope.traces.empty());
+    user.click({4, 2});
+    runCommand(app, CommandScopeVoltage);
+    user.key(Key::T, ctrl);
+    EXPECT_EQ(names(), (std::vector<std::string>{"V1", "C1: U"}));
+}
+
 TEST_F(Instruments, SettingsOfTimeReachTheStripAndTheView) {
     load(std::string("$ scope 3 0\n") + rc);
     user.key(Key::Period);
@@ -329,7 +352,8 @@ TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {
     }
     platform.chosenPath = folder.path("missing/rc.csv");
     runCommand(app, CommandExportCsv);
-    EXPECT_EQ(status(), "Could not save the file.");
+    EXPECT_EQ(status(),
+              "Could not save the file. " + folder.path("missing/rc.csv") + ": No such file or directory");
     EXPECT_TRUE(app.status.isWarning);
 }
 
@@ -361,7 +385,7 @@ TEST_F(Instruments, PicturesOfTheStripAndTheViewHaveTwiceThePixels) {
     gfx.calls.clear();
     view.draw(gfx);
     EXPECT_TRUE(drew("C1: U"));
-    EXPECT_EQ(status(), "Could not save the file.");
+    EXPECT_EQ(status(), "Could not save the file. /tmp/strip.png: Permission denied");
 }
 
 TEST_F(Instruments, RightClicksOpenTheMenusOfTheViewAndTheStrip) {
