@@ -1,7 +1,8 @@
 // The cost of the undo history on small and very large circuits: taking a snapshot before an
 // edit, undoing one, and a whole arrow-key move (snapshot, wire following, normalisation). At
 // 1,000 elements each must stay well within a frame; the memory a full history holds is
-// reported too.
+// reported too. Beside them a mouse move of a drag and the drop that ends it, with all or every
+// tenth element selected.
 
 #include "editor/history.h"
 #include "editor/selection.h"
@@ -71,6 +72,43 @@ void arrowMoveCost(benchmark::State& state) {
     reportHistory(state, bench);
 }
 
+// One element in `selectEvery` selected, scattered over the circuit, and held by the mouse at (0, 0).
+void holdSelection(Bench& bench, int selectEvery) {
+    ElementList& elements = bench.sim.circuit.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i]->selected =
+            (i * 2654435761U >> 16) % std::size_t(selectEvery) == 0; // a multiplicative hash
+    beginMove(bench.ws, {0, 0});
+}
+
+// One mouse move of a drag, one unit right or back, with the rebuild of the simulator it asks for.
+void dragMoveCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    holdSelection(bench, int(state.range(1)));
+    float x = 0;
+    for (auto _ : state) {
+        x = 1 - x;
+        selectionDrag(bench.ws, {x, 0});
+        if (bench.sim.needsRebuild) bench.sim.build();
+    }
+    selectionRelease(bench.ws);
+}
+
+// The release after a one-unit move, with the rebuild of the simulator it asks for.
+void dropCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    float x = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        holdSelection(bench, int(state.range(1)));
+        x = 1 - x;
+        selectionDrag(bench.ws, {x, 0});
+        state.ResumeTiming();
+        selectionRelease(bench.ws);
+        if (bench.sim.needsRebuild) bench.sim.build();
+    }
+}
+
 // A whole history's worth of changes: the memory it holds stays within its budget.
 void fullHistory(benchmark::State& state) {
     Bench bench(int(state.range(0)));
@@ -83,6 +121,8 @@ void fullHistory(benchmark::State& state) {
 BENCHMARK(markChangeCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(arrowMoveCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(dragMoveCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
+BENCHMARK(dropCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
 BENCHMARK(fullHistory)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

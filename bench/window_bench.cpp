@@ -1,6 +1,7 @@
 // What a user waits for with a large circuit: opening 100,000 elements up to the first painted
 // frame (goal: within 3 s), repainting them while nothing changes (goal: under 20 ms), the CPU a
-// stopped window uses (goal: none), and a frame of current dots on a wire 2·10^7 units long.
+// stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, and at
+// 10,000 elements a frame of dragging the selection and the drop that ends it.
 // Painted offscreen at 1440 × 900 by the window's own Gfx.
 
 #include "app/app_fixture.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -139,6 +141,81 @@ void BM_RunningFrameOfLongWire(benchmark::State& state) {
     state.SetLabel("current dots on 4·10^7 units of wire");
 }
 BENCHMARK(BM_RunningFrameOfLongWire)->Unit(benchmark::kMillisecond);
+
+// A ladder of 10,000 elements with one element in `selectEvery` selected, scattered over every
+// kind, seen at 10 px a unit (some thousands in the window) about a selected resistor that the
+// mouse holds.
+struct DraggedSelection {
+    Window window;
+    const Element* held = nullptr; // the selected resistor the mouse holds by its body
+    FloatPoint pressed;            // the grid point of the last press
+    bool away = false;             // the mouse is one unit from where it pressed
+
+    explicit DraggedSelection(int selectEvery) {
+        App& app = window.app;
+        openDocumentFile(app, circuitFile("ladder-10k.kesv", test::ladderCircuit(10000, 141)));
+        ElementList& elements = app.sim.circuit.elements;
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            elements[i]->selected =
+                (i * 2654435761U >> 16) % std::size_t(selectEvery) == 0; // a multiplicative hash
+        const auto resistor = std::ranges::find_if(
+            elements, [](const ElementPtr& e) { return e->selected && e->kind == KindResistor; });
+        if (resistor == elements.end()) throw std::runtime_error("no selected resistor");
+        held = resistor->get();
+        const FloatRect& canvas = app.areas.canvas;
+        app.view = {10, (canvas.left + canvas.right) / 2 - 10 * float(held->x1),
+                    (canvas.top + canvas.bottom) / 2 - 10 * float(held->y1)};
+        window.frame();
+    }
+    void mouseAt(float dx, void (*event)(App&, int, int)) {
+        const FloatPoint at = gridToPixel(window.app.view, {pressed.x + dx, pressed.y});
+        event(window.app, int(at.x), int(at.y));
+    }
+    void press() {
+        pressed = {float(held->x1) + 1.4f, float(held->y1)};
+        away = false;
+        mouseAt(0, [](App& app, int x, int y) { windowPress(app, x, y, {}); });
+    }
+    // The mouse one unit right of the press, or back.
+    void move() {
+        away = !away;
+        mouseAt(away ? 1 : 0, windowMove);
+        if (!window.app.editor.selectionMoved) throw std::runtime_error("the mouse holds no selection");
+    }
+};
+
+void selectedShare(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("selectEvery")->Arg(1)->Arg(10);
+}
+
+// One frame of a drag: the mouse moves the selection a unit, then the window advances and paints.
+void BM_DragFrame(benchmark::State& state) {
+    DraggedSelection drag(int(state.range(0)));
+    drag.press();
+    for (auto _ : state) {
+        drag.move();
+        drag.window.frame();
+    }
+    windowRelease(drag.window.app);
+    state.SetLabel("10,000 elements, goal under 16 ms");
+}
+BENCHMARK(BM_DragFrame)->Apply(selectedShare)->Unit(benchmark::kMillisecond);
+
+// The release after a one-unit move and the frame that follows it.
+void BM_DropAfterMove(benchmark::State& state) {
+    DraggedSelection drag(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        drag.press();
+        drag.move();
+        drag.window.frame();
+        state.ResumeTiming();
+        windowRelease(drag.window.app);
+        drag.window.frame();
+    }
+    state.SetLabel("10,000 elements, goal under 100 ms");
+}
+BENCHMARK(BM_DropAfterMove)->Apply(selectedShare)->Unit(benchmark::kMillisecond);
 
 double processSeconds() {
     timespec t{};
