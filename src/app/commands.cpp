@@ -37,8 +37,9 @@ namespace {
 // whichever it was, as Esc does: no gesture keeps hold of elements the edit may remove or move
 // away, and a wire drawn from a terminal puts its tool down.
 Workspace editing(App& app) {
-    cancelGesture(app.editor);
-    return workspace(app);
+    Workspace ws = workspace(app);
+    cancelGesture(ws);
+    return ws;
 }
 
 ElementList& elements(App& app) {
@@ -345,7 +346,8 @@ void runSelectionCommand(App& app, int id) {
 
 void escape(App& app) {
     EditorState& editor = app.editor;
-    if (cancelGesture(editor)) return;
+    Workspace ws = workspace(app);
+    if (cancelGesture(ws)) return;
     if (editor.currentTool == SelectTool)
         clearSelection(elements(app));
     else

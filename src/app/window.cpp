@@ -98,7 +98,9 @@ void paintWindow(App& app, Gfx& gfx) {
         sim.computeWireCurrents();
     }
     refreshTraces(app);
-    app.paintLayout.update(sim.circuit.elements, {app.settings.showValues, app.circuitEdits});
+    const bool showValues = app.settings.showValues;
+    if (!(moveInFlight(app.editor) && app.paintLayout.follow(sim.circuit.elements, showValues)))
+        app.paintLayout.update(sim.circuit.elements, {showValues, app.circuitEdits});
     gfx.resetLocal();
     gfx.opacity = 1;
     gfx.drawRoundRect({0, 0, app.clientWidth, app.clientHeight}, 0, palette().windowBackground, 0, true);

@@ -1,6 +1,7 @@
 #include "editor/gestures.h"
 
 #include "editor/placement.h"
+#include "sim/sim.h"
 
 namespace kestrovale {
 
@@ -28,7 +29,8 @@ void editorRelease(Workspace& ws) {
         selectionRelease(ws);
 }
 
-bool cancelGesture(EditorState& editor) {
+bool cancelGesture(Workspace& ws) {
+    EditorState& editor = ws.editor;
     switch (editor.dragState) {
     case DragState::Idle:
         return false;
@@ -36,6 +38,8 @@ bool cancelGesture(EditorState& editor) {
         abandonDrawing(editor);
         return true;
     default:
+        // What a move carried stays where it stopped, and the simulator takes it in there.
+        if (moveInFlight(editor)) ws.sim.needsRebuild = true;
         stopDrag(editor);
         return true;
     }

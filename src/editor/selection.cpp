@@ -55,7 +55,8 @@ GridShift translateSelection(Workspace& ws, GridShift wanted) {
         translate(*e, d);
     for (const AttachedEnd& a : ws.editor.attachedEnds)
         setEnd(*a.wire, a.end, shifted(getEnd(*a.wire, a.end), d));
-    ws.sim.needsRebuild = true;
+    // The simulator is rebuilt once, where the move ends (dropSelection, cancelGesture): at
+    // every step of a drag it would cost a large circuit its frame.
     return d;
 }
 
@@ -339,6 +340,10 @@ void selectionRelease(Workspace& ws) {
     editor.attachedEnds.clear();
     // The right or middle button may be panning meanwhile.
     if (editor.dragState != DragState::Panning) editor.dragState = DragState::Idle;
+}
+
+bool moveInFlight(const EditorState& editor) {
+    return editor.dragState == DragState::MovingSelection && editor.selectionMoved;
 }
 
 void stopDrag(EditorState& editor) {

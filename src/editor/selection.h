@@ -65,6 +65,9 @@ void beginMove(Workspace& ws, IntPoint p);
 // A move of the mouse to grid point `u` while moving, dragging a handle or drawing a box. False
 // when the selection stopped at the edge of the grid short of the mouse.
 bool selectionDrag(Workspace& ws, FloatPoint u);
+// A drag has carried the selection and not yet put it down: until then the simulator and the
+// label layout know the circuit as it was before the move.
+bool moveInFlight(const EditorState& editor);
 // The release that ends moving, dragging a handle or drawing a box.
 void selectionRelease(Workspace& ws);
 // Esc during a drag: it stops where it is, without straightening or normalising the wires. A

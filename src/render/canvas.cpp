@@ -10,11 +10,11 @@
 
 namespace kestrovale {
 
-namespace {
-
 bool meets(const FloatRect& a, const FloatRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
+
+namespace {
 
 // The grid rectangle the Gfx can show (its local frame reset), when it knows one.
 std::optional<FloatRect> visibleGrid(const Gfx& gfx) {
@@ -73,7 +73,8 @@ void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context, const Pai
     drawElements(gfx, elements, context, true, extents);
     drawElements(gfx, elements, context, false, extents);
     gfx.resetLocal();
-    if (!sim.needsRebuild) drawJunctionMarks(gfx, sim, context, extents.visible);
+    if (!sim.needsRebuild && !(layout && layout->followsADrag()))
+        drawJunctionMarks(gfx, sim, context, extents.visible);
 }
 
 FloatRect circuitBounds(const ElementList& elements, bool showValues) {

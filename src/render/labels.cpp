@@ -221,11 +221,16 @@ private:
     }
 };
 
+// What the layout reads of an element: nothing for one that gets no labels.
+LabelTexts candidateTexts(const Element& element) {
+    return isLabelCandidate(element) ? labelTexts(element) : LabelTexts{};
+}
+
 std::vector<LabelTexts> textsOf(const ElementList& elements) {
     std::vector<LabelTexts> texts;
     texts.reserve(elements.size());
     for (const ElementPtr& e : elements)
-        texts.push_back(isLabelCandidate(*e) ? labelTexts(*e) : LabelTexts{});
+        texts.push_back(candidateTexts(*e));
     return texts;
 }
 
@@ -385,9 +390,23 @@ void layoutLabels(const ElementList& elements, bool showValues) {
     if (showValues) layOut(elements, textsOf(elements));
 }
 
+namespace {
+
+// The symbol, its labels on their side and its end text, with a margin.
+FloatRect paintExtent(const Element& e, const LabelTexts& texts, const DrawContext& context) {
+    FloatRect box = e.bounds();
+    if (labelsShown(e, context.showValues))
+        if (const std::optional<FloatRect> label = shownBox(e, texts, e.labelSide)) box = unite(box, *label);
+    if (const std::optional<EndText> text = endText(e, context)) box = unite(box, endTextBox(*text));
+    return inflated(box, paintMargin);
+}
+
+} // namespace
+
 bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
     const std::uint64_t now = fingerprintOf(elements, inputs);
-    if (valid && now == fingerprint) return false;
+    // Extents that followed a drag no longer match the fingerprint they were laid out for.
+    if (valid && !following && now == fingerprint) return false;
     const bool showValues = inputs.showValues;
     const std::vector<LabelTexts> texts = textsOf(elements);
     if (showValues) layOut(elements, texts);
@@ -395,17 +414,23 @@ bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
     context.showValues = showValues;
     extents.clear();
     extents.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const Element& e = *elements[i];
-        FloatRect box = e.bounds();
-        if (labelsShown(e, showValues))
-            if (const std::optional<FloatRect> label = shownBox(e, texts[i], e.labelSide))
-                box = unite(box, *label);
-        if (const std::optional<EndText> text = endText(e, context)) box = unite(box, endTextBox(*text));
-        extents.push_back(inflated(box, paintMargin));
-    }
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        extents.push_back(paintExtent(*elements[i], texts[i], context));
     fingerprint = now;
     valid = true;
+    following = false;
+    return true;
+}
+
+bool PaintLayout::follow(const ElementList& elements, bool showValues) {
+    if (!valid || extents.size() != elements.size()) return false;
+    DrawContext context;
+    context.showValues = showValues;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = *elements[i];
+        if (e.selected || e.kind == KindWire) extents[i] = paintExtent(e, candidateTexts(e), context);
+    }
+    following = true;
     return true;
 }
 

@@ -42,12 +42,20 @@ public:
     };
     // Lays the labels out when needed; true when it did.
     bool update(const ElementList& elements, const Inputs& inputs);
+    // While a drag carries the selection: the extents of the selected elements and of the wires
+    // (whose ends follow moving pins) move along, with the labels on the sides they had, and
+    // nothing is laid out; the next update after the drop lays out again. False, with nothing
+    // done, when there is no layout of this list to follow from.
+    bool follow(const ElementList& elements, bool showValues);
     // Per element, in list order: the grid rectangle its symbol, glow, labels and end text stay in.
     const std::vector<FloatRect>& paintExtents() const { return extents; }
+    // The extents follow a drag: the simulator does not know the circuit as it is painted yet.
+    bool followsADrag() const { return following; }
 
 private:
     std::uint64_t fingerprint = 0;
     bool valid = false;
+    bool following = false;
     std::vector<FloatRect> extents;
 };
 

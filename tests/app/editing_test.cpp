@@ -6,14 +6,18 @@
 #include "app/commands.h"
 #include "app/frame.h"
 #include "app/surfaces/status_bar.h"
+#include "app/window.h"
 #include "editor/history.h"
 #include "editor/selection.h"
 #include "io/circuit_text.h"
+#include "render/recording_gfx.h"
 #include "sim/resistive.h"
+#include "sim/sim.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
@@ -319,6 +323,52 @@ TEST_F(Editing, ASwitchTogglesOnAClickButNotWhenDragged) {
     EXPECT_EQ(on.value, 1);
     EXPECT_EQ(lines(), Lines{"S 0 3 4 3 0 0 S1 *"});
     EXPECT_EQ(app.editor.history.undoStack.size(), 1u); // the move, not the click
+}
+
+// A drag only carries the selection: the simulator and the label layout keep the circuit as it
+// was until the drop, or until Esc stops the drag.
+TEST_F(Editing, ADragLeavesTheSimulatorAndTheLabelLayoutForTheDrop) {
+    const std::function<void(ScriptedUser&)> endings[] = {
+        [](ScriptedUser& u) { u.release(); },
+        [](ScriptedUser& u) {
+            u.key(Key::Escape);
+            u.release();
+        },
+    };
+    for (const auto& end : endings) {
+        app.settings.showValues = true;
+        load("R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n");
+        RecordingGfx gfx;
+        const auto frame = [&] {
+            advanceFrame(app);
+            paintWindow(app, gfx);
+        };
+        const auto junctionAt = [&](IntPoint p) {
+            return std::ranges::any_of(app.sim.junctions, [&](const Junction& j) { return j.point == p; });
+        };
+        frame();
+        const FloatRect before = app.paintLayout.paintExtents()[0];
+        user.click({2, 0});
+        user.press({2, 0});
+        for (const int y : {1, 2, 3}) {
+            user.moveTo({2, y});
+            EXPECT_FALSE(app.sim.needsRebuild);
+            frame();
+            // Still the resistor where the drag began...
+            EXPECT_TRUE(junctionAt({0, 0}));
+            EXPECT_TRUE(app.paintLayout.followsADrag());
+            // ...but what it paints, labels and all, has moved along.
+            const FloatRect extent = app.paintLayout.paintExtents()[0];
+            EXPECT_FLOAT_EQ(extent.top, before.top + float(y));
+            EXPECT_FLOAT_EQ(extent.bottom, before.bottom + float(y));
+        }
+        end(user);
+        EXPECT_TRUE(app.sim.needsRebuild);
+        frame();
+        EXPECT_FALSE(app.paintLayout.followsADrag());
+        EXPECT_TRUE(junctionAt({0, 3}));
+        EXPECT_FALSE(junctionAt({0, 0}));
+    }
 }
 
 TEST_F(Editing, APushButtonConductsOnlyWhileTheMouseHoldsIt) {

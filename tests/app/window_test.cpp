@@ -170,6 +170,22 @@ TEST_F(Window, SelectedTwoPointElementsShowBothEndHandles) {
     EXPECT_EQ(handles, 2);
 }
 
+// Marks of selected elements out of sight are not drawn: a large selection would cost the frame.
+TEST_F(Window, OnlySelectedElementsInSightGetMarks) {
+    const auto callsPainted = [&](int kind, IntPoint from, bool selected) {
+        app.sim.circuit.elements.clear();
+        place(kind, from, {from.x + 4, from.y}).selected = selected;
+        RecordingGfx gfx;
+        paintCanvas(app, gfx);
+        return gfx.calls.size();
+    };
+    for (const int kind : {KindResistor, KindWire}) {
+        EXPECT_GT(callsPainted(kind, {0, 0}, true), callsPainted(kind, {0, 0}, false)) << kind;
+        EXPECT_EQ(callsPainted(kind, {5000, 5000}, true), callsPainted(kind, {5000, 5000}, false)) << kind;
+        EXPECT_EQ(callsPainted(kind, {-5000, 0}, true), callsPainted(kind, {-5000, 0}, false)) << kind;
+    }
+}
+
 TEST_F(Window, ADrawnWireShowsItsPathWithTheCornerHorizontalFirst) {
     const struct {
         IntPoint end;

@@ -57,6 +57,15 @@ FloatRect highlightBox(const App& app, const Element& e) {
     return {a.x - margin, a.y - margin, c.x + margin, c.y + margin};
 }
 
+// Whether the highlight of `e` reaches into the canvas: most of a large selection lies out of
+// sight, and its marks would cost the frame.
+bool highlightShows(const App& app, const Element& e) {
+    const FloatRect box = highlightBox(app, e);
+    const float reach = app.view.scale * 0.25f; // half the width of a wire's highlight
+    return meets({box.left - reach, box.top - reach, box.right + reach, box.bottom + reach},
+                 app.areas.canvas);
+}
+
 void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
     gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
 }
@@ -74,6 +83,7 @@ void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> se
     const Palette& p = palette();
     const float s = app.uiScale;
     for (const Element* e : selected) {
+        if (!highlightShows(app, *e)) continue;
         gfx.resetLocal();
         if (e->kind == KindWire) {
             wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
@@ -121,6 +131,7 @@ void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> se
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
             const FloatPoint c = gridToPixel(app.view, gridPoint(end));
             const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
+            if (!meets(square, app.areas.canvas)) continue;
             gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
             gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
         }
