@@ -85,7 +85,8 @@ void holdSelection(Bench& bench, int selectEvery) {
 void dragMoveCost(benchmark::State& state) {
     Bench bench(int(state.range(0)));
     holdSelection(bench, int(state.range(1)));
-    float x = 0;
+    selectionDrag(bench.ws, {1, 0}); // the first move takes the undo snapshot
+    float x = 1;
     for (auto _ : state) {
         x = 1 - x;
         selectionDrag(bench.ws, {x, 0});

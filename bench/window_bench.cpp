@@ -192,6 +192,7 @@ void selectedShare(benchmark::internal::Benchmark* benchmark) {
 void BM_DragFrame(benchmark::State& state) {
     DraggedSelection drag(int(state.range(0)));
     drag.press();
+    drag.move(); // the first move takes the undo snapshot
     for (auto _ : state) {
         drag.move();
         drag.window.frame();
