@@ -95,6 +95,7 @@ struct App {
     float clientHeight = 900;
     bool redrawRequested = true;
     bool simRunning = false;
+    bool slowSteps = false; // the running steps took over slowStepSeconds each when last timed
     double speed = 0.55; // 0..1, from the circuit file
     double displayVoltageRange = 5; // smoothed largest |voltage|
     double displayCurrentRange = 0.001; // smoothed largest |current|

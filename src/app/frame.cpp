@@ -40,7 +40,10 @@ int simulateFrame(App& app) {
         }
         ++made;
         sampleScope(app);
-        if (i % 8 == 7 && app.platform->now() - start > stepBudgetSeconds) break;
+        if (!app.slowSteps && made % stepsBetweenClockReads != 0) continue;
+        const double elapsed = app.platform->now() - start;
+        app.slowSteps = elapsed > slowStepSeconds * made;
+        if (elapsed > stepBudgetSeconds) break;
     }
     // The status line holds the warning for as long as steps keep failing to converge.
     if (sim.nonConvergedSteps > nonConvergedBefore) showStatus(app, nonConvergenceWarning(), true);

@@ -6,8 +6,13 @@ namespace kestrovale {
 
 struct App;
 
-// A frame stops stepping once this much wall time has passed, checked every 8 steps.
+// A frame stops stepping once this much wall time has passed. Reading the clock costs about as
+// much as a small circuit's step, so it is read every 8 steps, and after every step once steps
+// take longer than slowStepSeconds each: a heavy circuit's frame then ends within a step of its
+// budget.
 constexpr double stepBudgetSeconds = 0.028;
+constexpr int stepsBetweenClockReads = 8;
+constexpr double slowStepSeconds = 0.001;
 // A running simulation gets at least this long per frame.
 constexpr double runningFramePeriod = 0.015;
 // A minimised window sleeps this long instead of painting.

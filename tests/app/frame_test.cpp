@@ -68,6 +68,21 @@ TEST_F(Frame, StepBudgetIsCheckedEveryEighthStep) {
     }
 }
 
+// Steps of 13 ms (as the clock reads them): the first check finds them slow and the budget is
+// checked after every step from then on, in this frame and the next.
+TEST_F(Frame, SlowStepsAreCheckedAfterEveryStep) {
+    buildDivider();
+    app.speed = 1;
+    app.simRunning = true;
+    platform.advancePerRead = 0.013;
+    EXPECT_EQ(simulateFrame(app), 10); // 13 ms at the 8th step, 26 at the 9th, 39 at the 10th
+    EXPECT_TRUE(app.slowSteps);
+    EXPECT_EQ(simulateFrame(app), 3);
+    platform.advancePerRead = 0;
+    EXPECT_EQ(simulateFrame(app), 3981); // fast again: the clock is read every 8th step
+    EXPECT_FALSE(app.slowSteps);
+}
+
 TEST_F(Frame, AStoppedSimulationDoesNotStepButIsStillSolved) {
     buildDivider();
     advanceFrame(app);
