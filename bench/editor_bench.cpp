@@ -2,8 +2,11 @@
 // edit, undoing one, and a whole arrow-key move (snapshot, wire following, normalisation). At
 // 1,000 elements each must stay well within a frame; the memory a full history holds is
 // reported too. Beside them a mouse move of a drag and the drop that ends it, with all or every
-// tenth element selected.
+// tenth element selected; undoing and redoing such a move (goal at 100,000: under 150 ms);
+// selecting everything (goal at 100,000: under 50 ms); duplicating everything and dropping the
+// copies (goals: 200 and 100 ms at 10,000, 1 s and 500 ms at 100,000).
 
+#include "editor/clipboard.h"
 #include "editor/history.h"
 #include "editor/selection.h"
 #include "sim/sim.h"
@@ -110,6 +113,72 @@ void dropCost(benchmark::State& state) {
     }
 }
 
+// Undo (or, with `redo` set, redo) of a one-unit drag of every tenth element, with the rebuild
+// of the simulator it asks for.
+void undoMoveCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    const bool timeRedo = state.range(1) != 0;
+    holdSelection(bench, 10);
+    selectionDrag(bench.ws, {1, 0});
+    selectionRelease(bench.ws);
+    bench.sim.build();
+    const auto travel = [&](bool (*step)(Workspace&), bool timed) {
+        if (!timed) state.PauseTiming();
+        step(bench.ws);
+        if (bench.sim.needsRebuild) bench.sim.build();
+        if (!timed) state.ResumeTiming();
+    };
+    for (auto _ : state) {
+        travel(undo, !timeRedo);
+        travel(redo, timeRedo);
+    }
+}
+
+void selectAllCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearSelection(bench.sim.circuit.elements);
+        state.ResumeTiming();
+        selectAll(bench.sim.circuit.elements);
+    }
+}
+
+// Ctrl+A, Ctrl+D: a copy of everything, with the rebuild of the simulator it asks for.
+void duplicateAllCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    bench.sim.build();
+    for (auto _ : state) {
+        selectAll(bench.sim.circuit.elements);
+        duplicateSelection(bench.ws);
+        if (bench.sim.needsRebuild) bench.sim.build();
+        state.PauseTiming();
+        undo(bench.ws);
+        bench.sim.build();
+        state.ResumeTiming();
+    }
+}
+
+// The copies of everything dragged one unit and dropped, with the rebuild of the simulator.
+void duplicateDropCost(benchmark::State& state) {
+    Bench bench(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectAll(bench.sim.circuit.elements);
+        duplicateSelection(bench.ws);
+        bench.sim.build();
+        beginMove(bench.ws, {0, 0});
+        selectionDrag(bench.ws, {1, 0});
+        state.ResumeTiming();
+        selectionRelease(bench.ws);
+        if (bench.sim.needsRebuild) bench.sim.build();
+        state.PauseTiming();
+        undo(bench.ws);
+        undo(bench.ws);
+        state.ResumeTiming();
+    }
+}
+
 // A whole history's worth of changes: the memory it holds stays within its budget.
 void fullHistory(benchmark::State& state) {
     Bench bench(int(state.range(0)));
@@ -124,6 +193,13 @@ BENCHMARK(undoCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(arrowMoveCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dragMoveCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
 BENCHMARK(dropCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
+BENCHMARK(undoMoveCost)
+    ->ArgNames({"elements", "redo"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(selectAllCost)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(duplicateAllCost)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(duplicateDropCost)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(fullHistory)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
