@@ -1,8 +1,8 @@
 #include "editor/history.h"
 
 #include "editor/gestures.h"
+#include "editor/selection.h"
 #include "io/circuit_text.h"
-#include "io/document.h"
 #include "sim/sim.h"
 
 #include <algorithm>
@@ -38,12 +38,30 @@ void trim(History& history) {
     }
 }
 
+// The circuit as `text` holds it. What the text holds unchanged from `currentText`, the snapshot
+// of the circuit as it is, stays as it is, so that only what changed is made anew.
+void restore(Workspace& ws, std::string_view text, std::string_view currentText) {
+    Circuit& circuit = ws.sim.circuit;
+    ElementList restored = readCircuitKeeping(text, circuit.elements, currentText);
+    clearSelection(restored);
+    long long largestId = 0;
+    for (const ElementPtr& e : restored)
+        largestId = std::max<long long>(largestId, e->id);
+    // Ids never go backwards, so an element made after an undo gets an id never used before.
+    circuit.nextElementId = std::max(circuit.nextElementId, largestId + 1);
+    circuit.elements = std::move(restored);
+    ws.sim.needsRebuild = true;
+    forgetGesture(ws.editor);
+    noteChange(ws);
+}
+
 // The circuit goes onto `to` and the last state of `from` takes its place.
 bool travel(Workspace& ws, auto& from, auto& to) {
     History& history = ws.editor.history;
     if (from.empty()) return false;
-    push(history, to, circuitSnapshot(ws.sim));
-    restoreSnapshot(ws, pop(history, from));
+    std::string current = circuitSnapshot(ws.sim);
+    restore(ws, pop(history, from), current);
+    push(history, to, std::move(current));
     return true;
 }
 
@@ -72,16 +90,8 @@ bool redo(Workspace& ws) {
 }
 
 void restoreSnapshot(Workspace& ws, std::string_view text) {
-    std::optional<LoadedDocument> restored = parseDocument(text, 0);
-    if (!restored) return;
-    Circuit& circuit = ws.sim.circuit;
-    // Ids never go backwards, so an element made after an undo gets an id never used before.
-    const int nextId = std::max(circuit.nextElementId, restored->circuit.nextElementId);
-    circuit.elements = std::move(restored->circuit.elements);
-    circuit.nextElementId = nextId;
-    ws.sim.needsRebuild = true;
-    forgetGesture(ws.editor);
-    noteChange(ws);
+    if (!beginsAsCircuit(text)) return;
+    restore(ws, text, circuitSnapshot(ws.sim));
 }
 
 void clearHistory(History& history) {

@@ -3,8 +3,11 @@
 #include "model/si_number.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace kestrovale {
@@ -27,17 +30,103 @@ char lineEndOf(std::string_view text) {
     return text.find('\n') == std::string_view::npos ? '\r' : '\n';
 }
 
+bool isHeader(std::string_view line) {
+    return line.substr(0, headerWord.size()) == headerWord;
+}
+
+// Calls `visit` with every line that is neither empty nor a comment, in order.
+void forEachLine(std::string_view text, auto visit) {
+    const char lineEnd = lineEndOf(text);
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto [line, next] = nextLine(text, start, lineEnd);
+        start = next;
+        if (!line.empty() && line[0] != '#') visit(line);
+    }
+}
+
+// The lines that may hold elements: neither the header nor a directive.
+void forEachElementLine(std::string_view text, auto visit) {
+    forEachLine(text, [&](std::string_view line) {
+        if (!isHeader(line) && line[0] != '$') visit(line);
+    });
+}
+
+// The element lines of a text, found again by their contents. Texts of one circuit before and
+// after an edit mostly agree line by line, so a line is first compared with the one after the
+// last found and the one after that; only the others are looked up in an index by hash, made
+// when first needed.
+class LineFinder {
+public:
+    explicit LineFinder(std::string_view text) {
+        forEachElementLine(text, [&](std::string_view line) { lines.push_back(line); });
+    }
+    std::size_t size() const { return lines.size(); }
+    // The position of a line equal to `line`, or nothing.
+    std::optional<std::size_t> find(std::string_view line) {
+        for (const std::size_t at : {next, next + 1})
+            if (at < lines.size() && lines[at] == line) return found(at);
+        if (byHash.empty()) index();
+        const std::size_t h = hash(line);
+        for (auto it = std::ranges::lower_bound(byHash, std::pair(h, std::size_t(0))); it != byHash.end() && it->first == h;
+             ++it)
+            if (lines[it->second] == line) return found(it->second);
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::string_view> lines;
+    std::size_t next = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> byHash; // (hash, position), sorted
+
+    static std::size_t hash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+    std::size_t found(std::size_t at) {
+        next = at + 1;
+        return at;
+    }
+    void index() {
+        byHash.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            byHash.emplace_back(hash(lines[i]), i);
+        std::ranges::sort(byHash);
+    }
+};
+
+void appendInteger(std::string& out, int value) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Appends the text between double quotes as the reader gets it back (CR bytes are dropped).
+void appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': break;
+        default: out += c;
+        }
+    }
+    out += '"';
+}
+
 void appendElementLine(std::string& out, const Element& e) {
     out += e.info().tag;
-    for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id})
-        out += ' ' + std::to_string(field);
+    for (int field : {e.x1, e.y1, e.x2, e.y2, e.rotation, e.mirrored ? 1 : 0, e.id}) {
+        out += ' ';
+        appendInteger(out, field);
+    }
     out += ' ';
-    out += quoteText(e.label);
+    appendQuoted(out, e.label);
     for (const Property& p : e.props) {
         out += ' ';
         out += p.key;
         out += '=';
-        out += p.type == PropertyType::Text ? quoteText(p.text) : formatGeneral(p.value, 10);
+        if (p.type == PropertyType::Text)
+            appendQuoted(out, p.text);
+        else
+            out += formatGeneral(p.value, 10);
     }
     out += '\n';
 }
@@ -85,17 +174,8 @@ ElementPtr readElement(const std::vector<std::string>& tokens) {
 } // namespace
 
 std::string quoteText(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': break;
-        default: out += c;
-        }
-    }
-    out += '"';
+    std::string out;
+    appendQuoted(out, text);
     return out;
 }
 
@@ -113,6 +193,7 @@ bool beginsAsCircuit(std::string_view text) {
 
 std::vector<std::string> tokenizeLine(std::string_view line) {
     std::vector<std::string> tokens;
+    tokens.reserve(16); // an element line has a dozen or so
     std::string current;
     bool inQuote = false, started = false;
     for (std::size_t i = 0; i < line.size() && tokens.size() < maxTokensPerLine; ++i) {
@@ -145,22 +226,26 @@ std::vector<std::string> tokenizeLine(std::string_view line) {
 std::string circuitToText(const ElementList& elements, double dt, bool selectedOnly,
                           const std::vector<std::string>& directives) {
     std::string out = "Kestrovale 1\n";
+    // Element lines run to a few dozen bytes: a guess up front spares most of the regrowing.
+    out.reserve(48 * elements.size() + 64);
     out += "$ dt " + formatGeneral(dt, 10) + "\n";
     for (const std::string& d : directives) out += "$ " + d + "\n";
-    for (const auto& e : elements)
-        if (!selectedOnly || e->selected) appendElementLine(out, *e);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        // Elements lie scattered on the heap: asking for one a little ahead hides the wait for it.
+        if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8].get());
+        const Element& e = *elements[i];
+        if (!selectedOnly || e.selected) appendElementLine(out, e);
+    }
+    // Snapshots are kept by the hundred: none holds much more memory than its text.
+    if (out.capacity() > out.size() + out.size() / 4) out.shrink_to_fit();
     return out;
 }
 
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives) {
     bool headerSeen = false, elementRead = false;
     std::size_t directivesRead = 0;
-    const char lineEnd = lineEndOf(text);
-    for (std::size_t start = 0; start <= text.size();) {
-        const auto [line, next] = nextLine(text, start, lineEnd);
-        start = next;
-        if (line.empty() || line[0] == '#') continue;
-        if (line.substr(0, headerWord.size()) == headerWord) {
+    forEachLine(text, [&](std::string_view line) {
+        if (isHeader(line)) {
             headerSeen = true;
         } else if (line[0] == '$') {
             if (directivesRead++ < maxDirectivesRead)
@@ -169,8 +254,24 @@ bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std
             elements.push_back(std::move(element));
             elementRead = true;
         }
-    }
+    });
     return headerSeen || elementRead;
+}
+
+ElementList readCircuitKeeping(std::string_view text, ElementList& previous, std::string_view previousText) {
+    LineFinder previousLines(previousText);
+    // A text of other elements than these: every line is read.
+    const bool matches = previousLines.size() == previous.size();
+    ElementList elements;
+    elements.reserve(previous.size());
+    forEachElementLine(text, [&](std::string_view line) {
+        const std::optional<std::size_t> same = matches ? previousLines.find(line) : std::nullopt;
+        if (same && previous[*same])
+            elements.push_back(std::move(previous[*same]));
+        else if (ElementPtr element = readElement(tokenizeLine(line)))
+            elements.push_back(std::move(element));
+    });
+    return elements;
 }
 
 } // namespace kestrovale

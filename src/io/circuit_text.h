@@ -26,6 +26,13 @@ std::string circuitToText(const ElementList& elements, double dt, bool selectedO
 // Lines end at LF, CR LF or a lone CR.
 bool textToCircuit(std::string_view text, ElementList& elements, std::vector<std::string>& directives);
 
+// The elements of a circuit text in its order, as textToCircuit reads them, except that an
+// element of `previous` whose line in `previousText` (that list written by circuitToText) stands
+// unchanged in `text` is moved over instead of being read again: it keeps its identity and the
+// state a text does not hold. What was moved over is left null in `previous`; the header and
+// directives are skipped.
+ElementList readCircuitKeeping(std::string_view text, ElementList& previous, std::string_view previousText);
+
 // Whether the text begins as a circuit file does, with the header line "Kestrovale" and a version
 // number (after a byte-order mark, if any): how a circuit is told from other text, such as
 // prose on the clipboard, whose lines could read as elements.
