@@ -201,5 +201,53 @@ TEST(Writer, RoundTripKeepsEveryKind) {
     EXPECT_EQ(circuitToText(p.elements, 2e-5, false, {}), text);
 }
 
+// What a reader keeping the previous elements may take over: an element whose own line is
+// unchanged, wherever it now stands; never one whose line changed, and nothing when the
+// previous text is not that of the previous elements.
+TEST(KeepingReader, TakesOverElementsWhoseLinesStandUnchanged) {
+    ElementList previous = parse("Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=100\nW 4 0 8 0 0 0 2 \"\" color=0\n"
+                                 "C 8 0 8 4 0 0 3 \"C1\" c=1e-06 pol=0\n")
+                               .elements;
+    const std::string previousText = circuitToText(previous, 1e-5, false, {});
+    std::vector<const Element*> before;
+    for (const ElementPtr& e : previous) {
+        e->currentValue = 0.5; // state that no text holds
+        before.push_back(e.get());
+    }
+    // The capacitor first, the wire moved, the resistor as it was, a new ground last; CR LF lines.
+    const std::string text = "Kestrovale 1\r\n$ dt 1e-05\r\nC 8 0 8 4 0 0 3 \"C1\" c=1e-06 pol=0\r\n"
+                             "W 4 1 8 1 0 0 2 \"\" color=0\r\nR 0 0 4 0 0 0 1 \"R1\" r=100\r\n"
+                             "GND 0 0 0 1 0 0 4 \"\"\r\n";
+    const ElementList read = readCircuitKeeping(text, previous, previousText);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[0].get(), before[2]);
+    EXPECT_NE(read[1].get(), before[1]);
+    EXPECT_EQ(read[1]->y1, 1);
+    EXPECT_EQ(read[2].get(), before[0]);
+    EXPECT_EQ(read[2]->currentValue, 0.5);
+    EXPECT_EQ(read[3]->kind, KindGround);
+    EXPECT_EQ(circuitToText(read, 1e-5, false, {}), circuitToText(parse(text).elements, 1e-5, false, {}));
+    EXPECT_EQ(previous[0], nullptr);
+    ASSERT_NE(previous[1], nullptr); // the wire's old self, left to the caller
+    EXPECT_EQ(previous[2], nullptr);
+
+    // Two elements with one line (a file may hold that): each is taken over once.
+    ElementList twins = parse("Kestrovale 1\nW 0 0 4 0 0 0 7 \"\"\nW 0 0 4 0 0 0 7 \"\"\n").elements;
+    const std::string twinsText = circuitToText(twins, 1e-5, false, {});
+    const ElementList again = readCircuitKeeping(twinsText, twins, twinsText);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_NE(again[0].get(), again[1].get());
+    EXPECT_NE(again[0], nullptr);
+    EXPECT_NE(again[1], nullptr);
+
+    // A previous text that is not the list's own: everything is read anew.
+    ElementList others = parse("Kestrovale 1\nR 0 0 4 0 0 0 1 \"R1\" r=100\n").elements;
+    const Element* other = others[0].get();
+    const ElementList fresh = readCircuitKeeping(previousText, others, previousText);
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_NE(fresh[0].get(), other);
+    EXPECT_NE(others[0], nullptr);
+}
+
 } // namespace
 } // namespace kestrovale
