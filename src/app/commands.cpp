@@ -415,8 +415,15 @@ void resultsKey(App& app, std::span<const KeyBinding> plain, std::span<const Key
     runBinding(app, plain, key, false);
 }
 
+bool isArrow(Key key) {
+    return key == Key::Left || key == Key::Up || key == Key::Right || key == Key::Down;
+}
+
+// A held key repeats: the moves only carry the selection, and it is put down once, at the
+// key's release.
 void moveSelectionByKey(App& app, int dx, int dy) {
-    Workspace ws = editing(app);
+    Workspace ws = workspace(app);
+    if (!app.editor.keyMoveInFlight) cancelGesture(ws);
     if (!moveSelectionBy(ws, dx, dy)) showGridEdgeWarning(app);
 }
 
@@ -516,6 +523,7 @@ void runCommand(App& app, int id) {
 }
 
 void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
+    if (!isArrow(key) || modifiers.ctrl) finishKeyMove(app);
     // Esc stops a computation first, wherever it was started from.
     if (key == Key::Escape && (waveformsComputing(app) || responseComputing(app))) {
         cancelWaveformComputation(app);
@@ -530,6 +538,15 @@ void onKeyDown(App& app, Key key, KeyModifiers modifiers) {
         runBinding(app, ctrlBindings, key, modifiers.shift);
     else
         plainKey(app, key, modifiers.shift);
+}
+
+void onKeyUp(App& app, Key key) {
+    if (isArrow(key)) finishKeyMove(app);
+}
+
+void finishKeyMove(App& app) {
+    Workspace ws = workspace(app);
+    if (endKeyMove(ws)) requestRedraw(app);
 }
 
 } // namespace kestrovale

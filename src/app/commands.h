@@ -141,6 +141,10 @@ struct KeyModifiers {
 };
 
 void onKeyDown(App& app, Key key, KeyModifiers modifiers);
+// A key let go (not a repeat): an arrow key puts down what it moved.
+void onKeyUp(App& app, Key key);
+// The keyboard's move ends wherever another input comes first or the window loses the keyboard.
+void finishKeyMove(App& app);
 
 // Starts or pauses the simulation; starting clears a previous error.
 void toggleRun(App& app);

@@ -120,6 +120,7 @@ void paintWindow(App& app, Gfx& gfx) {
 }
 
 void windowPress(App& app, int x, int y, PressKind kind) {
+    finishKeyMove(app);
     app.mouse.pressX = x;
     app.mouse.pressY = y;
     if (inArea(app.areas.toolbar, x, y)) {

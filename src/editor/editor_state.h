@@ -62,6 +62,9 @@ struct EditorState {
     IntPoint moveStart;
     IntPoint moveLast;
     bool selectionMoved = false; // the gesture has changed something and taken its snapshot
+    // Arrow keys have carried the selection, with its snapshot taken, and it waits to be put down
+    // where the key is let go: a held key moves like a drag.
+    bool keyMoveInFlight = false;
     std::vector<AttachedEnd> attachedEnds;
     Element* handleElement = nullptr;
     int handleIndex = 0;

@@ -8,6 +8,7 @@ namespace kestrovale {
 Element* editorPress(Workspace& ws, const CanvasPress& press) {
     EditorState& editor = ws.editor;
     editor.lastSnappedPoint = snapToGrid(pixelToGrid(ws.view, press.px, press.py));
+    endKeyMove(ws);
     if (editor.currentTool == SelectTool) return selectionPress(ws, press);
     placementPress(ws, editor.lastSnappedPoint);
     return nullptr;
@@ -31,6 +32,7 @@ void editorRelease(Workspace& ws) {
 
 bool cancelGesture(Workspace& ws) {
     EditorState& editor = ws.editor;
+    if (endKeyMove(ws)) return true;
     switch (editor.dragState) {
     case DragState::Idle:
         return false;
@@ -49,6 +51,7 @@ void forgetGesture(EditorState& editor) {
     if (editor.dragState == DragState::Drawing) abandonDrawing(editor);
     stopDrag(editor);
     editor.pressedElement = nullptr;
+    editor.keyMoveInFlight = false;
     editor.afloat.clear();
 }
 

@@ -15,7 +15,8 @@ bool editorMove(Workspace& ws, float px, float py);
 // The left button released.
 void editorRelease(Workspace& ws);
 // Esc, or an edit from the keyboard or a menu: a gesture in progress stops where it is, whichever
-// it was; a wire started from a terminal puts its tool down. False when none was in progress.
+// it was; a wire started from a terminal puts its tool down; a move by the arrow keys is put
+// down. False when none was in progress.
 bool cancelGesture(Workspace& ws);
 // When the circuit is replaced: any gesture ends and no element is remembered.
 void forgetGesture(EditorState& editor);

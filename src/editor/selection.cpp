@@ -84,8 +84,8 @@ void dragHandle(Workspace& ws, IntPoint m) {
         markChange(ws);
         editor.selectionMoved = true;
     }
+    // As with a moved selection, the simulator takes the new end in where the handle is dropped.
     setEnd(e, editor.handleIndex, m);
-    ws.sim.needsRebuild = true;
 }
 
 void clickPressedElement(Workspace& ws) {
@@ -343,7 +343,9 @@ void selectionRelease(Workspace& ws) {
 }
 
 bool moveInFlight(const EditorState& editor) {
-    return editor.dragState == DragState::MovingSelection && editor.selectionMoved;
+    const bool dragging =
+        editor.dragState == DragState::MovingSelection || editor.dragState == DragState::DraggingHandle;
+    return (dragging && editor.selectionMoved) || editor.keyMoveInFlight;
 }
 
 void stopDrag(EditorState& editor) {
@@ -388,18 +390,30 @@ bool moveSelectionBy(Workspace& ws, int dx, int dy) {
     EditorState& editor = ws.editor;
     const std::vector<Element*> selected = selectedElements(ws.sim.circuit.elements);
     if (selected.empty()) return true;
-    beginMove(ws, {0, 0});
-    editor.dragState = DragState::Idle;
+    const bool starting = !editor.keyMoveInFlight;
+    if (starting) {
+        beginMove(ws, {0, 0});
+        editor.dragState = DragState::Idle;
+    }
     const GridShift wanted{dx, dy};
     if (selectionExtent(selected, editor).fit(wanted) == GridShift{}) {
-        editor.attachedEnds.clear();
+        if (starting) editor.attachedEnds.clear();
         return false;
     }
-    markChange(ws);
+    if (starting) {
+        markChange(ws);
+        editor.keyMoveInFlight = true;
+    }
     const GridShift d = translateSelection(ws, wanted);
     editor.moveLast = shifted(editor.moveLast, d);
-    dropSelection(ws);
     return d == wanted;
+}
+
+bool endKeyMove(Workspace& ws) {
+    if (!ws.editor.keyMoveInFlight) return false;
+    ws.editor.keyMoveInFlight = false;
+    dropSelection(ws);
+    return true;
 }
 
 bool rotateSelection(Workspace& ws, bool left) {

@@ -65,8 +65,8 @@ void beginMove(Workspace& ws, IntPoint p);
 // A move of the mouse to grid point `u` while moving, dragging a handle or drawing a box. False
 // when the selection stopped at the edge of the grid short of the mouse.
 bool selectionDrag(Workspace& ws, FloatPoint u);
-// A drag has carried the selection and not yet put it down: until then the simulator and the
-// label layout know the circuit as it was before the move.
+// A drag of the selection or of an end handle, or arrow keys, have moved something and not yet
+// put it down: until then the simulator and the label layout know the circuit as it was before.
 bool moveInFlight(const EditorState& editor);
 // The release that ends moving, dragging a handle or drawing a box.
 void selectionRelease(Workspace& ws);
@@ -78,8 +78,12 @@ void stopDrag(EditorState& editor);
 // perpendicular leg to the moved pin, and what moved joins the circuit where it now lies.
 void dropSelection(Workspace& ws);
 
-// The arrow keys. False when the edge of the grid held the selection back.
+// An arrow key: the selection moves as in a drag, the first step taking the snapshot, until
+// endKeyMove puts it down. False when the edge of the grid held the selection back.
 bool moveSelectionBy(Workspace& ws, int dx, int dy);
+// The arrow key let go, or any other input: what the keys moved joins the circuit as after a
+// drag. False when no key move was in flight.
+bool endKeyMove(Workspace& ws);
 // R (right, clockwise on screen) and Shift+R: turns the placement while a component tool is
 // active, else the selection about the centre of its pins. False, with nothing changed, when
 // the turned selection would leave the grid.

@@ -371,6 +371,67 @@ TEST_F(Editing, ADragLeavesTheSimulatorAndTheLabelLayoutForTheDrop) {
     }
 }
 
+// A held arrow key and a dragged end handle only carry what they move, as a drag of the
+// selection does: one snapshot, no rebuild of the simulator until the key is let go (or another
+// input comes first) or the handle is dropped. A held key ends as the same taps would.
+TEST_F(Editing, HeldArrowKeysAndHandleDragsLeaveTheSimulatorForTheDrop) {
+    const std::string circuit = "R 0 0 4 0 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n";
+    const auto snapshotOf = [&](const std::string& lines, const std::function<void()>& edit) {
+        load(lines);
+        edit();
+        return circuitSnapshot(app.sim);
+    };
+    const std::string initial = snapshotOf(circuit, [] {});
+    const std::string byTaps = snapshotOf(circuit, [&] {
+        user.click({2, 0});
+        for (int i = 0; i < 3; ++i)
+            user.key(Key::Down);
+    });
+    const std::string handleMoved = snapshotOf("R 0 0 4 3 0 0 1 \"R1\"\nW 4 0 8 0 0 0 2 \"\"\n", [] {});
+    const auto holdDown = [](App& a, ScriptedUser&, int) { onKeyDown(a, Key::Down, {}); };
+    struct Case {
+        const char* name;
+        std::function<void(App&, ScriptedUser&, int)> step; // to y = 1, 2, 3
+        std::function<void(App&, ScriptedUser&)> end;
+        const std::string& expected;
+        IntPoint pinAfter; // a pin where the simulator finds it once the move is put down
+    };
+    const Case cases[] = {
+        {"arrow key let go", holdDown, [](App& a, ScriptedUser&) { onKeyUp(a, Key::Down); }, byTaps, {0, 3}},
+        {"arrow key, then a click", holdDown, [](App&, ScriptedUser& u) { u.click({20, 20}); }, byTaps, {0, 3}},
+        {"arrow key, then the keyboard taken away", holdDown, [](App& a, ScriptedUser&) { finishKeyMove(a); },
+         byTaps, {0, 3}},
+        {"arrow key, then Ctrl+Z", holdDown, [](App& a, ScriptedUser&) { onKeyDown(a, Key::Z, {.ctrl = true}); },
+         initial, {0, 0}},
+        {"end handle", [](App&, ScriptedUser& u, int y) { u.moveTo({4, y}); },
+         [](App&, ScriptedUser& u) { u.release(); }, handleMoved, {4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(circuit);
+        RecordingGfx gfx;
+        const auto frame = [&] {
+            advanceFrame(app);
+            paintWindow(app, gfx);
+        };
+        frame();
+        user.click({2, 0});
+        if (&c.expected == &handleMoved) user.press({4, 0}); // on the resistor's right end handle
+        for (const int y : {1, 2, 3}) {
+            c.step(app, user, y);
+            EXPECT_FALSE(app.sim.needsRebuild);
+            frame();
+            EXPECT_TRUE(app.paintLayout.followsADrag());
+        }
+        EXPECT_EQ(app.editor.history.undoStack.size(), 1u);
+        c.end(app, user);
+        frame();
+        EXPECT_FALSE(app.paintLayout.followsADrag());
+        EXPECT_EQ(circuitSnapshot(app.sim), c.expected);
+        EXPECT_TRUE(std::ranges::any_of(app.sim.junctions, [&](const Junction& j) { return j.point == c.pinAfter; }));
+    }
+}
+
 TEST_F(Editing, APushButtonConductsOnlyWhileTheMouseHoldsIt) {
     PushButton& button = pushButtonAt({0, 0});
     user.press({2, 0});

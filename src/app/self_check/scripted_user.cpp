@@ -79,6 +79,7 @@ void ScriptedUser::drag(IntPoint from, IntPoint to) {
 
 void ScriptedUser::key(Key key, KeyModifiers modifiers) {
     onKeyDown(app, key, modifiers);
+    onKeyUp(app, key);
 }
 
 void ScriptedUser::rightClick(IntPoint grid) {

@@ -25,6 +25,7 @@ class ScriptedUser {
     void press(IntPoint grid, PressKind kind = {});
     void moveTo(IntPoint grid);
     void release();
+    // A key pressed and let go.
     void key(Key key, KeyModifiers modifiers = {});
     void rightClick(IntPoint grid);
 

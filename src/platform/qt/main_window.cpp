@@ -299,6 +299,19 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     scheduleFrame();
 }
 
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) return QWidget::keyReleaseEvent(event);
+    onKeyUp(app, programKey(event));
+    scheduleFrame();
+}
+
+// A key held while another window takes the keyboard is never let go here.
+void MainWindow::focusOutEvent(QFocusEvent* event) {
+    finishKeyMove(app);
+    scheduleFrame();
+    QWidget::focusOutEvent(event);
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
