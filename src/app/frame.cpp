@@ -23,6 +23,17 @@ double smoothRange(double range, double target) {
     return range + (target - range) * k;
 }
 
+StepClock::StepClock(Platform& platform, double budgetSeconds, bool& slow)
+    : platform(platform), start(platform.now()), budget(budgetSeconds), slow(slow) {}
+
+bool StepClock::stepDone() {
+    ++steps;
+    if (!slow && steps % stepsBetweenClockReads != 0) return true;
+    const double elapsed = platform.now() - start;
+    slow = elapsed > slowStepSeconds * steps;
+    return elapsed <= budget;
+}
+
 int simulateFrame(App& app) {
     Sim& sim = app.sim;
     if (!sim.error.empty()) {
@@ -31,7 +42,7 @@ int simulateFrame(App& app) {
     }
     const int n = stepsPerFrame(app.speed);
     const int nonConvergedBefore = sim.nonConvergedSteps;
-    const double start = app.platform->now();
+    StepClock clock(*app.platform, stepBudgetSeconds, app.slowSteps);
     int made = 0;
     for (int i = 0; i < n; ++i) {
         if (!sim.step()) {
@@ -40,10 +51,7 @@ int simulateFrame(App& app) {
         }
         ++made;
         sampleScope(app);
-        if (!app.slowSteps && made % stepsBetweenClockReads != 0) continue;
-        const double elapsed = app.platform->now() - start;
-        app.slowSteps = elapsed > slowStepSeconds * made;
-        if (elapsed > stepBudgetSeconds) break;
+        if (!clock.stepDone()) break;
     }
     // The status line holds the warning for as long as steps keep failing to converge.
     if (sim.nonConvergedSteps > nonConvergedBefore) showStatus(app, nonConvergenceWarning(), true);

@@ -5,14 +5,31 @@
 namespace kestrovale {
 
 struct App;
+class Platform;
 
-// A frame stops stepping once this much wall time has passed. Reading the clock costs about as
-// much as a small circuit's step, so it is read every 8 steps, and after every step once steps
-// take longer than slowStepSeconds each: a heavy circuit's frame then ends within a step of its
-// budget.
+// A frame stops stepping once this much wall time has passed.
 constexpr double stepBudgetSeconds = 0.028;
 constexpr int stepsBetweenClockReads = 8;
 constexpr double slowStepSeconds = 0.001;
+
+// Keeps steps of unknown cost (simulation steps, the frequencies of a sweep) within a budget of
+// wall time. Reading the clock costs about as much as a small circuit's step, so it is read every
+// stepsBetweenClockReads steps, and after every step once steps take longer than slowStepSeconds
+// each: heavy work then ends within a step of its budget. `slow` carries what the readings found
+// over to the next budget of the same work.
+class StepClock {
+public:
+    StepClock(Platform& platform, double budgetSeconds, bool& slow);
+    // Called after each step: false once the budget is spent.
+    bool stepDone();
+
+private:
+    Platform& platform;
+    double start;
+    double budget;
+    bool& slow;
+    int steps = 0;
+};
 // A running simulation gets at least this long per frame.
 constexpr double runningFramePeriod = 0.015;
 // A minimised window sleeps this long instead of painting.

@@ -25,8 +25,6 @@ const double halfPowerDrop = 20 * std::log10(std::sqrt(0.5));
 // decades, or for this many solves.
 constexpr double markerTolerance = 1e-9;
 constexpr int markerSolves = 60;
-// The sweep asks whether to go on after this many frequencies.
-constexpr std::size_t frequenciesBetweenAsks = 8;
 
 bool isMeterOrProbe(const Element& e) {
     return e.kind == KindVoltmeter || e.kind == KindAmmeter || e.kind == KindProbe;
@@ -285,7 +283,7 @@ bool ResponseJob::advance(const std::function<bool()>& keepGoing) {
     while (done < frequencies.size()) {
         record(done);
         if (!failure.empty()) return false;
-        if (done % frequenciesBetweenAsks == 0 && keepGoing && !keepGoing()) return done < frequencies.size();
+        if (keepGoing && !keepGoing()) return done < frequencies.size();
     }
     return false;
 }

@@ -100,7 +100,7 @@ class ResponseJob {
     // Empty when the computation was accepted.
     const std::string& refusal() const { return refusalText; }
     // Solves frequency after frequency until the sweep is done, a solve fails or `keepGoing`
-    // (asked after every few frequencies) says stop. True while the sweep is unfinished.
+    // (asked after every frequency) says stop. True while the sweep is unfinished.
     bool advance(const std::function<bool()>& keepGoing = {});
     // The part of the sweep done, 0 … 1.
     double fraction() const;

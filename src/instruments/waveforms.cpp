@@ -158,14 +158,13 @@ void WaveformJob::recordSample() {
 
 bool WaveformJob::advance(const std::function<bool()>& keepGoing) {
     if (!refusalText.empty() || failed) return false;
-    constexpr int stepsBetweenAsks = 64;
-    for (int n = 1; !covered(); ++n) {
+    while (!covered()) {
         if (!sim.step()) {
             failed = true;
             return false;
         }
         if (sim.time + 1e-15 >= nextSampleTime) recordSample();
-        if (n % stepsBetweenAsks == 0 && keepGoing && !keepGoing()) return !covered();
+        if (keepGoing && !keepGoing()) return !covered();
     }
     return false;
 }

@@ -77,8 +77,8 @@ class WaveformJob {
 
     // Empty when the run was accepted.
     const std::string& refusal() const { return refusalText; }
-    // Steps on until the span is covered, a step fails or `keepGoing` (asked every few dozen
-    // steps) says stop. True while the run is unfinished.
+    // Steps on until the span is covered, a step fails or `keepGoing` (asked after every step)
+    // says stop. True while the run is unfinished.
     bool advance(const std::function<bool()>& keepGoing = {});
     // The part of the span covered, 0 … 1.
     double fraction() const;

@@ -267,8 +267,8 @@ TEST(WaveformJob, SlicesRecordWhatOneRunRecords) {
     std::string message;
     ASSERT_TRUE(runWaveforms(whole, once, runOf(5e-3, 1e-5), message));
     WaveformJob job(sliced, {}, runOf(5e-3, 1e-5));
-    int slices = 0;
-    for (bool stop = false; job.advance([&] { return stop = !stop; });) ++slices;
+    int slices = 0, asks = 0;
+    while (job.advance([&] { return ++asks % 128 != 0; })) ++slices;
     EXPECT_EQ(slices, 3); // 500 steps, stopped after every 128th
     EXPECT_NEAR(job.fraction(), 1, 1e-9);
     ASSERT_TRUE(job.finish(inSlices, message));
@@ -284,7 +284,8 @@ TEST(WaveformJob, ACancelKeepsWhatWasRecorded) {
     Waveforms waves;
     std::string message;
     WaveformJob job(sim, {}, runOf(1e-3, 1e-5));
-    EXPECT_TRUE(job.advance([] { return false; })); // stopped at the first question
+    int asks = 0;
+    EXPECT_TRUE(job.advance([&] { return ++asks < 64; })); // asked after every step, stopped at the 64th
     EXPECT_NEAR(job.fraction(), 0.64, 1e-9);
     ASSERT_TRUE(job.finish(waves, message));
     EXPECT_EQ(message, "Calculation cancelled – waveforms kept for 0 … 640 µs  (steps: 64)");

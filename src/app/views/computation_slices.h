@@ -2,6 +2,7 @@
 // What the views of results do alike with a computation that runs in slices between frames: step
 // its job for a slice of wall time, and show its progress once it has taken long enough.
 
+#include "app/frame.h"
 #include "instruments/waveforms.h"
 #include "platform/platform.h"
 
@@ -9,10 +10,11 @@
 
 namespace kestrovale {
 
-// Advances `job` for `seconds` of wall time or to its end; true once it has ended.
-template <class Job> bool sliceEnds(Platform& platform, Job& job, double seconds) {
-    const double until = platform.now() + seconds;
-    return !job.advance([&] { return platform.now() < until; });
+// Advances the computation's job for `seconds` of wall time or to its end, reading the clock as a
+// running frame does; true once it has ended.
+template <class Computation> bool sliceEnds(Platform& platform, Computation& computation, double seconds) {
+    StepClock clock(platform, seconds, computation.slowSteps);
+    return !computation.job->advance([&] { return clock.stepDone(); });
 }
 
 // The part done of a computation (with its job and start) that has run long enough to show it.

@@ -35,7 +35,7 @@ void finishComputation(App& app) {
 
 // Sweeps for `seconds` of wall time, or to the end.
 void runSlice(App& app, double seconds) {
-    if (sliceEnds(*app.platform, *app.responseComputation->job, seconds)) finishComputation(app);
+    if (sliceEnds(*app.platform, *app.responseComputation, seconds)) finishComputation(app);
     requestRedraw(app);
 }
 

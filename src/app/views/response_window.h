@@ -21,6 +21,7 @@ struct ResponseComputation {
     std::string snapshot; // the circuit's text when it began
     ResponseSweep sweep;
     double startedAt = 0; // s on the platform clock
+    bool slowSteps = false; // its frequencies took over slowStepSeconds each when last timed
 };
 
 // Opening closes the Waveforms view and computes unless the response shown is current.

@@ -66,7 +66,7 @@ void finishComputation(App& app) {
 
 // Steps the computation for `seconds` of wall time, or to its end.
 void runSlice(App& app, double seconds) {
-    if (sliceEnds(*app.platform, *app.waveComputation->job, seconds)) finishComputation(app);
+    if (sliceEnds(*app.platform, *app.waveComputation, seconds)) finishComputation(app);
     requestRedraw(app);
 }
 

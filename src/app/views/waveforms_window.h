@@ -24,6 +24,7 @@ struct WaveformComputation {
     std::vector<ScopeRequest> scopeTraces;
     double span = 0;      // s
     double startedAt = 0; // s on the platform clock
+    bool slowSteps = false; // its steps took over slowStepSeconds each when last timed
 };
 
 // A slice of computation gets this much wall time per frame (s).

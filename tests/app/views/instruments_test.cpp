@@ -292,7 +292,7 @@ TEST_F(Instruments, ALongComputationShowsItsProgressAndEscKeepsWhatIsDone) {
     std::string tenSeconds = rc; // a million steps
     tenSeconds.replace(tenSeconds.find("1e-3"), 4, "1");
     load(tenSeconds);
-    platform.advancePerRead = 0.01;
+    platform.advancePerRead = 0.001; // a reading every 8 steps: 4,000 steps in the first half second
     user.key(Key::T, ctrl);
     ASSERT_TRUE(waveformsComputing(app));
     EXPECT_EQ(status().rfind("Computing waveforms… 0 %  ·  Esc = cancel", 0), 0u) << status();
@@ -323,6 +323,21 @@ TEST_F(Instruments, ALongComputationShowsItsProgressAndEscKeepsWhatIsDone) {
     EXPECT_FALSE(waveformsComputing(app));
     EXPECT_TRUE(app.waveformsOpen);
     EXPECT_NEAR(waves.waveTraces[0].samples.back(), 0, 1e-9); // nothing charges the capacitor now
+}
+
+// Steps of 13 ms (as the clock reads them): once the clock finds them slow it is read after every
+// step, so a slice ends within a step of its budget rather than dozens of steps past it.
+TEST_F(Instruments, SlicesOfSlowStepsEndWithinAStepOfTheirBudget) {
+    std::string tenSeconds = rc;
+    tenSeconds.replace(tenSeconds.find("1e-3"), 4, "1");
+    load(tenSeconds);
+    platform.advancePerRead = 0.013;
+    user.key(Key::T, ctrl);
+    ASSERT_TRUE(waveformsComputing(app));
+    const auto stepsMade = [&] { return std::lround(app.waveComputation->sim.time / 1e-5); };
+    EXPECT_EQ(stepsMade(), 46); // 13 ms at the 8th step, then one reading a step up to 507 ms
+    advanceFrame(app);
+    EXPECT_EQ(stepsMade(), 46 + 4); // 52 ms at the 4th step of a 50 ms slice
 }
 
 TEST_F(Instruments, ACsvExportGoesThroughTheSaveDialog) {

@@ -255,5 +255,19 @@ TEST_F(ResponseWindow, ALongSweepShowsItsProgressAndEscKeepsWhatIsDone) {
         << status();
 }
 
+// Frequencies that take 13 ms each (as the clock reads them): after the first reading finds them
+// slow, the clock is read after every one, and a slice of the sweep ends within one of its budget.
+TEST_F(ResponseWindow, SlicesOfSlowFrequenciesEndWithinOneOfTheirBudget) {
+    load("V 0 4 0 0 0 0 1 \"U1\" v=5\nR 0 0 4 0 0 0 2 \"R1\" r=1000\nC 4 0 4 4 0 0 3 \"C1\" c=1e-6\n"
+         "W 4 4 0 4 0 0 4 \"\"\nGND 0 4 0 5 0 0 5 \"\"\nPROBE 4 0 4 -2 0 0 6 \"P\"\n");
+    platform.advancePerRead = 0.013;
+    runCommand(app, CommandFrequencyResponse);
+    ASSERT_TRUE(responseComputing(app));
+    const auto swept = [&] { return std::lround(app.responseComputation->job->fraction() * 301); };
+    EXPECT_EQ(swept(), 46); // 13 ms at the 8th, then one reading a frequency up to 507 ms
+    advanceFrame(app);
+    EXPECT_EQ(swept(), 46 + 4);
+}
+
 } // namespace
 } // namespace kestrovale
