@@ -69,7 +69,8 @@ void arrowMoveCost(benchmark::State& state) {
     bench.sim.circuit.elements[1]->selected = true;
     int step = 1;
     for (auto _ : state) {
-        moveSelectionBy(bench.ws, 0, step);
+        moveSelectionBy(bench.ws, 0, step); // a tap: the key pressed and let go
+        endKeyMove(bench.ws);
         step = -step;
     }
     reportHistory(state, bench);
@@ -114,10 +115,10 @@ void dropCost(benchmark::State& state) {
 }
 
 // Undo (or, with `redo` set, redo) of a one-unit drag of every tenth element, with the rebuild
-// of the simulator it asks for.
+// of the simulator it asks for when `rebuild` is set.
 void undoMoveCost(benchmark::State& state) {
     Bench bench(int(state.range(0)));
-    const bool timeRedo = state.range(1) != 0;
+    const bool timeRedo = state.range(1) != 0, timeRebuild = state.range(2) != 0;
     holdSelection(bench, 10);
     selectionDrag(bench.ws, {1, 0});
     selectionRelease(bench.ws);
@@ -125,8 +126,9 @@ void undoMoveCost(benchmark::State& state) {
     const auto travel = [&](bool (*step)(Workspace&), bool timed) {
         if (!timed) state.PauseTiming();
         step(bench.ws);
+        if (timed && !timeRebuild) state.PauseTiming();
         if (bench.sim.needsRebuild) bench.sim.build();
-        if (!timed) state.ResumeTiming();
+        if (!timed || !timeRebuild) state.ResumeTiming();
     };
     for (auto _ : state) {
         travel(undo, !timeRedo);
@@ -194,8 +196,8 @@ BENCHMARK(arrowMoveCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dragMoveCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
 BENCHMARK(dropCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
 BENCHMARK(undoMoveCost)
-    ->ArgNames({"elements", "redo"})
-    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"elements", "redo", "rebuild"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(selectAllCost)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(duplicateAllCost)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -18,12 +18,12 @@ constexpr double slowStepSeconds = 0.001;
 // each: heavy work then ends within a step of its budget. `slow` carries what the readings found
 // over to the next budget of the same work.
 class StepClock {
-public:
+  public:
     StepClock(Platform& platform, double budgetSeconds, bool& slow);
     // Called after each step: false once the budget is spent.
     bool stepDone();
 
-private:
+  private:
     Platform& platform;
     double start;
     double budget;

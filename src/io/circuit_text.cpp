@@ -56,7 +56,7 @@ void forEachElementLine(std::string_view text, auto visit) {
 // last found and the one after that; only the others are looked up in an index by hash, made
 // when first needed.
 class LineFinder {
-public:
+  public:
     explicit LineFinder(std::string_view text) {
         forEachElementLine(text, [&](std::string_view line) { lines.push_back(line); });
     }
@@ -67,13 +67,13 @@ public:
             if (at < lines.size() && lines[at] == line) return found(at);
         if (byHash.empty()) index();
         const std::size_t h = hash(line);
-        for (auto it = std::ranges::lower_bound(byHash, std::pair(h, std::size_t(0))); it != byHash.end() && it->first == h;
-             ++it)
+        for (auto it = std::ranges::lower_bound(byHash, std::pair(h, std::size_t(0)));
+             it != byHash.end() && it->first == h; ++it)
             if (lines[it->second] == line) return found(it->second);
         return std::nullopt;
     }
 
-private:
+  private:
     std::vector<std::string_view> lines;
     std::size_t next = 0;
     std::vector<std::pair<std::size_t, std::size_t>> byHash; // (hash, position), sorted
@@ -101,11 +101,19 @@ void appendQuoted(std::string& out, std::string_view text) {
     out += '"';
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': break;
-        default: out += c;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            break;
+        default:
+            out += c;
         }
     }
     out += '"';

@@ -398,13 +398,30 @@ TEST_F(Editing, HeldArrowKeysAndHandleDragsLeaveTheSimulatorForTheDrop) {
     };
     const Case cases[] = {
         {"arrow key let go", holdDown, [](App& a, ScriptedUser&) { onKeyUp(a, Key::Down); }, byTaps, {0, 3}},
-        {"arrow key, then a click", holdDown, [](App&, ScriptedUser& u) { u.click({20, 20}); }, byTaps, {0, 3}},
-        {"arrow key, then the keyboard taken away", holdDown, [](App& a, ScriptedUser&) { finishKeyMove(a); },
-         byTaps, {0, 3}},
-        {"arrow key, then Ctrl+Z", holdDown, [](App& a, ScriptedUser&) { onKeyDown(a, Key::Z, {.ctrl = true}); },
-         initial, {0, 0}},
-        {"end handle", [](App&, ScriptedUser& u, int y) { u.moveTo({4, y}); },
-         [](App&, ScriptedUser& u) { u.release(); }, handleMoved, {4, 3}},
+        {"arrow key, then a click",
+         holdDown,
+         [](App&, ScriptedUser& u) {
+             u.click({20, 20});
+         },
+         byTaps,
+         {0, 3}},
+        {"arrow key, then the keyboard taken away",
+         holdDown,
+         [](App& a, ScriptedUser&) { finishKeyMove(a); },
+         byTaps,
+         {0, 3}},
+        {"arrow key, then Ctrl+Z",
+         holdDown,
+         [](App& a, ScriptedUser&) { onKeyDown(a, Key::Z, {.ctrl = true}); },
+         initial,
+         {0, 0}},
+        {"end handle",
+         [](App&, ScriptedUser& u, int y) {
+             u.moveTo({4, y});
+         },
+         [](App&, ScriptedUser& u) { u.release(); },
+         handleMoved,
+         {4, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,7 +445,8 @@ TEST_F(Editing, HeldArrowKeysAndHandleDragsLeaveTheSimulatorForTheDrop) {
         frame();
         EXPECT_FALSE(app.paintLayout.followsADrag());
         EXPECT_EQ(circuitSnapshot(app.sim), c.expected);
-        EXPECT_TRUE(std::ranges::any_of(app.sim.junctions, [&](const Junction& j) { return j.point == c.pinAfter; }));
+        EXPECT_TRUE(
+            std::ranges::any_of(app.sim.junctions, [&](const Junction& j) { return j.point == c.pinAfter; }));
     }
 }
 

@@ -150,7 +150,8 @@ class UndoKeepingElements : public test::WorkspaceTest {
         return lines;
     }
     // What `expected` and the circuit now share line for line is the same object.
-    void expectKept(const std::map<std::string, const Element*>& expected, const char* edit, const char* step) {
+    void expectKept(const std::map<std::string, const Element*>& expected, const char* edit,
+                    const char* step) {
         int shared = 0;
         for (const auto& [line, element] : byLine()) {
             const auto it = expected.find(line);
@@ -177,20 +178,24 @@ TEST_F(UndoKeepingElements, UndoAndRedoRestoreTheTextsAndKeepWhatDidNotChange) {
              selectionDrag(ws, {10, 1});
              selectionRelease(ws);
          }},
-        {"arrow key", [](Workspace& ws) {
+        {"arrow key",
+         [](Workspace& ws) {
              selectOnly(ws.sim.circuit.elements, nth(ws, 0));
              moveSelectionBy(ws, 0, -1);
          }},
-        {"delete the wire", [](Workspace& ws) {
+        {"delete the wire",
+         [](Workspace& ws) {
              selectOnly(ws.sim.circuit.elements, nth(ws, 1));
              deleteSelection(ws);
          }},
-        {"duplicate R1 and C1", [](Workspace& ws) {
+        {"duplicate R1 and C1",
+         [](Workspace& ws) {
              clearSelection(ws.sim.circuit.elements);
              nth(ws, 0).selected = nth(ws, 3).selected = true;
              duplicateSelection(ws);
          }},
-        {"rotate R2", [](Workspace& ws) {
+        {"rotate R2",
+         [](Workspace& ws) {
              selectOnly(ws.sim.circuit.elements, nth(ws, 2));
              rotateSelection(ws, false);
          }},

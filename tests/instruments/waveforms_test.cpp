@@ -268,7 +268,8 @@ TEST(WaveformJob, SlicesRecordWhatOneRunRecords) {
     ASSERT_TRUE(runWaveforms(whole, once, runOf(5e-3, 1e-5), message));
     WaveformJob job(sliced, {}, runOf(5e-3, 1e-5));
     int slices = 0, asks = 0;
-    while (job.advance([&] { return ++asks % 128 != 0; })) ++slices;
+    while (job.advance([&] { return ++asks % 128 != 0; }))
+        ++slices;
     EXPECT_EQ(slices, 3); // 500 steps, stopped after every 128th
     EXPECT_NEAR(job.fraction(), 1, 1e-9);
     ASSERT_TRUE(job.finish(inSlices, message));
