@@ -112,16 +112,34 @@ bool isWire(const ElementPtr& e) {
     return e->kind == KindWire;
 }
 
+// The lines some wires lie on: the columns of the vertical ones, the rows of the horizontal ones,
+// and whether any is slanted.
+struct WireLines {
+    std::unordered_set<int> columns;
+    std::unordered_set<int> rows;
+    bool slanted = false;
+
+    void add(const Element& wire) {
+        if (wire.x1 == wire.x2)
+            columns.insert(wire.x1);
+        else if (wire.y1 == wire.y2)
+            rows.insert(wire.y1);
+        else
+            slanted = true;
+    }
+};
+
 // Pin positions indexed by column and by row, so that a straight wire finds the ones inside it
 // without a scan.
 class PinIndex {
   public:
-    void add(const Element& e) {
+    // With `only`, the pins off those lines are left out: no wire asked about lies there.
+    void add(const Element& e, const WireLines* only = nullptr) {
         for (int i = 0; i < e.pinCount(); ++i) {
             const IntPoint p = e.pinPosition(i);
-            pins.push_back(p);
-            byColumn.push_back({p.x, p.y});
-            byRow.push_back({p.y, p.x});
+            if (!only || only->slanted) pins.push_back(p);
+            if (!only || only->columns.contains(p.x)) byColumn.push_back({p.x, p.y});
+            if (!only || only->rows.contains(p.y)) byRow.push_back({p.y, p.x});
         }
     }
 
@@ -188,7 +206,7 @@ class WireJoiner {
 
     void removeShortWires() {
         std::erase_if(circuit.elements, [&](const ElementPtr& e) {
-            if (!isWire(e) || !isMoved(e.get()) || firstEnd(*e) != secondEnd(*e)) return false;
+            if (!isWire(e) || firstEnd(*e) != secondEnd(*e) || !isMoved(e.get())) return false;
             moved.erase(e.get());
             reached.erase(e.get());
             return true;
@@ -196,38 +214,44 @@ class WireJoiner {
     }
 
     // A wire dropped along another one shares a stretch with it: both are split alike there, so
-    // that the stretch ends up as one wire.
+    // that the stretch ends up as one wire. Only wires on the lines of the moved ones are looked
+    // at closely.
     void reachAlongWires() {
-        std::unordered_map<int, std::vector<Element*>> columns, rows;
-        std::vector<Element*> slanted, movedWires;
-        for (const ElementPtr& e : circuit.elements) {
-            if (!isWire(e)) continue;
-            if (isMoved(e.get()))
-                movedWires.push_back(e.get());
-            else if (e->x1 == e->x2)
-                columns[e->x1].push_back(e.get());
+        std::unordered_map<int, std::vector<const Element*>> byColumn, byRow;
+        std::vector<const Element*> slanted;
+        for (const Element* e : moved) {
+            if (e->kind != KindWire) continue;
+            if (e->x1 == e->x2)
+                byColumn[e->x1].push_back(e);
             else if (e->y1 == e->y2)
-                rows[e->y1].push_back(e.get());
+                byRow[e->y1].push_back(e);
             else
-                slanted.push_back(e.get());
+                slanted.push_back(e);
         }
-        const std::vector<Element*> none;
-        const auto onItsLine = [&](const Element& wire) -> const std::vector<Element*>& {
-            const auto& lines = wire.x1 == wire.x2 ? columns : rows;
+        if (byColumn.empty() && byRow.empty() && slanted.empty()) return;
+        const std::vector<const Element*> none;
+        const auto movedOnTheLineOf = [&](const Element& wire) -> const std::vector<const Element*>& {
             if (wire.x1 != wire.x2 && wire.y1 != wire.y2) return slanted;
+            const auto& lines = wire.x1 == wire.x2 ? byColumn : byRow;
             const auto found = lines.find(wire.x1 == wire.x2 ? wire.x1 : wire.y1);
             return found == lines.end() ? none : found->second;
         };
-        for (const Element* wire : movedWires)
-            for (Element* other : onItsLine(*wire))
+        for (const ElementPtr& other : circuit.elements) {
+            if (!isWire(other) || isMoved(other.get())) continue;
+            for (const Element* wire : movedOnTheLineOf(*other))
                 if (overlapAlongALine(firstEnd(*wire), secondEnd(*wire), firstEnd(*other), secondEnd(*other)))
-                    reached.insert(other);
+                    reached.insert(other.get());
+        }
     }
 
     void splitWires() {
+        // Only reached wires are split at every pin: the index of all pins holds the ones on their lines.
+        WireLines reachedLines;
+        for (const Element* e : reached)
+            if (e->kind == KindWire) reachedLines.add(*e);
         PinIndex allPins, movedPins;
         for (const ElementPtr& e : circuit.elements) {
-            allPins.add(*e);
+            allPins.add(*e, &reachedLines);
             if (isMoved(e.get())) movedPins.add(*e);
         }
         allPins.sort();
@@ -260,16 +284,24 @@ class WireJoiner {
     }
 
     // Once split alike, wires that shared a stretch have the same two ends: one of them stays,
-    // one the edit did not move where there is one.
+    // one the edit did not move where there is one. Only ends that a reached wire has can be
+    // doubled.
     void removeDuplicateWires() {
         using Ends = std::array<int, 4>;
-        std::vector<std::pair<Ends, const Element*>> wires;
-        for (const ElementPtr& e : circuit.elements) {
-            if (!isWire(e)) continue;
-            IntPoint a = firstEnd(*e), b = secondEnd(*e);
+        const auto endsOf = [](const Element& e) {
+            IntPoint a = firstEnd(e), b = secondEnd(e);
             if (std::pair(b.x, b.y) < std::pair(a.x, a.y)) std::swap(a, b);
-            wires.push_back({{a.x, a.y, b.x, b.y}, e.get()});
-        }
+            return Ends{a.x, a.y, b.x, b.y};
+        };
+        std::vector<Ends> reachedEnds;
+        for (const Element* e : reached)
+            if (e->kind == KindWire) reachedEnds.push_back(endsOf(*e));
+        std::ranges::sort(reachedEnds);
+        std::vector<std::pair<Ends, const Element*>> wires;
+        for (const ElementPtr& e : circuit.elements)
+            if (isWire(e))
+                if (const Ends ends = endsOf(*e); std::ranges::binary_search(reachedEnds, ends))
+                    wires.push_back({ends, e.get()});
         // Stable, so that wires with the same ends keep their order in the list.
         std::ranges::stable_sort(wires, {}, &std::pair<Ends, const Element*>::first);
         std::unordered_set<const Element*> doubles;
@@ -280,7 +312,8 @@ class WireJoiner {
             markDoubles(same, doubles);
             same.clear();
         }
-        std::erase_if(circuit.elements, [&](const ElementPtr& e) { return doubles.contains(e.get()); });
+        if (!doubles.empty())
+            std::erase_if(circuit.elements, [&](const ElementPtr& e) { return doubles.contains(e.get()); });
     }
 
     void markDoubles(const std::vector<const Element*>& same,
