@@ -250,10 +250,11 @@ class WireJoiner {
         for (const Element* e : reached)
             if (e->kind == KindWire) reachedLines.add(*e);
         PinIndex allPins, movedPins;
-        for (const ElementPtr& e : circuit.elements) {
-            allPins.add(*e, &reachedLines);
-            if (isMoved(e.get())) movedPins.add(*e);
-        }
+        if (!reachedLines.columns.empty() || !reachedLines.rows.empty() || reachedLines.slanted)
+            for (const ElementPtr& e : circuit.elements)
+                allPins.add(*e, &reachedLines);
+        for (const Element* e : moved)
+            movedPins.add(*e);
         allPins.sort();
         movedPins.sort();
         const std::size_t count = circuit.elements.size();
