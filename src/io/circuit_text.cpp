@@ -53,8 +53,8 @@ void forEachElementLine(std::string_view text, auto visit) {
 
 // The element lines of a text, found again by their contents. Texts of one circuit before and
 // after an edit mostly agree line by line, so a line is first compared with the one after the
-// last found and the one after that; only the others are looked up in an index by hash, made
-// when first needed.
+// last found and the one after that; only the others are looked up in a hash table, made when
+// first needed.
 class LineFinder {
   public:
     explicit LineFinder(std::string_view text) {
@@ -65,18 +65,22 @@ class LineFinder {
     std::optional<std::size_t> find(std::string_view line) {
         for (const std::size_t at : {next, next + 1})
             if (at < lines.size() && lines[at] == line) return found(at);
-        if (byHash.empty()) index();
-        const std::size_t h = hash(line);
-        for (auto it = std::ranges::lower_bound(byHash, std::pair(h, std::size_t(0)));
-             it != byHash.end() && it->first == h; ++it)
-            if (lines[it->second] == line) return found(it->second);
+        if (slots.empty()) index();
+        const std::size_t h = hash(line), mask = slots.size() - 1;
+        for (std::size_t s = h & mask; slots[s] != 0; s = (s + 1) & mask) {
+            const std::size_t at = slots[s] - 1;
+            if (hashes[at] == h && lines[at] == line) return found(at);
+        }
         return std::nullopt;
     }
 
   private:
     std::vector<std::string_view> lines;
     std::size_t next = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> byHash; // (hash, position), sorted
+    // Open addressing, at most half full: a slot holds a position + 1, or 0 when empty. Equal
+    // lines are met in the order of their positions.
+    std::vector<std::size_t> slots;
+    std::vector<std::size_t> hashes; // of each line
 
     static std::size_t hash(std::string_view line) { return std::hash<std::string_view>{}(line); }
     std::size_t found(std::size_t at) {
@@ -84,10 +88,18 @@ class LineFinder {
         return at;
     }
     void index() {
-        byHash.reserve(lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            byHash.emplace_back(hash(lines[i]), i);
-        std::ranges::sort(byHash);
+        std::size_t capacity = 16;
+        while (capacity < 2 * lines.size())
+            capacity *= 2;
+        slots.assign(capacity, 0);
+        hashes.resize(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            hashes[i] = hash(lines[i]);
+            std::size_t s = hashes[i] & (capacity - 1);
+            while (slots[s] != 0)
+                s = (s + 1) & (capacity - 1);
+            slots[s] = i + 1;
+        }
     }
 };
 
