@@ -30,6 +30,7 @@ class StepClock {
     bool& slow;
     int steps = 0;
 };
+
 // A running simulation gets at least this long per frame.
 constexpr double runningFramePeriod = 0.015;
 // A minimised window sleeps this long instead of painting.
