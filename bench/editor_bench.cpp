@@ -1,8 +1,9 @@
 // The cost of the undo history on small and very large circuits: taking a snapshot before an
 // edit, undoing one, and a whole arrow-key move (snapshot, wire following, normalisation). At
 // 1,000 elements each must stay well within a frame; the memory a full history holds is
-// reported too. Beside them a mouse move of a drag and the drop that ends it, with all or every
-// tenth element selected; undoing and redoing such a move (goal at 100,000: under 150 ms);
+// reported too. Beside them a mouse move of a drag with all or every tenth element selected, and
+// the drop that ends it, also with every thousandth; undoing and redoing a move of every tenth
+// (goal at 100,000: under 150 ms);
 // selecting everything (goal at 100,000: under 50 ms); duplicating everything and dropping the
 // copies (goals: 200 and 100 ms at 10,000, 1 s and 500 ms at 100,000).
 
@@ -194,7 +195,7 @@ BENCHMARK(markChangeCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(undoCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(arrowMoveCost)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(dragMoveCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
-BENCHMARK(dropCost)->ArgsProduct({{10000, 100000}, {1, 10}})->Unit(benchmark::kMillisecond);
+BENCHMARK(dropCost)->ArgsProduct({{10000, 100000}, {1, 10, 1000}})->Unit(benchmark::kMillisecond);
 BENCHMARK(undoMoveCost)
     ->ArgNames({"elements", "redo", "rebuild"})
     ->ArgsProduct({{10000, 100000}, {0, 1}, {0, 1}})
