@@ -192,6 +192,7 @@ void windowRelease(App& app) {
 }
 
 void windowButtonDown(App& app, MouseButton button, int x, int y) {
+    finishKeyMove(app);
     MouseState& m = app.mouse;
     m.pressX = m.lastX = x;
     m.pressY = m.lastY = y;

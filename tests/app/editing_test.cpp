@@ -405,6 +405,13 @@ TEST_F(Editing, HeldArrowKeysAndHandleDragsLeaveTheSimulatorForTheDrop) {
          },
          byTaps,
          {0, 3}},
+        {"arrow key, then a right click",
+         holdDown,
+         [](App&, ScriptedUser& u) {
+             u.rightClick({20, 20});
+         },
+         byTaps,
+         {0, 3}},
         {"arrow key, then the keyboard taken away",
          holdDown,
          [](App& a, ScriptedUser&) { finishKeyMove(a); },
