@@ -39,11 +39,14 @@ void trim(History& history) {
 }
 
 // The circuit as `text` holds it. What the text holds unchanged from `currentText`, the snapshot
-// of the circuit as it is, stays as it is, so that only what changed is made anew.
+// of the circuit as it is, is kept rather than read again, so that only what changed is made
+// anew; its state starts afresh all the same, as after a load (a blown fuse is whole again).
 void restore(Workspace& ws, std::string_view text, std::string_view currentText) {
     Circuit& circuit = ws.sim.circuit;
     ElementList restored = readCircuitKeeping(text, circuit.elements, currentText);
     clearSelection(restored);
+    for (const ElementPtr& e : restored)
+        e->resetState();
     long long largestId = 0;
     for (const ElementPtr& e : restored)
         largestId = std::max<long long>(largestId, e->id);

@@ -123,8 +123,8 @@ Element& nth(Workspace& ws, std::size_t i) {
     return *ws.sim.circuit.elements[i];
 }
 
-// Undo and redo make anew only what an edit changed: every other element stays the same object
-// with the state no snapshot holds, and the texts before and after come back exactly.
+// Undo and redo make anew only what an edit changed: every other element stays the same object,
+// its state afresh as after a load, and the texts before and after come back exactly.
 class UndoKeepingElements : public test::WorkspaceTest {
   protected:
     // R1 and R2 in a row joined by a wire, a capacitor hanging from R2's far pin, a ground.
@@ -158,7 +158,7 @@ class UndoKeepingElements : public test::WorkspaceTest {
             if (it == expected.end()) continue;
             ++shared;
             EXPECT_EQ(element, it->second) << edit << ", " << step << ": " << line;
-            EXPECT_EQ(element->currentValue, 0.25) << edit << ", " << step << ": " << line;
+            EXPECT_EQ(element->currentValue, 0.0) << edit << ", " << step << ": " << line;
             EXPECT_FALSE(element->selected) << edit << ", " << step;
         }
         EXPECT_GT(shared, 0) << edit << ", " << step;
