@@ -7,10 +7,16 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStaticText>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kestrovale {
 
@@ -32,6 +38,9 @@ public:
     // The cached font for a text request; requests that share a key share the font.
     const QFont& font(float size, bool bold, bool icon);
     std::size_t cachedFontCount() const { return fonts.size(); }
+    // Shapes and texts kept as images and laid-out text; each cache is emptied once it grows too large.
+    std::size_t cachedStampCount() const { return stamps.size(); }
+    std::size_t cachedTextCount() const { return texts.size(); }
 
 protected:
     void strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) override;
@@ -72,9 +81,50 @@ protected:
     KeptLayer kept;
     QPolygonF polygon; // the points of the path being drawn, its capacity kept from path to path
 
+    // What each drawing operation paints, in device pixels.
+    enum class Shape : std::uint8_t { Line, Polyline, Polygon, Fill, Circle, Disc, RoundRect, FilledRoundRect };
+    struct ShapeCall {
+        Shape shape;
+        std::span<const FloatPoint> points; // the ends, the path, the centre, or two corners
+        float radius = 0;
+        float width = 0;
+        Color color;
+    };
+    // A shape as painted into an image: its kind, points relative to its top left corner (in
+    // 1/64 pixel), pen or fill, and where it falls within a device pixel (in quarters), which is
+    // all its pixels depend on.
+    struct StampKey {
+        static constexpr std::size_t mostPoints = 12;
+        Shape shape = Shape::Line;
+        std::uint8_t count = 0, phaseX = 0, phaseY = 0;
+        float radius = 0, width = 0;
+        quint64 rgba = 0;
+        std::array<std::pair<std::int32_t, std::int32_t>, mostPoints> points{};
+        friend bool operator==(const StampKey&, const StampKey&) = default;
+    };
+    struct StampHash {
+        std::size_t operator()(const StampKey& key) const;
+    };
+    std::unordered_map<StampKey, QImage, StampHash> stamps;
+    std::unordered_set<StampKey, StampHash> seenOnce; // asked for once so far: painted in place
+    // Laid-out texts by font key and text, so that a label is shaped once rather than every frame.
+    struct LaidText {
+        QStaticText text;
+        QSizeF size; // advance and line height
+    };
+    std::unordered_map<std::string, LaidText> texts;
+
+    static QPen penFor(const PenKey& key);
     void usePen(const PenKey& key);
+    static PenKey penOf(const ShapeCall& call);
+    static std::optional<Color> brushOf(const ShapeCall& call);
+    void drawShape(QPainter& on, const ShapeCall& call);
+    void paintShape(const ShapeCall& call);
+    // Paints the shape from its kept image; false (nothing painted) where a stamp does not serve:
+    // a shape seen for the first time, a large or long one, a painter that is transformed.
+    bool stamp(const ShapeCall& call);
+    const LaidText& laidText(std::string_view text, int fontKey, const QFont& font);
     void useBrush(std::optional<Color> fill);
-    void useRoundPen(Color color, float width);
     const QPolygonF& polygonOf(std::span<const FloatPoint> points);
 };
 
