@@ -3,10 +3,12 @@
 #include "app/app_state.h"
 #include "app/status_message.h"
 #include "app/surfaces/status_bar.h"
+#include "app/views/canvas_view.h"
 #include "app/views/instruments.h"
 #include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "platform/platform.h"
+#include "render/canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,21 @@ void updateDisplayRanges(App& app) {
     app.displayCurrentRange = smoothRange(app.displayCurrentRange, std::max(1e-6, iMax));
 }
 
+namespace {
+
+// Dots out of sight are not drawn, so they wait where they are: a large circuit shows a small part
+// of itself, and the layout's extents tell which without a look at the rest.
+void animateDotsInSight(App& app, float dt, float gain) {
+    const ElementList& elements = app.sim.circuit.elements;
+    const std::vector<FloatRect>& extents = app.paintLayout.paintExtents();
+    const bool laidOut = extents.size() == elements.size();
+    const FloatRect sight = canvasInGrid(app);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (!laidOut || meets(extents[i], sight)) elements[i]->animateDots(dt, gain);
+}
+
+} // namespace
+
 void advanceFrame(App& app) {
     const double now = app.platform->now();
     const double wallSeconds = now - app.lastFrameTime;
@@ -82,7 +99,7 @@ void advanceFrame(App& app) {
     if (app.simRunning && !sim.circuit.elements.empty()) {
         const float dt = float(std::min(0.1, wallSeconds));
         const float gain = float(1 / app.displayCurrentRange);
-        for (const ElementPtr& e : sim.circuit.elements) e->animateDots(dt, gain);
+        animateDotsInSight(app, dt, gain);
     }
 }
 

@@ -70,12 +70,17 @@ void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
     gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
 }
 
-// The selected elements, gathered once for the highlights under the circuit and the handles over
-// it: every pass over a large circuit costs a frame time.
-std::vector<const Element*> selectedElements(const App& app) {
+// The selected elements that may show in the canvas, gathered once for the highlights under the
+// circuit and the handles over it: the layout's extents rule the rest out without a look at their
+// bounds, and most of a large selection lies out of sight.
+std::vector<const Element*> selectedInSight(const App& app) {
+    const ElementList& elements = app.sim.circuit.elements;
+    const std::vector<FloatRect>& extents = app.paintLayout.paintExtents();
+    const bool laidOut = extents.size() == elements.size();
+    const FloatRect sight = canvasInGrid(app);
     std::vector<const Element*> selected;
-    for (const ElementPtr& e : app.sim.circuit.elements)
-        if (e->selected) selected.push_back(e.get());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i]->selected && (!laidOut || meets(extents[i], sight))) selected.push_back(elements[i].get());
     return selected;
 }
 
@@ -189,6 +194,12 @@ void paintEmptyHint(const App& app, Gfx& gfx) {
 
 } // namespace
 
+FloatRect canvasInGrid(const App& app) {
+    const FloatRect& r = app.areas.canvas;
+    const FloatPoint a = pixelToGrid(app.view, r.left, r.top), b = pixelToGrid(app.view, r.right, r.bottom);
+    return {a.x, a.y, b.x, b.y};
+}
+
 DrawContext canvasContext(const App& app) {
     const Settings& settings = app.settings;
     DrawContext context;
@@ -204,12 +215,13 @@ DrawContext canvasContext(const App& app) {
 void paintCanvas(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
     gfx.pushClip(r);
-    const std::vector<const Element*> selected = selectedElements(app);
+    const std::vector<const Element*> selected = selectedInSight(app);
     // The circuit and what lies under it. While the simulation runs this changes every frame,
     // so it is painted directly instead of through a layer the Gfx may keep.
     const auto underMarks = [&](Gfx& layer) {
         layer.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
-        paintGrid(app, layer);
+        // The grid changes only with the view: kept apart, a running frame copies it.
+        layer.layer(r, [&](Gfx& grid) { paintGrid(app, grid); });
         useView(app.view, layer);
         paintSelection(app, layer, selected);
         paintHover(app, layer);
