@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace kestrovale {
@@ -97,6 +99,81 @@ INSTANTIATE_TEST_SUITE_P(Aligns, TextAnchorTest,
                                            AnchorCase{AlignRight | AlignBottom, -1, -1},
                                            AnchorCase{AlignLeft | AlignVCenter, 1, 0},
                                            AnchorCase{AlignHCenter | AlignBottom, 0, -1}));
+
+// Text is drawn from kept layouts; it must land where a single-line drawText anchored in a box
+// puts it, pixel for pixel, at label sizes and at interface sizes.
+TEST(QtGfxTest, KeptTextLandsWhereBoxedTextDoes) {
+    for (float size : {5.6f, 8.0f, 13.0f, 13.5f, 24.8f})
+        for (bool bold : {false, true})
+            for (int align : {AlignLeft | AlignTop, int(AlignCenter), AlignRight | AlignBottom, AlignLeft | AlignVCenter}) {
+                QtGfx fonts;
+                QImage expected(120, 100, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::white);
+                {
+                    QPainter painter(&expected);
+                    fonts.setPainter(&painter);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setRenderHint(QPainter::TextAntialiasing, true);
+                    painter.setFont(fonts.font(size, bold, false));
+                    painter.setPen(Qt::black);
+                    const int h = align & 3, v = (align >> 2) & 3;
+                    const QPointF at(60, 50);
+                    const QRectF box(QPointF(h == 0 ? at.x() : at.x() - 1000, v == 0 ? at.y() : at.y() - 1000),
+                                     QPointF(h == 2 ? at.x() : at.x() + 1000, v == 2 ? at.y() : at.y() + 1000));
+                    const int flags = (h == 1 ? Qt::AlignHCenter : h == 2 ? Qt::AlignRight : Qt::AlignLeft) |
+                                      (v == 1 ? Qt::AlignVCenter : v == 2 ? Qt::AlignBottom : Qt::AlignTop) |
+                                      Qt::TextSingleLine | Qt::TextDontClip;
+                    painter.drawText(box, flags, QStringLiteral("10 µF"));
+                    fonts.setPainter(nullptr);
+                }
+                const QImage drawn = renderPicture({120, 100, white, [&](Gfx& gfx) {
+                                                        gfx.drawText({60, 50}, "10 µF",
+                                                                     {.color = rgb(0), .size = size, .align = align, .bold = bold});
+                                                    }});
+                EXPECT_EQ(inkBounds(drawn), inkBounds(expected)) << size << " " << bold << " " << align;
+            }
+}
+
+// Shapes asked for again are copied from kept images placed to a quarter pixel: they must look
+// like the shapes painted in place, and the same shape at another whole-pixel place shares one.
+TEST(QtGfxTest, KeptShapesLookLikeShapesPaintedInPlace) {
+    QtGfx gfx; // kept from frame to frame, as the window keeps it
+    const auto frame = [&](float dx) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        gfx.setPainter(&painter);
+        for (int i = 0; i < 5; ++i) {
+            const float x = 20 + 35 * float(i) + 0.37f * float(i) + dx, y = 20 + 0.61f * float(i);
+            gfx.drawCircle({x, y}, 3.3f, red, 0, true);
+            gfx.drawCircle({x, y + 30}, 6, red, 1.5f, false);
+            gfx.drawRoundRect({x - 8, y + 50, x + 9, y + 70}, 4, rgb(0x2060C0), 1.5f, false);
+            gfx.drawRoundRect({x - 8, y + 80, x + 9, y + 95}, 4, withAlpha(red, 0.3f), 0, true);
+            gfx.drawLine({x - 9, y + 110}, {x + 7, y + 121}, rgb(0x208020), 2.2f);
+            const FloatPoint triangle[] = {{x - 5, y + 130}, {x + 5, y + 130}, {x, y + 140}};
+            gfx.fillPolygon(triangle, rgb(0x404040));
+        }
+        gfx.setPainter(nullptr);
+        return image;
+    };
+    const QImage inPlace = frame(0); // every shape asked for once: painted in place
+    frame(0);
+    const QImage kept = frame(0);
+    EXPECT_GT(gfx.cachedStampCount(), 0u);
+    int worst = 0;
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = 0; x < kept.width(); ++x) {
+            const QColor a = inPlace.pixelColor(x, y), b = kept.pixelColor(x, y);
+            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, d);
+        }
+    EXPECT_LE(worst, 80); // an antialiased edge a quarter pixel off at most: no shape lost or moved
+    EXPECT_EQ(inkBounds(kept), inkBounds(inPlace));
+    const std::size_t stamps = gfx.cachedStampCount();
+    frame(3); // whole pixels further: the same stamps
+    EXPECT_EQ(gfx.cachedStampCount(), stamps);
+}
 
 TEST(QtGfxTest, ClipsHaveHardEdgesAndPopBack) {
     const QImage image = paint([](Gfx& gfx) {
