@@ -216,21 +216,20 @@ void paintCanvas(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
     gfx.pushClip(r);
     const std::vector<const Element*> selected = selectedInSight(app);
-    // The circuit and what lies under it. While the simulation runs this changes every frame,
-    // so it is painted directly instead of through a layer the Gfx may keep.
-    const auto underMarks = [&](Gfx& layer) {
-        layer.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
-        // The grid changes only with the view: kept apart, a running frame copies it.
-        layer.layer(r, [&](Gfx& grid) { paintGrid(app, grid); });
-        useView(app.view, layer);
-        paintSelection(app, layer, selected);
-        paintHover(app, layer);
-        drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout);
-    };
+    // The grid changes only with the view, and the circuit not with the selection or the
+    // pointer: each is kept apart by a Gfx that keeps layers, and a frame that changes neither
+    // copies them. While the simulation runs the circuit changes every frame, so it is painted
+    // directly.
+    gfx.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
+    gfx.layer(r, [&](Gfx& grid) { paintGrid(app, grid); });
+    useView(app.view, gfx);
+    paintSelection(app, gfx, selected);
+    paintHover(app, gfx);
+    const auto circuit = [&](Gfx& layer) { drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout); };
     if (app.simRunning)
-        underMarks(gfx);
+        circuit(gfx);
     else
-        gfx.layer(r, underMarks);
+        gfx.layer(r, circuit);
     useView(app.view, gfx);
     paintConnectionMarks(app, gfx, selected);
     paintPlacement(app, gfx);

@@ -301,14 +301,17 @@ std::optional<FloatRect> QtGfx::surface() const {
 
 namespace {
 
-std::uint64_t layerKey(std::uint64_t digest, FloatRect area, const QImage& like, const QFont& font) {
+// What identifies a layer's pixels: the drawing's digest, its area, and the size and density of
+// the device (fonts are sized for the density).
+std::uint64_t layerKey(std::uint64_t digest, FloatRect area, QSize size, qreal ratio, int dotsPerMeter,
+                       const QFont& font) {
     std::uint64_t key = digest;
     const auto add = [&](std::uint64_t word) { key = (key ^ word) * 0x100000001B3ULL; };
     for (float edge : {area.left, area.top, area.right, area.bottom})
         add(std::bit_cast<std::uint32_t>(edge));
-    add(std::uint64_t(like.width()) << 32 | std::uint32_t(like.height()));
-    add(std::bit_cast<std::uint64_t>(like.devicePixelRatio()));
-    add(std::uint64_t(like.dotsPerMeterY()));
+    add(std::uint64_t(size.width()) << 32 | std::uint32_t(size.height()));
+    add(std::bit_cast<std::uint64_t>(ratio));
+    add(std::uint64_t(dotsPerMeter));
     add(std::hash<QString>{}(font.key()));
     return key;
 }
@@ -316,28 +319,34 @@ std::uint64_t layerKey(std::uint64_t digest, FloatRect area, const QImage& like,
 } // namespace
 
 // The drawing is first run through a digest, which costs a fraction of painting it; while the
-// digest stays the same (an idle repaint of a stopped circuit), the kept pixels are copied.
+// digest stays the same (an idle repaint of a stopped circuit, the circuit under a new selection),
+// the kept pixels are copied. A few layers are kept, so that those of one frame do not push each
+// other out.
 void QtGfx::paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) {
     QPaintDevice* device = painter->device();
     const qreal ratio = device->devicePixelRatioF();
     const QSize size(qCeil(device->width() * ratio), qCeil(device->height() * ratio));
-    if (kept.pixels.size() != size || kept.pixels.devicePixelRatio() != ratio) {
-        kept.pixels = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        kept.pixels.setDevicePixelRatio(ratio);
-        kept.key = 0;
-    }
-    // Fonts are sized for the device's density, so the layer takes the same.
-    kept.pixels.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-    kept.pixels.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+    const int dotsPerMeterX = qRound(device->logicalDpiX() / 0.0254);
+    const int dotsPerMeterY = qRound(device->logicalDpiY() / 0.0254);
     DrawingDigest digest(*this);
     paint(digest);
-    const std::uint64_t key =
-        layerKey(digest.value(), area, kept.pixels, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    if (key != kept.key) {
-        kept.pixels.fill(Qt::transparent);
-        QPainter layerPainter(&kept.pixels);
-        if (!kept.gfx) kept.gfx = std::make_unique<QtGfx>();
-        QtGfx& layer = *kept.gfx;
+    const std::uint64_t key = layerKey(digest.value(), area, size, ratio, dotsPerMeterY,
+                                       QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    auto found = std::ranges::find(kept, key, &KeptLayer::key);
+    if (found == kept.end()) {
+        found = std::ranges::min_element(kept, {}, &KeptLayer::lastUse);
+        KeptLayer& into = *found;
+        if (into.pixels.size() != size || into.pixels.devicePixelRatio() != ratio) {
+            into.pixels = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            into.pixels.setDevicePixelRatio(ratio);
+        }
+        // Fonts are sized for the device's density, so the layer takes the same.
+        into.pixels.setDotsPerMeterX(dotsPerMeterX);
+        into.pixels.setDotsPerMeterY(dotsPerMeterY);
+        into.pixels.fill(Qt::transparent);
+        QPainter layerPainter(&into.pixels);
+        if (!into.gfx) into.gfx = std::make_unique<QtGfx>();
+        QtGfx& layer = *into.gfx;
         layer.setPainter(&layerPainter);
         layer.scale = scale;
         layer.originX = originX;
@@ -348,11 +357,12 @@ void QtGfx::paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) {
         paint(layer);
         layer.popClip();
         layer.setPainter(nullptr);
-        kept.key = key;
+        into.key = key;
     }
+    found->lastUse = ++layerUses;
     const QRect pixels = toQRect(area).toRect(); // as a clip snaps it
     painter->drawImage(
-        QRectF(pixels), kept.pixels,
+        QRectF(pixels), found->pixels,
         QRectF(pixels.x() * ratio, pixels.y() * ratio, pixels.width() * ratio, pixels.height() * ratio));
 }
 

@@ -71,14 +71,16 @@ protected:
     std::map<int, QFont> fonts;
     std::optional<PenKey> currentPen; // nothing when unknown: a restore may have changed it
     std::optional<std::optional<Color>> currentBrush;
-    // The last layer painted: the pixels of the whole device, of which its area counts, and
+    // The layers painted lately: the pixels of the whole device, of which its area counts, and
     // what identifies the drawing (its digest, the area, the device's size and density).
     struct KeptLayer {
         QImage pixels;
         std::uint64_t key = 0;
-        std::unique_ptr<QtGfx> gfx; // keeps its fonts from layer to layer
+        std::uint64_t lastUse = 0;
+        std::unique_ptr<QtGfx> gfx; // keeps its fonts and stamps from layer to layer
     };
-    KeptLayer kept;
+    std::array<KeptLayer, 3> kept;
+    std::uint64_t layerUses = 0;
     QPolygonF polygon; // the points of the path being drawn, its capacity kept from path to path
 
     // What each drawing operation paints, in device pixels.
