@@ -302,7 +302,7 @@ std::string rcLadder(int elements, int stagesPerRow) {
     return text;
 }
 
-// Steps per second of a running window (frames of up to 28 ms of steps, each painted) against
+// Steps per CPU second of a running window (frames of up to 28 ms of steps, each painted) against
 // the engine stepping alone, on an RC ladder of `elements` fitted into the window.
 void BM_RunningWindowStepRate(benchmark::State& state) {
     const int count = int(state.range(0));
@@ -312,8 +312,11 @@ void BM_RunningWindowStepRate(benchmark::State& state) {
     app.speed = 1;
     app.simRunning = true;
     window.frame();
+    // CPU time of this thread: the machine may be shared, and the comparison is of work done.
     const auto seconds = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
     double windowRate = 0, headlessRate = 0;
     for (auto _ : state) {

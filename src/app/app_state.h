@@ -85,6 +85,14 @@ struct App {
 
     PaintLayout paintLayout;        // the canvas's labels, laid out again only when the circuit changes
     std::uint64_t circuitEdits = 0; // counts loads and edits
+    // Whether the circuit holds a meter, as last found, and the edit count and size it was found
+    // for: asked on every frame and pointer move, it is not worth a pass over a large circuit.
+    struct MeterPresence {
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        std::optional<bool> found;
+    };
+    mutable MeterPresence meterPresence;
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

@@ -71,8 +71,8 @@ void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
 }
 
 // The selected elements that may show in the canvas, gathered once for the highlights under the
-// circuit and the handles over it: the layout's extents rule the rest out without a look at their
-// bounds, and most of a large selection lies out of sight.
+// circuit and the handles over it: the layout's extents, side by side in memory, rule the rest out
+// without a look at the elements, most of which lie out of sight in a large circuit.
 std::vector<const Element*> selectedInSight(const App& app) {
     const ElementList& elements = app.sim.circuit.elements;
     const std::vector<FloatRect>& extents = app.paintLayout.paintExtents();
@@ -80,7 +80,7 @@ std::vector<const Element*> selectedInSight(const App& app) {
     const FloatRect sight = canvasInGrid(app);
     std::vector<const Element*> selected;
     for (std::size_t i = 0; i < elements.size(); ++i)
-        if (elements[i]->selected && (!laidOut || meets(extents[i], sight))) selected.push_back(elements[i].get());
+        if ((!laidOut || meets(extents[i], sight)) && elements[i]->selected) selected.push_back(elements[i].get());
     return selected;
 }
 
