@@ -9,6 +9,9 @@
 #include "render/theme.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -84,19 +87,44 @@ std::vector<const Element*> selectedInSight(const App& app) {
     return selected;
 }
 
+// What a mark looks like apart from its size and place, folded into one number.
+std::uint64_t markKind(std::initializer_list<float> looks) {
+    std::uint64_t kind = 0xCBF29CE484222325ULL;
+    for (float part : looks)
+        kind = (kind ^ std::bit_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
+    return kind;
+}
+
+FloatRect grown(const FloatRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+// The selection's marks are alike by the thousand: each is painted as a mark the Gfx may copy.
 void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> selected) {
     const Palette& p = palette();
     const float s = app.uiScale;
+    const Color wireGlow = withAlpha(p.accent, 0.35f);
+    const std::uint64_t boxKind = markKind({1, s, p.accentFill.r, p.accentFill.g, p.accentFill.b, p.accentFill.a,
+                                            p.accentStrong.r, p.accentStrong.g, p.accentStrong.b, p.accentStrong.a});
     for (const Element* e : selected) {
         if (!highlightShows(app, *e)) continue;
         gfx.resetLocal();
         if (e->kind == KindWire) {
-            wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
+            // Round ends reach half the width past the wire's ends; the slope tells \ from /.
+            const FloatPoint a = gridToPixel(app.view, {float(e->x1), float(e->y1)});
+            const FloatPoint b = gridToPixel(app.view, {float(e->x2), float(e->y2)});
+            const FloatRect ends{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            const float slope = float((e->x2 > e->x1) - (e->x2 < e->x1)) * float((e->y2 > e->y1) - (e->y2 < e->y1));
+            gfx.mark(grown(ends, 0.25f * app.view.scale + 1),
+                     markKind({2, app.view.scale, slope, wireGlow.r, wireGlow.g, wireGlow.b, wireGlow.a}),
+                     [&](Gfx& g) { wireLine(g, *e, wireGlow, 0.5f); });
             continue;
         }
         const FloatRect box = highlightBox(app, *e);
-        gfx.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
-        gfx.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+        gfx.mark(grown(box, 0.75f * s + 1), boxKind, [&](Gfx& g) {
+            g.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
+            g.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+        });
     }
 }
 
@@ -131,14 +159,19 @@ void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> se
         }
     }
     const float half = 4.5f * s;
+    const std::uint64_t handleKind =
+        markKind({3, s, p.canvasBackground.r, p.canvasBackground.g, p.canvasBackground.b, p.canvasBackground.a,
+                  p.accent.r, p.accent.g, p.accent.b, p.accent.a});
     for (const Element* e : selected) {
         if (!e->isTwoPoint()) continue;
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
             const FloatPoint c = gridToPixel(app.view, gridPoint(end));
             const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
             if (!meets(square, app.areas.canvas)) continue;
-            gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
-            gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+            gfx.mark(grown(square, 0.75f * s + 1), handleKind, [&](Gfx& g) {
+                g.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
+                g.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+            });
         }
     }
 }

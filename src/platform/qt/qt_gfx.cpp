@@ -176,6 +176,7 @@ void QtGfx::drawShape(QPainter& on, const ShapeCall& call) {
     case Shape::FilledRoundRect:
         on.drawRoundedRect(toQRect({p[0].x, p[0].y, p[1].x, p[1].y}), call.radius, call.radius);
         break;
+    case Shape::Mark: break; // painted by its caller
     }
 }
 
@@ -193,23 +194,15 @@ void QtGfx::paintShape(const ShapeCall& call) {
 // in place) and copied from then on. Placed to a quarter of a device pixel, a stamp differs from
 // the shape painted in place by less than antialiasing shows.
 bool QtGfx::stamp(const ShapeCall& call) {
-    if (call.points.size() > StampKey::mostPoints || painter->transform().type() != QTransform::TxNone)
-        return false;
+    if (call.points.size() > StampKey::mostPoints) return false;
     FloatRect box{call.points[0].x, call.points[0].y, call.points[0].x, call.points[0].y};
     for (FloatPoint p : call.points)
         box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
-    const qreal ratio = painter->device()->devicePixelRatioF();
     // How far the pixels reach beyond the points: radius, stroke (mitred corners included) and antialiasing.
     const qreal reach = call.radius * (call.shape == Shape::Circle || call.shape == Shape::Disc) +
                         (penOf(call).stroke == Stroke::None ? 0 : call.width) + 1;
-    const qreal w = (qreal(box.right) - box.left + 2 * reach) * ratio;
-    const qreal h = (qreal(box.bottom) - box.top + 2 * reach) * ratio;
-    if (!(w > 0 && h > 0 && w <= largestStampSide && h <= largestStampSide)) return false;
-    int x = 0, y = 0;
     StampKey key;
     key.shape = call.shape;
-    key.phaseX = splitPixel((box.left - reach) * ratio, x);
-    key.phaseY = splitPixel((box.top - reach) * ratio, y);
     key.count = std::uint8_t(call.points.size());
     for (std::size_t i = 0; i < call.points.size(); ++i)
         key.points[i] = {std::int32_t(std::lround((call.points[i].x - box.left) * keyUnitsPerPixel)),
@@ -217,31 +210,66 @@ bool QtGfx::stamp(const ShapeCall& call) {
     key.radius = call.radius;
     key.width = call.width;
     key.rgba = toQColor(call.color).rgba64();
+    return paintStamp(key, box, reach, false, [&](QPainter& on) {
+        on.setPen(penFor(penOf(call)));
+        const std::optional<Color> fill = brushOf(call);
+        on.setBrush(fill ? QBrush(toQColor(*fill)) : QBrush(Qt::NoBrush));
+        drawShape(on, call);
+    });
+}
+
+// A mark is the same by its caller's word wherever it lies: it is painted into an image on first
+// sight and copied from then on.
+void QtGfx::paintMark(FloatRect area, std::uint64_t kind, const std::function<void(Gfx&)>& paint) {
+    StampKey key;
+    key.shape = Shape::Mark;
+    key.rgba = kind;
+    key.count = 1;
+    key.points[0] = {std::int32_t(std::lround((area.right - area.left) * keyUnitsPerPixel)),
+                     std::int32_t(std::lround((area.bottom - area.top) * keyUnitsPerPixel))};
+    const bool copied = paintStamp(key, area, 0, true, [&](QPainter& on) {
+        QtGfx inImage(on);
+        inImage.scale = scale;
+        inImage.originX = originX;
+        inImage.originY = originY;
+        inImage.local = local;
+        inImage.opacity = opacity;
+        paint(inImage);
+    });
+    if (!copied) paint(*this);
+}
+
+// The image of a stamp starts at a whole device pixel, with `box` widened by `reach` starting the
+// key's quarter pixels into it; `render` paints the drawing there in this Gfx's coordinates.
+template <class Render>
+bool QtGfx::paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSight, const Render& render) {
+    if (painter->transform().type() != QTransform::TxNone) return false;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const qreal w = (qreal(box.right) - box.left + 2 * reach) * ratio;
+    const qreal h = (qreal(box.bottom) - box.top + 2 * reach) * ratio;
+    if (!(w > 0 && h > 0 && w <= largestStampSide && h <= largestStampSide)) return false;
+    int x = 0, y = 0;
+    key.phaseX = splitPixel((box.left - reach) * ratio, x);
+    key.phaseY = splitPixel((box.top - reach) * ratio, y);
     auto found = stamps.find(key);
     if (found == stamps.end()) {
-        if (seenOnce.insert(key).second) {
+        if (!atFirstSight && seenOnce.insert(key).second) {
             if (seenOnce.size() > mostSeenOnce) seenOnce = {key};
             return false;
         }
         seenOnce.erase(key);
         if (stamps.size() >= mostStamps) stamps.clear();
-        found = stamps.try_emplace(key).first;
-    }
-    QImage& image = found->second;
-    if (image.isNull()) {
-        image = QImage(qCeil(w) + 2, qCeil(h) + 2, QImage::Format_ARGB32_Premultiplied);
+        QImage image(qCeil(w) + 2, qCeil(h) + 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter on(&image);
         on.setRenderHint(QPainter::Antialiasing, true);
-        // The shape's reach starts its quarter pixels into the image.
         on.translate(qreal(key.phaseX) / 4 / ratio - (box.left - reach), qreal(key.phaseY) / 4 / ratio - (box.top - reach));
-        on.setPen(penFor(penOf(call)));
-        const std::optional<Color> fill = brushOf(call);
-        on.setBrush(fill ? QBrush(toQColor(*fill)) : QBrush(Qt::NoBrush));
-        drawShape(on, call);
+        render(on);
+        on.end();
+        found = stamps.emplace(key, std::move(image)).first;
     }
-    painter->drawImage(QPointF(x / ratio, y / ratio), image);
+    painter->drawImage(QPointF(x / ratio, y / ratio), found->second);
     return true;
 }
 

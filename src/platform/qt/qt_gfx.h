@@ -54,6 +54,7 @@ protected:
     void endClip() override;
     std::optional<FloatRect> surface() const override;
     void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint) override;
+    void paintMark(FloatRect area, std::uint64_t kind, const std::function<void(Gfx&)>& paint) override;
 
   private:
     // A pen as this class uses them; one that equals the painter's current pen is not set again,
@@ -84,7 +85,8 @@ protected:
     QPolygonF polygon; // the points of the path being drawn, its capacity kept from path to path
 
     // What each drawing operation paints, in device pixels.
-    enum class Shape : std::uint8_t { Line, Polyline, Polygon, Fill, Circle, Disc, RoundRect, FilledRoundRect };
+    // A mark (Gfx::mark) is kept among the shapes, by its kind and size.
+    enum class Shape : std::uint8_t { Line, Polyline, Polygon, Fill, Circle, Disc, RoundRect, FilledRoundRect, Mark };
     struct ShapeCall {
         Shape shape;
         std::span<const FloatPoint> points; // the ends, the path, the centre, or two corners
@@ -125,6 +127,8 @@ protected:
     // Paints the shape from its kept image; false (nothing painted) where a stamp does not serve:
     // a shape seen for the first time, a large or long one, a painter that is transformed.
     bool stamp(const ShapeCall& call);
+    template <class Render>
+    bool paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSight, const Render& render);
     const LaidText& laidText(std::string_view text, int fontKey, const QFont& font);
     void useBrush(std::optional<Color> fill);
     const QPolygonF& polygonOf(std::span<const FloatPoint> points);
