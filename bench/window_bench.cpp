@@ -251,8 +251,10 @@ void BM_RunningRepaint(benchmark::State& state) {
     window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
     window.app.simRunning = true;
     window.app.speed = 0; // one step a frame
-    for (int i = 0; i < 5; ++i) window.frame();
-    for (auto _ : state) window.frame();
+    for (int i = 0; i < 5; ++i)
+        window.frame();
+    for (auto _ : state)
+        window.frame();
     state.SetLabel("10,000 elements, goal under 16 ms");
 }
 BENCHMARK(BM_RunningRepaint)->Unit(benchmark::kMillisecond);
@@ -266,8 +268,8 @@ void BM_PaintVisibleElements(benchmark::State& state) {
     Window window;
     App& app = window.app;
     app.settings.showValues = labelled;
-    openDocumentFile(app, circuitFile("painted-" + std::to_string(count) + ".kesv",
-                                      test::ladderCircuit(count, perRow)));
+    openDocumentFile(
+        app, circuitFile("painted-" + std::to_string(count) + ".kesv", test::ladderCircuit(count, perRow)));
     app.view = {labelled ? 9.0f : 6.0f, app.areas.canvas.left + 20, app.areas.canvas.top + 20};
     app.simRunning = true;
     window.frame();
@@ -287,12 +289,14 @@ BENCHMARK(BM_PaintVisibleElements)->ArgName("labelled")->Arg(0)->Arg(1)->Unit(be
 std::string rcLadder(int elements, int stagesPerRow) {
     std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
     int id = 3;
-    const auto line = [&](const std::string& tag, int xa, int ya, int xb, int yb, const std::string& parameters) {
+    const auto line = [&](const std::string& tag, int xa, int ya, int xb, int yb,
+                          const std::string& parameters) {
         text += tag + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
                 std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
     };
     const int stages = (elements - 2) / 3;
-    for (int row = 1; row * stagesPerRow < stages; ++row) line("W", 0, 5 * row - 5, 0, 5 * row, "");
+    for (int row = 1; row * stagesPerRow < stages; ++row)
+        line("W", 0, 5 * row - 5, 0, 5 * row, "");
     for (int stage = 0; stage < stages; ++stage) {
         const int x = 3 * (stage % stagesPerRow) + 3, y = 5 * (stage / stagesPerRow);
         line("R", x - 3, y, x, y, "r=1000");
@@ -322,7 +326,8 @@ void BM_RunningWindowStepRate(benchmark::State& state) {
     for (auto _ : state) {
         const double simulatedBefore = app.sim.time;
         double start = seconds();
-        for (int frame = 0; frame < 20; ++frame) window.frame();
+        for (int frame = 0; frame < 20; ++frame)
+            window.frame();
         windowRate = (app.sim.time - simulatedBefore) / app.sim.dt / (seconds() - start);
         int steps = 0;
         start = seconds();

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <cmath>
 #include <span>
 #include <vector>
 
@@ -83,7 +83,8 @@ std::vector<const Element*> selectedInSight(const App& app) {
     const FloatRect sight = canvasInGrid(app);
     std::vector<const Element*> selected;
     for (std::size_t i = 0; i < elements.size(); ++i)
-        if ((!laidOut || meets(extents[i], sight)) && elements[i]->selected) selected.push_back(elements[i].get());
+        if ((!laidOut || meets(extents[i], sight)) && elements[i]->selected)
+            selected.push_back(elements[i].get());
     return selected;
 }
 
@@ -104,8 +105,9 @@ void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> se
     const Palette& p = palette();
     const float s = app.uiScale;
     const Color wireGlow = withAlpha(p.accent, 0.35f);
-    const std::uint64_t boxKind = markKind({1, s, p.accentFill.r, p.accentFill.g, p.accentFill.b, p.accentFill.a,
-                                            p.accentStrong.r, p.accentStrong.g, p.accentStrong.b, p.accentStrong.a});
+    const std::uint64_t boxKind =
+        markKind({1, s, p.accentFill.r, p.accentFill.g, p.accentFill.b, p.accentFill.a, p.accentStrong.r,
+                  p.accentStrong.g, p.accentStrong.b, p.accentStrong.a});
     for (const Element* e : selected) {
         if (!highlightShows(app, *e)) continue;
         gfx.resetLocal();
@@ -113,8 +115,10 @@ void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> se
             // Round ends reach half the width past the wire's ends; the slope tells \ from /.
             const FloatPoint a = gridToPixel(app.view, {float(e->x1), float(e->y1)});
             const FloatPoint b = gridToPixel(app.view, {float(e->x2), float(e->y2)});
-            const FloatRect ends{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-            const float slope = float((e->x2 > e->x1) - (e->x2 < e->x1)) * float((e->y2 > e->y1) - (e->y2 < e->y1));
+            const FloatRect ends{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                 std::max(a.y, b.y)};
+            const float slope =
+                float((e->x2 > e->x1) - (e->x2 < e->x1)) * float((e->y2 > e->y1) - (e->y2 < e->y1));
             gfx.mark(grown(ends, 0.25f * app.view.scale + 1),
                      markKind({2, app.view.scale, slope, wireGlow.r, wireGlow.g, wireGlow.b, wireGlow.a}),
                      [&](Gfx& g) { wireLine(g, *e, wireGlow, 0.5f); });
@@ -160,8 +164,8 @@ void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> se
     }
     const float half = 4.5f * s;
     const std::uint64_t handleKind =
-        markKind({3, s, p.canvasBackground.r, p.canvasBackground.g, p.canvasBackground.b, p.canvasBackground.a,
-                  p.accent.r, p.accent.g, p.accent.b, p.accent.a});
+        markKind({3, s, p.canvasBackground.r, p.canvasBackground.g, p.canvasBackground.b,
+                  p.canvasBackground.a, p.accent.r, p.accent.g, p.accent.b, p.accent.a});
     for (const Element* e : selected) {
         if (!e->isTwoPoint()) continue;
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
@@ -258,7 +262,9 @@ void paintCanvas(App& app, Gfx& gfx) {
     useView(app.view, gfx);
     paintSelection(app, gfx, selected);
     paintHover(app, gfx);
-    const auto circuit = [&](Gfx& layer) { drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout); };
+    const auto circuit = [&](Gfx& layer) {
+        drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout);
+    };
     if (app.simRunning)
         circuit(gfx);
     else

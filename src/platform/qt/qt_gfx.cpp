@@ -56,12 +56,14 @@ void QtGfx::setPainter(QPainter* target) {
 
 QPen QtGfx::penFor(const PenKey& key) {
     switch (key.stroke) {
-    case Stroke::None: return Qt::NoPen;
+    case Stroke::None:
+        return Qt::NoPen;
     case Stroke::Round:
         if (squareEnds(key.width))
             return QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         return QPen(toQColor(key.color), key.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    case Stroke::Square: break;
+    case Stroke::Square:
+        break;
     }
     QPen pen(toQColor(key.color), key.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
@@ -138,7 +140,8 @@ std::size_t QtGfx::StampHash::operator()(const StampKey& key) const {
     const auto add = [&](std::uint64_t word) { h = (h ^ word) * 0x100000001B3ULL; };
     add(std::uint64_t(key.shape) << 24 | std::uint64_t(key.count) << 16 | std::uint64_t(key.phaseX) << 8 |
         key.phaseY);
-    add(std::uint64_t(std::bit_cast<std::uint32_t>(key.radius)) << 32 | std::bit_cast<std::uint32_t>(key.width));
+    add(std::uint64_t(std::bit_cast<std::uint32_t>(key.radius)) << 32 |
+        std::bit_cast<std::uint32_t>(key.width));
     add(key.rgba);
     for (int i = 0; i < key.count; ++i)
         add(std::uint64_t(std::uint32_t(key.points[i].first)) << 32 | std::uint32_t(key.points[i].second));
@@ -151,9 +154,12 @@ QtGfx::PenKey QtGfx::penOf(const ShapeCall& call) {
     switch (call.shape) {
     case Shape::Fill:
     case Shape::Disc:
-    case Shape::FilledRoundRect: return {};
-    case Shape::RoundRect: return {call.color, call.width, Stroke::Square};
-    default: return {call.color, call.width, Stroke::Round};
+    case Shape::FilledRoundRect:
+        return {};
+    case Shape::RoundRect:
+        return {call.color, call.width, Stroke::Square};
+    default:
+        return {call.color, call.width, Stroke::Round};
     }
 }
 
@@ -166,17 +172,26 @@ std::optional<Color> QtGfx::brushOf(const ShapeCall& call) {
 void QtGfx::drawShape(QPainter& on, const ShapeCall& call) {
     const std::span<const FloatPoint> p = call.points;
     switch (call.shape) {
-    case Shape::Line: on.drawLine(toQPoint(p[0]), toQPoint(p[1])); break;
-    case Shape::Polyline: on.drawPolyline(polygonOf(p)); break;
+    case Shape::Line:
+        on.drawLine(toQPoint(p[0]), toQPoint(p[1]));
+        break;
+    case Shape::Polyline:
+        on.drawPolyline(polygonOf(p));
+        break;
     case Shape::Polygon:
-    case Shape::Fill: on.drawPolygon(polygonOf(p)); break;
+    case Shape::Fill:
+        on.drawPolygon(polygonOf(p));
+        break;
     case Shape::Circle:
-    case Shape::Disc: on.drawEllipse(toQPoint(p[0]), call.radius, call.radius); break;
+    case Shape::Disc:
+        on.drawEllipse(toQPoint(p[0]), call.radius, call.radius);
+        break;
     case Shape::RoundRect:
     case Shape::FilledRoundRect:
         on.drawRoundedRect(toQRect({p[0].x, p[0].y, p[1].x, p[1].y}), call.radius, call.radius);
         break;
-    case Shape::Mark: break; // painted by its caller
+    case Shape::Mark:
+        break; // painted by its caller
     }
 }
 
@@ -197,7 +212,8 @@ bool QtGfx::stamp(const ShapeCall& call) {
     if (call.points.size() > StampKey::mostPoints) return false;
     FloatRect box{call.points[0].x, call.points[0].y, call.points[0].x, call.points[0].y};
     for (FloatPoint p : call.points)
-        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x), std::max(box.bottom, p.y)};
+        box = {std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x),
+               std::max(box.bottom, p.y)};
     // How far the pixels reach beyond the points: radius, stroke (mitred corners included) and antialiasing.
     const qreal reach = call.radius * (call.shape == Shape::Circle || call.shape == Shape::Disc) +
                         (penOf(call).stroke == Stroke::None ? 0 : call.width) + 1;
@@ -264,7 +280,8 @@ bool QtGfx::paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSi
         image.fill(Qt::transparent);
         QPainter on(&image);
         on.setRenderHint(QPainter::Antialiasing, true);
-        on.translate(qreal(key.phaseX) / 4 / ratio - (box.left - reach), qreal(key.phaseY) / 4 / ratio - (box.top - reach));
+        on.translate(qreal(key.phaseX) / 4 / ratio - (box.left - reach),
+                     qreal(key.phaseY) / 4 / ratio - (box.top - reach));
         render(on);
         on.end();
         found = stamps.emplace(key, std::move(image)).first;

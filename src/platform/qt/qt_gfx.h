@@ -11,9 +11,9 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,7 +42,7 @@ public:
     std::size_t cachedStampCount() const { return stamps.size(); }
     std::size_t cachedTextCount() const { return texts.size(); }
 
-protected:
+  protected:
     void strokeLine(FloatPoint p0, FloatPoint p1, Color color, float width) override;
     void strokePath(std::span<const FloatPoint> points, Color color, float width, bool closed) override;
     void fillPath(std::span<const FloatPoint> points, Color color) override;
@@ -86,7 +86,17 @@ protected:
 
     // What each drawing operation paints, in device pixels.
     // A mark (Gfx::mark) is kept among the shapes, by its kind and size.
-    enum class Shape : std::uint8_t { Line, Polyline, Polygon, Fill, Circle, Disc, RoundRect, FilledRoundRect, Mark };
+    enum class Shape : std::uint8_t {
+        Line,
+        Polyline,
+        Polygon,
+        Fill,
+        Circle,
+        Disc,
+        RoundRect,
+        FilledRoundRect,
+        Mark
+    };
     struct ShapeCall {
         Shape shape;
         std::span<const FloatPoint> points; // the ends, the path, the centre, or two corners
