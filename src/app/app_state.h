@@ -93,6 +93,16 @@ struct App {
         std::optional<bool> found;
     };
     mutable MeterPresence meterPresence;
+    // The solution the wire currents and the targets of the display ranges were last derived
+    // from, and those targets: a stopped circuit that did not change is not gone over again.
+    struct DerivedFrom {
+        double time = 0;
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        double largestVoltage = 0, largestCurrent = 0;
+        bool valid = false;
+    };
+    DerivedFrom derived;
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved
