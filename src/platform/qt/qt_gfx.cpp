@@ -121,8 +121,9 @@ namespace {
 // painted in place.
 constexpr qreal largestStampSide = 160;
 constexpr std::size_t mostStamps = 4096;
+constexpr qsizetype mostStampBytes = 32 << 20; // a zoomed-in frame's stamps can be large
 constexpr std::size_t mostSeenOnce = 16384;
-constexpr std::size_t mostTexts = 20000;
+constexpr std::size_t mostTexts = 8192;
 // Shape points are compared in 1/64 pixel: two resistors a whole number of pixels apart share a stamp.
 constexpr float keyUnitsPerPixel = 64;
 
@@ -274,7 +275,10 @@ bool QtGfx::paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSi
             return false;
         }
         seenOnce.erase(key);
-        if (stamps.size() >= mostStamps) stamps.clear();
+        if (stamps.size() >= mostStamps || stampBytes > mostStampBytes) {
+            stamps.clear();
+            stampBytes = 0;
+        }
         QImage image(qCeil(w) + 2, qCeil(h) + 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -284,6 +288,7 @@ bool QtGfx::paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSi
                      qreal(key.phaseY) / 4 / ratio - (box.top - reach));
         render(on);
         on.end();
+        stampBytes += image.sizeInBytes();
         found = stamps.emplace(key, std::move(image)).first;
     }
     painter->drawImage(QPointF(x / ratio, y / ratio), found->second);

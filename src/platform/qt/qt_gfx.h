@@ -120,6 +120,7 @@ public:
         std::size_t operator()(const StampKey& key) const;
     };
     std::unordered_map<StampKey, QImage, StampHash> stamps;
+    qsizetype stampBytes = 0; // the pixels of all stamps
     std::unordered_set<StampKey, StampHash> seenOnce; // asked for once so far: painted in place
     // Laid-out texts by font key and text, so that a label is shaped once rather than every frame.
     struct LaidText {
