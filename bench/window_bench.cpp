@@ -1,16 +1,20 @@
 // What a user waits for with a large circuit: opening 100,000 elements up to the first painted
 // frame (goal: within 3 s), repainting them while nothing changes (goal: under 20 ms), the CPU a
-// stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, and at
-// 10,000 elements a frame of dragging the selection and the drop that ends it.
+// stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, at
+// 10,000 elements a frame of dragging the selection and the drop that ends it, select all at 10,000
+// and 100,000 elements and a frame of a running one, the painter with thousands of elements in
+// sight, and the steps a running window makes against the engine alone.
 // Painted offscreen at 1440 × 900 by the window's own Gfx.
 
 #include "app/app_fixture.h"
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/files/open_document.h"
 #include "app/frame.h"
 #include "app/layout.h"
 #include "app/startup.h"
 #include "app/window.h"
+#include "editor/selection.h"
 #include "io/file_access.h"
 #include "platform/platform.h"
 #include "platform/qt/main_window.h"
@@ -217,6 +221,133 @@ void BM_DropAfterMove(benchmark::State& state) {
     state.SetLabel("10,000 elements, goal under 100 ms");
 }
 BENCHMARK(BM_DropAfterMove)->Apply(selectedShare)->Unit(benchmark::kMillisecond);
+
+// One frame after Select all (Ctrl+A) in a ladder of `elements` seen at 10 px a unit; the frame
+// before it saw nothing selected.
+void BM_SelectAllFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Window window;
+    openDocumentFile(window.app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
+                                             test::ladderCircuit(count, 141)));
+    window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
+    window.frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearSelection(window.app.sim.circuit.elements);
+        window.frame();
+        state.ResumeTiming();
+        runCommand(window.app, CommandSelectAll);
+        window.frame();
+    }
+    state.SetLabel(count >= 100000 ? "goal under 50 ms" : "goal under 16 ms");
+}
+BENCHMARK(BM_SelectAllFrame)->ArgName("elements")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A frame of the 10,000-element ladder running, seen at 10 px a unit with dots and values shown:
+// everything a frame does but the steps, which the engine's own benchmarks measure.
+void BM_RunningRepaint(benchmark::State& state) {
+    Window window;
+    openDocumentFile(window.app, circuitFile("ladder-10k.kesv", test::ladderCircuit(10000, 141)));
+    window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
+    window.app.simRunning = true;
+    window.app.speed = 0; // one step a frame
+    for (int i = 0; i < 5; ++i)
+        window.frame();
+    for (auto _ : state)
+        window.frame();
+    state.SetLabel("10,000 elements, goal under 16 ms");
+}
+BENCHMARK(BM_RunningRepaint)->Unit(benchmark::kMillisecond);
+
+// The painter alone (no frame advance; painted as while running, so nothing is kept) with about
+// `visible` elements in the canvas: ladders of five-element stages, unlabelled at 6 px a unit or
+// with their values at 9 px, where labels become legible (2,000 of the 3,360 elements carry one).
+void BM_PaintVisibleElements(benchmark::State& state) {
+    const bool labelled = state.range(0) != 0;
+    const int count = labelled ? 3362 : 5002, perRow = labelled ? 42 : 60;
+    Window window;
+    App& app = window.app;
+    app.settings.showValues = labelled;
+    openDocumentFile(
+        app, circuitFile("painted-" + std::to_string(count) + ".kesv", test::ladderCircuit(count, perRow)));
+    app.view = {labelled ? 9.0f : 6.0f, app.areas.canvas.left + 20, app.areas.canvas.top + 20};
+    app.simRunning = true;
+    window.frame();
+    app.simRunning = true;
+    for (auto _ : state) {
+        QPainter painter(&window.image);
+        window.gfx.setPainter(&painter);
+        paintWindow(app, window.gfx);
+        window.gfx.setPainter(nullptr);
+    }
+    state.SetLabel(labelled ? "2,000 labelled in sight, goal under 16 ms"
+                            : "5,000 unlabelled in sight, goal under 16 ms");
+}
+BENCHMARK(BM_PaintVisibleElements)->ArgName("labelled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Rows of RC stages (resistor, capacitor, ground) fed by an AC source: `elements` in all.
+std::string rcLadder(int elements, int stagesPerRow) {
+    std::string text = "Kestrovale 1\nAC 0 2 0 0 0 0 1 \"G1\" amp=5 freq=1000\nGND 0 2 0 3 0 0 2 \"\"\n";
+    int id = 3;
+    const auto line = [&](const std::string& tag, int xa, int ya, int xb, int yb,
+                          const std::string& parameters) {
+        text += tag + " " + std::to_string(xa) + " " + std::to_string(ya) + " " + std::to_string(xb) + " " +
+                std::to_string(yb) + " 0 0 " + std::to_string(id++) + " \"\" " + parameters + "\n";
+    };
+    const int stages = (elements - 2) / 3;
+    for (int row = 1; row * stagesPerRow < stages; ++row)
+        line("W", 0, 5 * row - 5, 0, 5 * row, "");
+    for (int stage = 0; stage < stages; ++stage) {
+        const int x = 3 * (stage % stagesPerRow) + 3, y = 5 * (stage / stagesPerRow);
+        line("R", x - 3, y, x, y, "r=1000");
+        line("C", x, y, x, y + 2, "c=1e-06");
+        line("GND", x, y + 2, x, y + 3, "");
+    }
+    return text;
+}
+
+// Steps per CPU second of a running window (frames of up to 28 ms of steps, each painted) against
+// the engine stepping alone, on an RC ladder of `elements` fitted into the window.
+void BM_RunningWindowStepRate(benchmark::State& state) {
+    const int count = int(state.range(0));
+    Window window;
+    App& app = window.app;
+    openDocumentFile(app, circuitFile("rc-" + std::to_string(count) + ".kesv", rcLadder(count, 141)));
+    app.speed = 1;
+    app.simRunning = true;
+    window.frame();
+    // CPU time of this thread: the machine may be shared, and the comparison is of work done.
+    const auto seconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    double windowRate = 0, headlessRate = 0;
+    for (auto _ : state) {
+        const double simulatedBefore = app.sim.time;
+        double start = seconds();
+        for (int frame = 0; frame < 20; ++frame)
+            window.frame();
+        windowRate = (app.sim.time - simulatedBefore) / app.sim.dt / (seconds() - start);
+        int steps = 0;
+        start = seconds();
+        while (seconds() - start < 0.5) {
+            if (!app.sim.step()) throw std::runtime_error("a step failed");
+            ++steps;
+        }
+        headlessRate = steps / (seconds() - start);
+    }
+    state.counters["window_steps_per_s"] = windowRate;
+    state.counters["headless_steps_per_s"] = headlessRate;
+    state.counters["window_percent"] = 100 * windowRate / headlessRate;
+    state.SetLabel("RC ladder, goal: the window at least 80 % of the engine alone");
+}
+BENCHMARK(BM_RunningWindowStepRate)
+    ->ArgName("elements")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 double processSeconds() {
     timespec t{};

@@ -85,6 +85,24 @@ struct App {
 
     PaintLayout paintLayout;        // the canvas's labels, laid out again only when the circuit changes
     std::uint64_t circuitEdits = 0; // counts loads and edits
+    // Whether the circuit holds a meter, as last found, and the edit count and size it was found
+    // for: asked on every frame and pointer move, it is not worth a pass over a large circuit.
+    struct MeterPresence {
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        std::optional<bool> found;
+    };
+    mutable MeterPresence meterPresence;
+    // The solution the wire currents and the targets of the display ranges were last derived
+    // from, and those targets: a stopped circuit that did not change is not gone over again.
+    struct DerivedFrom {
+        double time = 0;
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        double largestVoltage = 0, largestCurrent = 0;
+        bool valid = false;
+    };
+    DerivedFrom derived;
 
     Platform* platform = nullptr; // clock, timers, message boxes; not owned
     SettingsStore* settingsStore = nullptr; // not owned; without one nothing is saved

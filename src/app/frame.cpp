@@ -3,10 +3,12 @@
 #include "app/app_state.h"
 #include "app/status_message.h"
 #include "app/surfaces/status_bar.h"
+#include "app/views/canvas_view.h"
 #include "app/views/instruments.h"
 #include "app/views/response_window.h"
 #include "app/views/waveforms_window.h"
 #include "platform/platform.h"
+#include "render/canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,21 +60,66 @@ int simulateFrame(App& app) {
     return made;
 }
 
-void updateDisplayRanges(App& app) {
-    double vMax = 0, iMax = 0;
-    const ElementList& elements = app.sim.circuit.elements;
+namespace {
+
+struct Extremes {
+    double largestVoltage = 0, largestCurrent = 0;
+};
+
+Extremes circuitExtremes(const ElementList& elements) {
+    Extremes found;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         // Elements and their voltages lie scattered on the heap: asking ahead hides the waits.
         if (i + 16 < elements.size()) __builtin_prefetch(elements[i + 16].get());
         if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8]->pinVoltages.data());
         const Element& e = *elements[i];
         for (double v : e.pinVoltages)
-            vMax = std::max(vMax, std::abs(v));
-        iMax = std::max(iMax, std::abs(e.currentValue));
+            found.largestVoltage = std::max(found.largestVoltage, std::abs(v));
+        found.largestCurrent = std::max(found.largestCurrent, std::abs(e.currentValue));
     }
-    app.displayVoltageRange = smoothRange(app.displayVoltageRange, std::max(1.0, vMax));
-    app.displayCurrentRange = smoothRange(app.displayCurrentRange, std::max(1e-6, iMax));
+    return found;
 }
+
+void smoothDisplayRanges(App& app, const Extremes& toward) {
+    app.displayVoltageRange = smoothRange(app.displayVoltageRange, std::max(1.0, toward.largestVoltage));
+    app.displayCurrentRange = smoothRange(app.displayCurrentRange, std::max(1e-6, toward.largestCurrent));
+}
+
+// Derives the wire currents and the circuit's largest voltage and current from the solution, or
+// takes them as last derived when nothing could have changed them: no steps, no solve, no edit.
+Extremes deriveFromSolution(App& app, bool solvedAnew) {
+    Sim& sim = app.sim;
+    App::DerivedFrom& derived = app.derived;
+    const std::size_t count = sim.circuit.elements.size();
+    if (!solvedAnew && derived.valid && derived.time == sim.time && derived.edits == app.circuitEdits &&
+        derived.elements == count)
+        return {derived.largestVoltage, derived.largestCurrent};
+    sim.computeWireCurrents();
+    const Extremes found = circuitExtremes(sim.circuit.elements);
+    derived = {sim.time, app.circuitEdits, count, found.largestVoltage, found.largestCurrent, true};
+    return found;
+}
+
+} // namespace
+
+void updateDisplayRanges(App& app) {
+    smoothDisplayRanges(app, circuitExtremes(app.sim.circuit.elements));
+}
+
+namespace {
+
+// Dots out of sight are not drawn, so they wait where they are: a large circuit shows a small part
+// of itself, and the layout's extents tell which without a look at the rest.
+void animateDotsInSight(App& app, float dt, float gain) {
+    const ElementList& elements = app.sim.circuit.elements;
+    const std::vector<FloatRect>& extents = app.paintLayout.paintExtents();
+    const bool laidOut = extents.size() == elements.size();
+    const FloatRect sight = canvasInGrid(app);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (!laidOut || meets(extents[i], sight)) elements[i]->animateDots(dt, gain);
+}
+
+} // namespace
 
 void advanceFrame(App& app) {
     const double now = app.platform->now();
@@ -84,13 +131,13 @@ void advanceFrame(App& app) {
     advanceResponseComputation(app);
     Sim& sim = app.sim;
     // An edited but stopped circuit is still solved for display.
+    const bool solvedAnew = app.simRunning || sim.needsRebuild || sim.needsRestamp;
     sim.solvePresent();
-    sim.computeWireCurrents();
-    updateDisplayRanges(app);
+    smoothDisplayRanges(app, deriveFromSolution(app, solvedAnew));
     if (app.simRunning && !sim.circuit.elements.empty()) {
         const float dt = float(std::min(0.1, wallSeconds));
         const float gain = float(1 / app.displayCurrentRange);
-        for (const ElementPtr& e : sim.circuit.elements) e->animateDots(dt, gain);
+        animateDotsInSight(app, dt, gain);
     }
 }
 

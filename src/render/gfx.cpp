@@ -99,15 +99,27 @@ std::optional<FloatRect> Gfx::visibleArea() const {
     return device ? intersection(clips.back(), *device) : clips.back();
 }
 
-void Gfx::layer(FloatRect area, const std::function<void(Gfx&)>& paint) {
+template <class Body> void Gfx::keepingCoordinates(const Body& body) {
     const float keptScale = scale, keptX = originX, keptY = originY, keptOpacity = opacity;
     const Affine keptLocal = local;
-    paintLayer(area, paint);
+    body();
     scale = keptScale;
     originX = keptX;
     originY = keptY;
     local = keptLocal;
     opacity = keptOpacity;
+}
+
+void Gfx::layer(FloatRect area, const std::function<void(Gfx&)>& paint) {
+    keepingCoordinates([&] { paintLayer(area, paint); });
+}
+
+void Gfx::mark(FloatRect area, std::uint64_t kind, const std::function<void(Gfx&)>& paint) {
+    keepingCoordinates([&] { paintMark(area, kind, paint); });
+}
+
+void Gfx::paintMark(FloatRect, std::uint64_t, const std::function<void(Gfx&)>& paint) {
+    paint(*this);
 }
 
 void Gfx::paintLayer(FloatRect, const std::function<void(Gfx&)>& paint) {

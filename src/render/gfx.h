@@ -6,6 +6,7 @@
 #include "model/geometry.h"
 #include "render/color.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -96,6 +97,10 @@ public:
     // which are as before afterwards. A backend may keep the pixels and show them again for as
     // long as `paint` draws exactly the same.
     void layer(FloatRect area, const std::function<void(Gfx&)>& paint);
+    // Paints what `paint` draws, all of it within `area` (pixels), from this Gfx's coordinates. The
+    // caller promises that the pixels depend only on `kind` and the size of the area, not on where
+    // it lies, so a backend may paint one such mark and copy it for the others.
+    void mark(FloatRect area, std::uint64_t kind, const std::function<void(Gfx&)>& paint);
 
     // Helpers in local units: points pass through `local`, then scale and origin.
     void line(FloatPoint a, FloatPoint b, Color color, float width);
@@ -139,11 +144,15 @@ protected:
     virtual std::optional<FloatRect> surface() const { return std::nullopt; }
     // By default a layer is painted like everything else.
     virtual void paintLayer(FloatRect area, const std::function<void(Gfx&)>& paint);
+    // By default a mark is painted like everything else.
+    virtual void paintMark(FloatRect area, std::uint64_t kind, const std::function<void(Gfx&)>& paint);
 
   private:
     std::vector<FloatRect> clips; // the clips pushed, each already within the previous one
 
     Color faded(Color color) const { return withAlpha(color, color.a * opacity); }
+    // Runs `body`; the coordinates are as before afterwards.
+    template <class Body> void keepingCoordinates(const Body& body);
     void textInPixels(FloatPoint pixel, std::string_view text, const TextStyle& style);
 };
 

@@ -128,6 +128,38 @@ TEST_F(Frame, AnEditedStoppedCircuitIsShownSolvedAtTheSameInstant) {
     EXPECT_NEAR(toMeter.current(), 0, 1e-12); // the ideal voltmeter draws nothing
 }
 
+// A stopped frame takes the wire currents as they were when nothing changed the solution; a
+// click on a switch of the stopped circuit, a step and a reset each change it.
+TEST_F(Frame, WireCurrentsOfAStoppedCircuitFollowClicksStepsAndResets) {
+    place(KindDC, {0, 4}, {0, 0}).prop("v")->value = 10;
+    Element& toggle = place(KindSwitch, {0, 0}, {4, 0});
+    toggle.onClick(app.sim); // switches start open
+    place(KindResistor, {4, 0}, {8, 0}).prop("r")->value = 1000;
+    const Element& back = place(KindWire, {8, 0}, {8, 4});
+    place(KindWire, {8, 4}, {0, 4});
+    place(KindGround, {0, 4}, {0, 5});
+    app.simRunning = true;
+    advanceFrame(app);
+    app.simRunning = false;
+    advanceFrame(app);
+    const double closed = std::abs(back.current());
+    ASSERT_GT(closed, 1e-3);
+
+    toggle.onClick(app.sim);
+    advanceFrame(app);
+    EXPECT_LT(std::abs(back.current()), 1e-9 * closed);
+    toggle.onClick(app.sim);
+    advanceFrame(app);
+    EXPECT_NEAR(std::abs(back.current()), closed, 1e-9);
+
+    app.sim.reset();
+    advanceFrame(app);
+    EXPECT_EQ(back.current(), 0); // at rest, as the reset left it
+    app.sim.step();
+    advanceFrame(app);
+    EXPECT_NEAR(std::abs(back.current()), closed, 1e-9);
+}
+
 TEST_F(Frame, AFailingStepStopsTheSimulation) {
     // Two different ideal sources in parallel cannot be solved.
     place(KindDC, {0, 4}, {0, 0});

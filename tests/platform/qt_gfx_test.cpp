@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace kestrovale {
@@ -24,6 +26,29 @@ QRect inkBounds(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
     return bounds;
+}
+
+// A frame of a Gfx kept from frame to frame, as the window keeps it: `draw` paints through it.
+QImage frameOf(QtGfx& gfx, int size, Qt::GlobalColor background, const std::function<void()>& draw) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter painter(&image);
+    gfx.setPainter(&painter);
+    draw();
+    gfx.setPainter(nullptr);
+    return image;
+}
+
+// The largest difference of a colour channel between the two images within `area`.
+int largestDifference(const QImage& a, const QImage& b, QRect area) {
+    int largest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            largest = std::max({largest, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                std::abs(p.blue() - q.blue())});
+        }
+    return largest;
 }
 
 TEST(QtGfxTest, FontsAreSharedPerQuarterPixel) {
@@ -97,6 +122,110 @@ INSTANTIATE_TEST_SUITE_P(Aligns, TextAnchorTest,
                                            AnchorCase{AlignRight | AlignBottom, -1, -1},
                                            AnchorCase{AlignLeft | AlignVCenter, 1, 0},
                                            AnchorCase{AlignHCenter | AlignBottom, 0, -1}));
+
+// Text is drawn from kept layouts; it must land where a single-line drawText anchored in a box
+// puts it, pixel for pixel, at label sizes and at interface sizes.
+TEST(QtGfxTest, KeptTextLandsWhereBoxedTextDoes) {
+    for (float size : {5.6f, 8.0f, 13.0f, 13.5f, 24.8f})
+        for (bool bold : {false, true})
+            for (int align : {AlignLeft | AlignTop, int(AlignCenter), AlignRight | AlignBottom,
+                              AlignLeft | AlignVCenter}) {
+                QtGfx fonts;
+                QImage expected(120, 100, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::white);
+                {
+                    QPainter painter(&expected);
+                    fonts.setPainter(&painter);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setRenderHint(QPainter::TextAntialiasing, true);
+                    painter.setFont(fonts.font(size, bold, false));
+                    painter.setPen(Qt::black);
+                    const int h = align & 3, v = (align >> 2) & 3;
+                    const QPointF at(60, 50);
+                    const QRectF box(
+                        QPointF(h == 0 ? at.x() : at.x() - 1000, v == 0 ? at.y() : at.y() - 1000),
+                        QPointF(h == 2 ? at.x() : at.x() + 1000, v == 2 ? at.y() : at.y() + 1000));
+                    const int flags = (h == 1   ? Qt::AlignHCenter
+                                       : h == 2 ? Qt::AlignRight
+                                                : Qt::AlignLeft) |
+                                      (v == 1   ? Qt::AlignVCenter
+                                       : v == 2 ? Qt::AlignBottom
+                                                : Qt::AlignTop) |
+                                      Qt::TextSingleLine | Qt::TextDontClip;
+                    painter.drawText(box, flags, QStringLiteral("10 µF"));
+                    fonts.setPainter(nullptr);
+                }
+                const QImage drawn = renderPicture(
+                    {120, 100, white, [&](Gfx& gfx) {
+                         gfx.drawText({60, 50}, "10 µF",
+                                      {.color = rgb(0), .size = size, .align = align, .bold = bold});
+                     }});
+                EXPECT_EQ(inkBounds(drawn), inkBounds(expected)) << size << " " << bold << " " << align;
+            }
+}
+
+// Shapes asked for again are copied from kept images placed to a quarter pixel: they must look
+// like the shapes painted in place, and the same shape at another whole-pixel place shares one.
+TEST(QtGfxTest, KeptShapesLookLikeShapesPaintedInPlace) {
+    QtGfx gfx; // kept from frame to frame, as the window keeps it
+    const auto frame = [&](float dx) {
+        return frameOf(gfx, 200, Qt::white, [&] {
+            for (int i = 0; i < 5; ++i) {
+                const float x = 20 + 35 * float(i) + 0.37f * float(i) + dx, y = 20 + 0.61f * float(i);
+                gfx.drawCircle({x, y}, 3.3f, red, 0, true);
+                gfx.drawCircle({x, y + 30}, 6, red, 1.5f, false);
+                gfx.drawRoundRect({x - 8, y + 50, x + 9, y + 70}, 4, rgb(0x2060C0), 1.5f, false);
+                gfx.drawRoundRect({x - 8, y + 80, x + 9, y + 95}, 4, withAlpha(red, 0.3f), 0, true);
+                gfx.drawLine({x - 9, y + 110}, {x + 7, y + 121}, rgb(0x208020), 2.2f);
+                const FloatPoint triangle[] = {{x - 5, y + 130}, {x + 5, y + 130}, {x, y + 140}};
+                gfx.fillPolygon(triangle, rgb(0x404040));
+            }
+        });
+    };
+    const QImage inPlace = frame(0); // every shape asked for once: painted in place
+    frame(0);
+    const QImage kept = frame(0);
+    EXPECT_GT(gfx.cachedStampCount(), 0u);
+    // An antialiased edge a quarter pixel off at most: no shape lost or moved.
+    EXPECT_LE(largestDifference(kept, inPlace, kept.rect()), 80);
+    EXPECT_EQ(inkBounds(kept), inkBounds(inPlace));
+    const std::size_t stamps = gfx.cachedStampCount();
+    frame(3); // whole pixels further: the same stamps
+    EXPECT_EQ(gfx.cachedStampCount(), stamps);
+}
+
+// A mark is painted once per kind and size and copied wherever it goes; the copy looks like the
+// drawing painted in place, and a drawing of another kind is not taken for it.
+TEST(QtGfxTest, MarksOfOneKindAndSizeShareAnImage) {
+    QtGfx gfx;
+    const auto handle = [](FloatPoint at, Color ink) {
+        return [at, ink](Gfx& g) {
+            g.drawRoundRect({at.x - 4.5f, at.y - 4.5f, at.x + 4.5f, at.y + 4.5f}, 2, white, 0, true);
+            g.drawRoundRect({at.x - 4.5f, at.y - 4.5f, at.x + 4.5f, at.y + 4.5f}, 2, ink, 1.5f, false);
+        };
+    };
+    const auto area = [](FloatPoint at) {
+        return FloatRect{at.x - 6.5f, at.y - 6.5f, at.x + 6.5f, at.y + 6.5f};
+    };
+    const auto frame = [&](bool marked) {
+        return frameOf(gfx, 100, Qt::gray, [&] {
+            for (int i = 0; i < 4; ++i) {
+                const FloatPoint at{15 + 20 * float(i) + 0.5f, 20.25f};
+                if (marked)
+                    gfx.mark(area(at), 1, handle(at, red));
+                else
+                    handle(at, red)(gfx);
+            }
+            const FloatPoint blue{50.5f, 70.25f};
+            if (marked) gfx.mark(area(blue), 2, handle(blue, rgb(0x0000FF)));
+        });
+    };
+    const std::size_t before = gfx.cachedStampCount();
+    const QImage marked = frame(true);
+    EXPECT_EQ(gfx.cachedStampCount(), before + 2);        // one image per kind
+    EXPECT_EQ(marked.pixelColor(50, 70 - 4).blue(), 255); // the blue one is not the red one copied
+    EXPECT_LE(largestDifference(marked, frame(false), QRect(0, 0, 100, 40)), 80);
+}
 
 TEST(QtGfxTest, ClipsHaveHardEdgesAndPopBack) {
     const QImage image = paint([](Gfx& gfx) {

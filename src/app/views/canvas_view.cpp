@@ -9,7 +9,10 @@
 #include "render/theme.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -70,28 +73,62 @@ void wireLine(Gfx& gfx, const Element& wire, Color color, float width) {
     gfx.line({float(wire.x1), float(wire.y1)}, {float(wire.x2), float(wire.y2)}, color, width);
 }
 
-// The selected elements, gathered once for the highlights under the circuit and the handles over
-// it: every pass over a large circuit costs a frame time.
-std::vector<const Element*> selectedElements(const App& app) {
+// The selected elements that may show in the canvas, gathered once for the highlights under the
+// circuit and the handles over it: the layout's extents, side by side in memory, rule the rest out
+// without a look at the elements, most of which lie out of sight in a large circuit.
+std::vector<const Element*> selectedInSight(const App& app) {
+    const ElementList& elements = app.sim.circuit.elements;
+    const std::vector<FloatRect>& extents = app.paintLayout.paintExtents();
+    const bool laidOut = extents.size() == elements.size();
+    const FloatRect sight = canvasInGrid(app);
     std::vector<const Element*> selected;
-    for (const ElementPtr& e : app.sim.circuit.elements)
-        if (e->selected) selected.push_back(e.get());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if ((!laidOut || meets(extents[i], sight)) && elements[i]->selected)
+            selected.push_back(elements[i].get());
     return selected;
 }
 
+// What a mark looks like apart from its size and place, folded into one number.
+std::uint64_t markKind(std::initializer_list<float> looks) {
+    std::uint64_t kind = 0xCBF29CE484222325ULL;
+    for (float part : looks)
+        kind = (kind ^ std::bit_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
+    return kind;
+}
+
+FloatRect grown(const FloatRect& r, float by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+// The selection's marks are alike by the thousand: each is painted as a mark the Gfx may copy.
 void paintSelection(const App& app, Gfx& gfx, std::span<const Element* const> selected) {
     const Palette& p = palette();
     const float s = app.uiScale;
+    const Color wireGlow = withAlpha(p.accent, 0.35f);
+    const std::uint64_t boxKind =
+        markKind({1, s, p.accentFill.r, p.accentFill.g, p.accentFill.b, p.accentFill.a, p.accentStrong.r,
+                  p.accentStrong.g, p.accentStrong.b, p.accentStrong.a});
     for (const Element* e : selected) {
         if (!highlightShows(app, *e)) continue;
         gfx.resetLocal();
         if (e->kind == KindWire) {
-            wireLine(gfx, *e, withAlpha(p.accent, 0.35f), 0.5f);
+            // Round ends reach half the width past the wire's ends; the slope tells \ from /.
+            const FloatPoint a = gridToPixel(app.view, {float(e->x1), float(e->y1)});
+            const FloatPoint b = gridToPixel(app.view, {float(e->x2), float(e->y2)});
+            const FloatRect ends{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                 std::max(a.y, b.y)};
+            const float slope =
+                float((e->x2 > e->x1) - (e->x2 < e->x1)) * float((e->y2 > e->y1) - (e->y2 < e->y1));
+            gfx.mark(grown(ends, 0.25f * app.view.scale + 1),
+                     markKind({2, app.view.scale, slope, wireGlow.r, wireGlow.g, wireGlow.b, wireGlow.a}),
+                     [&](Gfx& g) { wireLine(g, *e, wireGlow, 0.5f); });
             continue;
         }
         const FloatRect box = highlightBox(app, *e);
-        gfx.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
-        gfx.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+        gfx.mark(grown(box, 0.75f * s + 1), boxKind, [&](Gfx& g) {
+            g.drawRoundRect(box, 6 * s, p.accentFill, 0, true);
+            g.drawRoundRect(box, 6 * s, p.accentStrong, 1.5f * s, false);
+        });
     }
 }
 
@@ -126,14 +163,19 @@ void paintConnectionMarks(App& app, Gfx& gfx, std::span<const Element* const> se
         }
     }
     const float half = 4.5f * s;
+    const std::uint64_t handleKind =
+        markKind({3, s, p.canvasBackground.r, p.canvasBackground.g, p.canvasBackground.b,
+                  p.canvasBackground.a, p.accent.r, p.accent.g, p.accent.b, p.accent.a});
     for (const Element* e : selected) {
         if (!e->isTwoPoint()) continue;
         for (const IntPoint end : {IntPoint{e->x1, e->y1}, IntPoint{e->x2, e->y2}}) {
             const FloatPoint c = gridToPixel(app.view, gridPoint(end));
             const FloatRect square{c.x - half, c.y - half, c.x + half, c.y + half};
             if (!meets(square, app.areas.canvas)) continue;
-            gfx.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
-            gfx.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+            gfx.mark(grown(square, 0.75f * s + 1), handleKind, [&](Gfx& g) {
+                g.drawRoundRect(square, 2 * s, p.canvasBackground, 0, true);
+                g.drawRoundRect(square, 2 * s, p.accent, 1.5f * s, false);
+            });
         }
     }
 }
@@ -189,6 +231,12 @@ void paintEmptyHint(const App& app, Gfx& gfx) {
 
 } // namespace
 
+FloatRect canvasInGrid(const App& app) {
+    const FloatRect& r = app.areas.canvas;
+    const FloatPoint a = pixelToGrid(app.view, r.left, r.top), b = pixelToGrid(app.view, r.right, r.bottom);
+    return {a.x, a.y, b.x, b.y};
+}
+
 DrawContext canvasContext(const App& app) {
     const Settings& settings = app.settings;
     DrawContext context;
@@ -204,21 +252,23 @@ DrawContext canvasContext(const App& app) {
 void paintCanvas(App& app, Gfx& gfx) {
     const FloatRect& r = app.areas.canvas;
     gfx.pushClip(r);
-    const std::vector<const Element*> selected = selectedElements(app);
-    // The circuit and what lies under it. While the simulation runs this changes every frame,
-    // so it is painted directly instead of through a layer the Gfx may keep.
-    const auto underMarks = [&](Gfx& layer) {
-        layer.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
-        paintGrid(app, layer);
-        useView(app.view, layer);
-        paintSelection(app, layer, selected);
-        paintHover(app, layer);
+    const std::vector<const Element*> selected = selectedInSight(app);
+    // The grid changes only with the view, and the circuit not with the selection or the
+    // pointer: each is kept apart by a Gfx that keeps layers, and a frame that changes neither
+    // copies them. While the simulation runs the circuit changes every frame, so it is painted
+    // directly.
+    gfx.drawRoundRect(r, 0, palette().canvasBackground, 0, true);
+    gfx.layer(r, [&](Gfx& grid) { paintGrid(app, grid); });
+    useView(app.view, gfx);
+    paintSelection(app, gfx, selected);
+    paintHover(app, gfx);
+    const auto circuit = [&](Gfx& layer) {
         drawCircuit(layer, app.sim, canvasContext(app), &app.paintLayout);
     };
     if (app.simRunning)
-        underMarks(gfx);
+        circuit(gfx);
     else
-        gfx.layer(r, underMarks);
+        gfx.layer(r, circuit);
     useView(app.view, gfx);
     paintConnectionMarks(app, gfx, selected);
     paintPlacement(app, gfx);

@@ -2,6 +2,7 @@
 // The schematic canvas of the window: grid, highlights, the circuit, the editor's marks and the
 // hint of an empty circuit.
 
+#include "model/geometry.h"
 #include "render/draw_context.h"
 
 namespace kestrovale {
@@ -16,5 +17,8 @@ constexpr float sparseGridBelow = 9;
 DrawContext canvasContext(const App& app);
 
 void paintCanvas(App& app, Gfx& gfx);
+
+// The grid rectangle the canvas shows.
+FloatRect canvasInGrid(const App& app);
 
 } // namespace kestrovale

@@ -140,9 +140,13 @@ void scopeStripPress(App& app, int x, int y) {
 
 bool meterPanelShown(const App& app) {
     if (!app.settings.meterPanel) return false;
-    return std::ranges::any_of(app.sim.circuit.elements, [](const ElementPtr& e) {
-        return e->kind == KindVoltmeter || e->kind == KindAmmeter;
-    });
+    const ElementList& elements = app.sim.circuit.elements;
+    App::MeterPresence& known = app.meterPresence;
+    if (!known.found || known.edits != app.circuitEdits || known.elements != elements.size())
+        known = {app.circuitEdits, elements.size(), std::ranges::any_of(elements, [](const ElementPtr& e) {
+                     return e->kind == KindVoltmeter || e->kind == KindAmmeter;
+                 })};
+    return *known.found;
 }
 
 void meterPanelPress(App& app, int x, int y, bool doubleClick) {
