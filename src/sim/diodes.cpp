@@ -50,6 +50,7 @@ void Diode::applyProperties() {
 void Diode::resetState() {
     Element::resetState();
     vPrev = 0;
+    evaluated = false;
 }
 
 Diode::Operating Diode::junctionAt(double v) const {
@@ -72,12 +73,25 @@ LimitedVoltage Diode::limitedJunction(double v) const {
     return {-w.v - vz, w.limited};
 }
 
+bool Diode::tangentHolds(double v) const {
+    return evaluated && voltagesAgree(v, vPrev) &&
+           currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+}
+
+// A junction that has not moved beyond Newton's tolerance since its last evaluation stamps that
+// tangent again (SPICE's bypass): no exponential, and the same matrix as before.
 void Diode::stampNewton(Sim& sim) {
     if (isBurnt()) return;
     const LimitedVoltage limited = limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
     if (limited.limited) sim.converged = false;
-    const double v = vPrev = limited.v;
-    linearised = junctionAt(v);
+    if (!limited.limited && tangentHolds(limited.v)) {
+        ++sim.repeatedStamps;
+    } else {
+        vPrev = limited.v;
+        linearised = junctionAt(vPrev);
+        evaluated = true;
+    }
+    const double v = vPrev;
     sim.stampConductance(nodes[0], nodes[1], linearised.conductance);
     const double ieq = linearised.current - linearised.conductance * v;
     sim.addRhs(nodes[0], -ieq);
@@ -108,7 +122,10 @@ double Diode::smallSignalConductance(const SmallSignal& s) const {
     return junctionAt(s.nodeVoltage(nodes[0]) - s.nodeVoltage(nodes[1])).conductance;
 }
 
-void Diode::seedLimiting(const Sim& sim) { vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]); }
+void Diode::seedLimiting(const Sim& sim) {
+    vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
+    evaluated = false;
+}
 
 // A solution that did not converge is taken at the limited voltage, so that it cannot put an
 // absurd current on the exponential (a converged one is within the limit anyway).

@@ -37,6 +37,7 @@ public:
     double vz = 0;          // breakdown voltage; 0 = no breakdown branch
     double vPrev = 0;       // junction voltage of the previous Newton iterate
     Operating linearised{}; // the junction at vPrev, as the last stamp used it
+    bool evaluated = false; // linearised is the junction at vPrev (seeding moves vPrev alone)
     bool burnt = false;     // only an LED burns out; a burnt one conducts nothing
 
     explicit Diode(int kind = KindDiode);
@@ -58,6 +59,8 @@ public:
     Operating junctionAt(double v) const;
     // The junction voltage v limited against vPrev: forward, and beyond breakdown.
     LimitedVoltage limitedJunction(double v) const;
+    // Whether the tangent at vPrev still serves at v: both Newton tests pass between them.
+    bool tangentHolds(double v) const;
     // The slope of the junction at the operating point `s` holds.
     double smallSignalConductance(const SmallSignal& s) const;
     void draw(Gfx& gfx, const DrawContext& context) const override;

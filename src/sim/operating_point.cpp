@@ -26,8 +26,7 @@ void Sim::stampOperatingPointSystem() {
     addFloatingNodeConductance();
     matrixTarget = nullptr;
     sparseStamping = false;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
 }
 
 Sim::OperatingPoint Sim::solveOperatingPoint() {
@@ -57,8 +56,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
     sourceEdge = liveEdge;
     seedLimiting();
     needsRestamp = true;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
     return result;
 }
 

@@ -541,8 +541,7 @@ void Sim::stampStaticMatrix() {
     matrixTarget = nullptr;
     sparseStamping = false;
     needsRestamp = false;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
     staticCompanionLength = companionLength;
 }
 
@@ -603,13 +602,21 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
         std::ranges::copy(stepRhs, workRhs.begin());
         rhsTarget = workRhs.data();
         converged = true;
+        repeatedStamps = 0;
         for (Element* e : nonlinearElements) e->stampNewton(*this);
         if (damping > 0) addPseudoCapacitance(damping);
         matrixTarget = nullptr;
         sparseStamping = false;
         blockStamping = false;
         rhsTarget = nullptr;
-        if (!solveIteration(inBlock)) return Outcome::Singular;
+        const bool stampsRepeated = damping == 0 && repeatedStamps == nonlinearElements.size();
+        if (stampsRepeated && k > 0 && newtonFactorsCurrent) {
+            // The very system just solved: its solution stands.
+            std::ranges::copy(x, xNew.begin());
+        } else if (!solveIteration(inBlock, stampsRepeated)) {
+            return Outcome::Singular;
+        }
+        if (damping > 0) newtonFactorsCurrent = false;
         std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around
         if (k > 0 && converged && iteratesAgree() && (damping > 0 || elementsAccept())) return Outcome::Converged;
         if (!allFinite(x)) break;
@@ -674,7 +681,7 @@ double Sim::settleError(double tau) const {
 
 bool Sim::iteratesAgree() const {
     for (int i = 0; i < size; ++i)
-        if (!(std::fabs(x[i] - xNew[i]) <= std::fabs(x[i]) * 1e-4 + 1e-6)) return false;
+        if (!voltagesAgree(x[i], xNew[i])) return false;
     return true;
 }
 
@@ -698,11 +705,16 @@ bool Sim::useBlock() {
 // an unknown not foreseen) or a block pivot too small for the elimination order sends this
 // iteration to the whole matrix, which also decides whether the circuit is singular; a stamp
 // outside widens the block from the next iteration on.
-bool Sim::solveIteration(bool inBlock) {
-    if (!inBlock) return solveIterationWhole();
+// With `stampsRepeated` the matrix is the one the last iteration factorised, whose factors serve
+// again where they were kept.
+bool Sim::solveIteration(bool inBlock, bool stampsRepeated) {
+    if (!inBlock) return solveIterationWhole(stampsRepeated);
     if (outsideStamps.empty()) {
-        ++factorizationCount;
-        if (nonlinearBlock.factor(smallestPivot)) {
+        const bool reuse = stampsRepeated && newtonFactorsCurrent && newtonFactorsInBlock;
+        if (!reuse) ++factorizationCount;
+        newtonFactorsCurrent = reuse || nonlinearBlock.factor(smallestPivot);
+        newtonFactorsInBlock = true;
+        if (newtonFactorsCurrent) {
             if (!blockRhsEliminated) nonlinearBlock.eliminateLinearRhs(workRhs);
             blockRhsEliminated = true;
             nonlinearBlock.solve(workRhs, xNew);
@@ -717,11 +729,18 @@ bool Sim::solveIteration(bool inBlock) {
         blockUnknowns[std::size_t(stamp.row)] = blockUnknowns[std::size_t(stamp.column)] = true;
         blockPrepared = false;
     }
-    return solveIterationWhole();
+    return solveIterationWhole(false);
 }
 
-bool Sim::solveIterationWhole() {
-    if (!luFactor()) return false;
+// Only the sparse factors are kept apart from the matrix stamped: the dense ones overwrite it.
+bool Sim::solveIterationWhole(bool stampsRepeated) {
+    const bool reuse = sparse && stampsRepeated && newtonFactorsCurrent && !newtonFactorsInBlock;
+    if (!reuse && !luFactor()) {
+        newtonFactorsCurrent = false;
+        return false;
+    }
+    newtonFactorsCurrent = sparse;
+    newtonFactorsInBlock = false;
     std::ranges::copy(workRhs, xNew.begin());
     luSolve(xNew);
     return true;
@@ -770,6 +789,12 @@ void Sim::luSolve(std::vector<double>& b) {
         sparseSystem.solve(b);
     else
         denseLuSolve(workMatrix.data(), std::size_t(size), pivots.data(), b.data());
+}
+
+void Sim::forgetFactors() {
+    luValid = false;
+    blockPrepared = false;
+    newtonFactorsCurrent = false;
 }
 
 bool Sim::fail(const char* message) {
