@@ -252,6 +252,8 @@ void Sim::build() {
     xNew.assign(size, 0.0);
     acceptedNodeVoltages.assign(nodeCount, 0.0);
     partStart.assign(size, 0.0);
+    previousSolution.assign(size, 0.0);
+    predictorReady = false;
     settleAnchor.assign(size, 0.0);
     settleVelocity.assign(size, 0.0);
     pivots.assign(size, 0);
@@ -435,6 +437,8 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
         if (!solveLinear()) outcome = Outcome::Singular;
     } else {
         std::ranges::copy(x, partStart.begin());
+        if (maySettle && predictorReady && integration == Integration::Trapezoidal && dampingPart < 0)
+            predictSolution();
         outcome = solveNewton(maxNewtonIterations, 0);
         if (outcome == Outcome::NotConverged && maySettle) {
             restorePartStart();
@@ -466,6 +470,7 @@ void Sim::solvePresent() {
     stepLength = 0;
     walkRuns(updateRuns, updateOrder);
     sourceEdge = true;
+    predictorReady = false; // the solution jumped
 }
 
 void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
@@ -507,6 +512,10 @@ void Sim::findStepElements() {
 bool Sim::acceptPart(double end, bool solutionConverged) {
     stepConverged = stepConverged && solutionConverged;
     if (!acceptSolution(solutionConverged)) return false;
+    if (hasNonlinear) {
+        std::swap(previousSolution, partStart);
+        predictorReady = true;
+    }
     previousPartLength = end - time;
     time = end;
     return true;
@@ -576,6 +585,14 @@ bool Sim::solveLinear() {
 
 void Sim::seedLimiting() {
     for (Element* e : nonlinearElements) e->seedLimiting(*this);
+}
+
+// Newton starts from the straight line through the last two solutions (SPICE's predictor): along
+// a smooth waveform it lands closer than the last solution alone.
+void Sim::predictSolution() {
+    const double ratio = stepLength / previousPartLength;
+    for (int i = 0; i < size; ++i)
+        x[i] += ratio * (x[i] - previousSolution[i]);
 }
 
 void Sim::restorePartStart() {
@@ -808,6 +825,7 @@ void Sim::reset() {
     restartTimeOrigin();
     forgetUpcomingEdge();
     dampingPart = -1;
+    predictorReady = false;
     std::ranges::fill(x, 0.0);
     std::ranges::fill(acceptedNodeVoltages, 0.0); // the wires show 0 V too
     for (const ElementPtr& e : circuit.elements) e->resetState();

@@ -268,6 +268,9 @@ public:
     bool newtonFactorsCurrent = false;
     bool newtonFactorsInBlock = false;
     std::vector<double> partStart;  // x before the part being computed, for a retry
+    // x before the last accepted part, for Newton's first guess; valid while predictorReady.
+    std::vector<double> previousSolution;
+    bool predictorReady = false;
     std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
     double companionLength = 0;                       // see companionStep()
     double staticCompanionLength = 0;                 // companionStep() of the last static assembly
@@ -307,6 +310,7 @@ public:
     void beginWorkMatrix();
     void seedLimiting();
     void restorePartStart();
+    void predictSolution();
     bool solveLinear();
     Outcome solveNewton(int iterations, double damping);
     void addPseudoCapacitance(double damping);
