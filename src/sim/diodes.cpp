@@ -73,9 +73,12 @@ LimitedVoltage Diode::limitedJunction(double v) const {
     return {-w.v - vz, w.limited};
 }
 
+bool Diode::tangentPredicts(double v) const {
+    return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+}
+
 bool Diode::tangentHolds(double v) const {
-    return evaluated && voltagesAgree(v, vPrev) &&
-           currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+    return evaluated && voltagesAgree(v, vPrev) && tangentPredicts(v);
 }
 
 // A junction that has not moved beyond Newton's tolerance since its last evaluation stamps that
@@ -102,8 +105,7 @@ void Diode::stampNewton(Sim& sim) {
 // drawn from: a voltage test alone lets an iterate far up the exponential pass.
 bool Diode::acceptsSolution(const Sim& sim) const {
     if (isBurnt()) return true;
-    const double v = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
-    return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+    return tangentPredicts(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
 }
 
 // For small signals the junction is its tangent's conductance at the operating point; a burnt

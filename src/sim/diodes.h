@@ -59,6 +59,8 @@ public:
     Operating junctionAt(double v) const;
     // The junction voltage v limited against vPrev: forward, and beyond breakdown.
     LimitedVoltage limitedJunction(double v) const;
+    // Whether the current the tangent at vPrev predicts at v is the one it was drawn from.
+    bool tangentPredicts(double v) const;
     // Whether the tangent at vPrev still serves at v: both Newton tests pass between them.
     bool tangentHolds(double v) const;
     // The slope of the junction at the operating point `s` holds.

@@ -139,6 +139,7 @@ double stepToward(double from, double to, double maxStep, bool& limited) {
 void BJT::resetState() {
     Element::resetState();
     vbePrev = vbcPrev = 0;
+    evaluated = false;
     ib = ic = ie = 0;
 }
 
@@ -151,14 +152,22 @@ void BJT::applyProperties() {
     vcrit = thermalVoltage * std::log(thermalVoltage / (std::sqrt(2.0) * is));
 }
 
+// Junctions that have not moved beyond Newton's tolerance since the last evaluation stamp that
+// tangent again, as a diode does.
 void BJT::stampNewton(Sim& sim) {
     const auto [be, bc] = limitedJunctions(*this, sim.nodeVoltage(nodes[Base]), sim.nodeVoltage(nodes[Collector]),
                                            sim.nodeVoltage(nodes[Emitter]));
-    if (be.limited || bc.limited) sim.converged = false;
-    const double vbe = vbePrev = be.v;
-    const double vbc = vbcPrev = bc.v;
-
-    linearised = tangentOf(*this, vbe, vbc);
+    const bool limited = be.limited || bc.limited;
+    if (limited) sim.converged = false;
+    if (!limited && tangentHolds(be.v, bc.v)) {
+        ++sim.repeatedStamps;
+    } else {
+        vbePrev = be.v;
+        vbcPrev = bc.v;
+        linearised = tangentOf(*this, vbePrev, vbcPrev);
+        evaluated = true;
+    }
+    const double vbe = vbePrev, vbc = vbcPrev;
     const Linearisation& l = linearised;
     const double icEq = polarity * (l.ic - l.dIcdVbe * vbe - l.dIcdVbc * vbc);
     const double ibEq = polarity * (l.ib - l.dIbdVbe * vbe - l.dIbdVbc * vbc);
@@ -186,17 +195,27 @@ bool BJT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) 
 // formed from.
 bool BJT::acceptsSolution(const Sim& sim) const {
     const double vb = sim.nodeVoltage(nodes[Base]);
-    const double dvbe = polarity * (vb - sim.nodeVoltage(nodes[Emitter])) - vbePrev;
-    const double dvbc = polarity * (vb - sim.nodeVoltage(nodes[Collector])) - vbcPrev;
+    return tangentPredicts(polarity * (vb - sim.nodeVoltage(nodes[Emitter])),
+                           polarity * (vb - sim.nodeVoltage(nodes[Collector])));
+}
+
+bool BJT::tangentPredicts(double vbe, double vbc) const {
+    const double dvbe = vbe - vbePrev, dvbc = vbc - vbcPrev;
     const Linearisation& l = linearised;
     return currentsAgree(l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ic) &&
            currentsAgree(l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc, l.ib);
+}
+
+bool BJT::tangentHolds(double vbe, double vbc) const {
+    return evaluated && voltagesAgree(vbe, vbePrev) && voltagesAgree(vbc, vbcPrev) &&
+           tangentPredicts(vbe, vbc);
 }
 
 void BJT::seedLimiting(const Sim& sim) {
     const double vb = sim.nodeVoltage(nodes[Base]);
     vbePrev = polarity * (vb - sim.nodeVoltage(nodes[Emitter]));
     vbcPrev = polarity * (vb - sim.nodeVoltage(nodes[Collector]));
+    evaluated = false;
 }
 
 // A solution that did not converge is taken at the limited junction voltages, so that it cannot
