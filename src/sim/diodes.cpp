@@ -129,11 +129,18 @@ void Diode::seedLimiting(const Sim& sim) {
     evaluated = false;
 }
 
-// A solution that did not converge is taken at the limited voltage, so that it cannot put an
-// absurd current on the exponential (a converged one is within the limit anyway).
+// Where the last tangent still holds, the current is the one the solution drove through it, which
+// lies within Newton's tolerance of the curve: no exponential. A solution that did not converge
+// is taken at the limited voltage, so that it cannot put an absurd current on the exponential (a
+// converged one is within the limit anyway).
 void Diode::updateState(Sim& sim) {
     const double v = pinVoltages[0] - pinVoltages[1];
-    currentValue = isBurnt() ? 0 : junctionAt(sim.converged ? v : limitedJunction(v).v).current;
+    if (isBurnt())
+        currentValue = 0;
+    else if (sim.converged && tangentHolds(v))
+        currentValue = linearised.current + linearised.conductance * (v - vPrev);
+    else
+        currentValue = junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
 void LED::resetState() {

@@ -199,11 +199,15 @@ bool BJT::acceptsSolution(const Sim& sim) const {
                            polarity * (vb - sim.nodeVoltage(nodes[Collector])));
 }
 
-bool BJT::tangentPredicts(double vbe, double vbc) const {
+BJT::Currents BJT::tangentCurrents(double vbe, double vbc) const {
     const double dvbe = vbe - vbePrev, dvbc = vbc - vbcPrev;
     const Linearisation& l = linearised;
-    return currentsAgree(l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ic) &&
-           currentsAgree(l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc, l.ib);
+    return {l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc};
+}
+
+bool BJT::tangentPredicts(double vbe, double vbc) const {
+    const Currents predicted = tangentCurrents(vbe, vbc);
+    return currentsAgree(predicted.ic, linearised.ic) && currentsAgree(predicted.ib, linearised.ib);
 }
 
 bool BJT::tangentHolds(double vbe, double vbc) const {
@@ -218,16 +222,24 @@ void BJT::seedLimiting(const Sim& sim) {
     evaluated = false;
 }
 
-// A solution that did not converge is taken at the limited junction voltages, so that it cannot
-// put an absurd current on the exponentials (a converged one is within the limits anyway).
+// Where the last tangent still holds, the currents are the ones the solution drove through it, as
+// for a diode. A solution that did not converge is taken at the limited junction voltages, so that
+// it cannot put an absurd current on the exponentials (a converged one is within the limits
+// anyway).
 void BJT::updateState(Sim& sim) {
     const double vb = pinVoltages[Base], vc = pinVoltages[Collector], ve = pinVoltages[Emitter];
     double vbe = polarity * (vb - ve), vbc = polarity * (vb - vc);
-    if (!sim.converged) {
-        const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
-        vbe = be.v, vbc = bc.v;
+    Currents c;
+    if (sim.converged && tangentHolds(vbe, vbc)) {
+        c = tangentCurrents(vbe, vbc);
+    } else {
+        if (!sim.converged) {
+            const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
+            vbe = be.v, vbc = bc.v;
+        }
+        const BjtCurrents exact = bjtCurrents(is, gainsOf(*this), vbe, vbc);
+        c = {exact.ic, exact.ib};
     }
-    const BjtCurrents c = bjtCurrents(is, gainsOf(*this), vbe, vbc);
     ic = polarity * c.ic;
     ib = polarity * c.ib;
     ie = -(ic + ib);

@@ -34,6 +34,11 @@ public:
     void applyProperties() override;
     void stampNewton(Sim& sim) override;
     bool acceptsSolution(const Sim& sim) const override;
+    // The collector and base currents (N-type) the tangent plane predicts at these junction voltages.
+    struct Currents {
+        double ic, ib;
+    };
+    Currents tangentCurrents(double vbe, double vbc) const;
     // Whether both currents the tangent plane predicts at these junction voltages are the ones it
     // was formed from.
     bool tangentPredicts(double vbe, double vbc) const;
