@@ -81,13 +81,21 @@ bool Diode::tangentHolds(double v) const {
     return evaluated && voltagesAgree(v, vPrev) && tangentPredicts(v);
 }
 
+bool Diode::repeatsAt(LimitedVoltage limited) const {
+    return !limited.limited && tangentHolds(limited.v);
+}
+
+bool Diode::repeatsNewtonStamp(const Sim& sim) const {
+    return !isBurnt() && repeatsAt(limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1])));
+}
+
 // A junction that has not moved beyond Newton's tolerance since its last evaluation stamps that
 // tangent again (SPICE's bypass): no exponential, and the same matrix as before.
 void Diode::stampNewton(Sim& sim) {
     if (isBurnt()) return;
     const LimitedVoltage limited = limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
     if (limited.limited) sim.converged = false;
-    if (!limited.limited && tangentHolds(limited.v)) {
+    if (repeatsAt(limited)) {
         ++sim.repeatedStamps;
     } else {
         vPrev = limited.v;

@@ -45,6 +45,7 @@ public:
     void resetState() override;
     void stampNewton(Sim& sim) override;
     bool acceptsSolution(const Sim& sim) const override;
+    bool repeatsNewtonStamp(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
@@ -63,6 +64,8 @@ public:
     bool tangentPredicts(double v) const;
     // Whether the tangent at vPrev still serves at v: both Newton tests pass between them.
     bool tangentHolds(double v) const;
+    // Whether the stamp at this limited voltage repeats the last one.
+    bool repeatsAt(LimitedVoltage limited) const;
     // The slope of the junction at the operating point `s` holds.
     double smallSignalConductance(const SmallSignal& s) const;
     void draw(Gfx& gfx, const DrawContext& context) const override;

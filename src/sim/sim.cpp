@@ -608,6 +608,12 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
     blockRhsEliminated = false;
     for (int k = 0; k < iterations; ++k) {
         ++newtonIterationCount;
+        if (k > 0 && damping == 0 && stampsWouldRepeat()) {
+            // This iteration would solve the very system just solved: its solution stands, and
+            // every element's own test passes there.
+            converged = true;
+            return Outcome::Converged;
+        }
         const bool inBlock = damping == 0 && useBlock();
         if (inBlock) {
             nonlinearBlock.begin();
@@ -627,12 +633,7 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
         blockStamping = false;
         rhsTarget = nullptr;
         const bool stampsRepeated = damping == 0 && repeatedStamps == nonlinearElements.size();
-        if (stampsRepeated && k > 0 && newtonFactorsCurrent) {
-            // The very system just solved: its solution stands.
-            std::ranges::copy(x, xNew.begin());
-        } else if (!solveIteration(inBlock, stampsRepeated)) {
-            return Outcome::Singular;
-        }
+        if (!solveIteration(inBlock, stampsRepeated)) return Outcome::Singular;
         if (damping > 0) newtonFactorsCurrent = false;
         std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around
         if (k > 0 && converged && iteratesAgree() && (damping > 0 || elementsAccept())) return Outcome::Converged;
@@ -700,6 +701,11 @@ bool Sim::iteratesAgree() const {
     for (int i = 0; i < size; ++i)
         if (!voltagesAgree(x[i], xNew[i])) return false;
     return true;
+}
+
+bool Sim::stampsWouldRepeat() const {
+    return std::ranges::all_of(nonlinearElements,
+                               [this](const Element* e) { return e->repeatsNewtonStamp(*this); });
 }
 
 bool Sim::elementsAccept() const {

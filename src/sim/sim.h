@@ -318,6 +318,7 @@ public:
     double settleError(double tau) const;
     bool iteratesAgree() const;
     bool elementsAccept() const;
+    bool stampsWouldRepeat() const;
     Outcome solvePart(bool maySettle);
     // Checks the solution, hands it to the elements that keep history and moves time on to `end`;
     // false when it is not finite.

@@ -73,6 +73,12 @@ Junctions limitedJunctions(const BJT& t, double vb, double vc, double ve) {
             limitJunctionVoltage(t.polarity * (vb - vc), t.vbcPrev, thermalVoltage, t.vcrit)};
 }
 
+// The same for the iterate now in the simulator.
+Junctions limitedJunctionsAt(const BJT& t, const Sim& sim) {
+    return limitedJunctions(t, sim.nodeVoltage(t.nodes[Base]), sim.nodeVoltage(t.nodes[Collector]),
+                            sim.nodeVoltage(t.nodes[Emitter]));
+}
+
 // The MOSFET channel seen from its lower end, for N-type gate and drain voltages against the
 // source pin: when the drain pin is the lower end, the two swap roles.
 struct Channel {
@@ -152,11 +158,15 @@ void BJT::applyProperties() {
     vcrit = thermalVoltage * std::log(thermalVoltage / (std::sqrt(2.0) * is));
 }
 
+bool BJT::repeatsNewtonStamp(const Sim& sim) const {
+    const auto [be, bc] = limitedJunctionsAt(*this, sim);
+    return !be.limited && !bc.limited && tangentHolds(be.v, bc.v);
+}
+
 // Junctions that have not moved beyond Newton's tolerance since the last evaluation stamp that
 // tangent again, as a diode does.
 void BJT::stampNewton(Sim& sim) {
-    const auto [be, bc] = limitedJunctions(*this, sim.nodeVoltage(nodes[Base]), sim.nodeVoltage(nodes[Collector]),
-                                           sim.nodeVoltage(nodes[Emitter]));
+    const auto [be, bc] = limitedJunctionsAt(*this, sim);
     const bool limited = be.limited || bc.limited;
     if (limited) sim.converged = false;
     if (!limited && tangentHolds(be.v, bc.v)) {

@@ -34,6 +34,7 @@ public:
     void applyProperties() override;
     void stampNewton(Sim& sim) override;
     bool acceptsSolution(const Sim& sim) const override;
+    bool repeatsNewtonStamp(const Sim& sim) const override;
     // The collector and base currents (N-type) the tangent plane predicts at these junction voltages.
     struct Currents {
         double ic, ib;
