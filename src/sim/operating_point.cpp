@@ -36,6 +36,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
     const std::vector<double> live = x;
     const bool liveEdge = sourceEdge;
     seedLimiting(); // from the live solution, Newton's starting point
+    predictorReady = false; // a direct-current solution lies on no waveform to extrapolate
     stampOperatingPointSystem();
     switch (solvePart(true)) {
     case Outcome::Converged:
