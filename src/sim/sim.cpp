@@ -436,19 +436,22 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
     if (!hasNonlinear) {
         if (!solveLinear()) outcome = Outcome::Singular;
     } else {
-        std::ranges::copy(x, partStart.begin());
-        if (maySettle && predictorReady && integration == Integration::Trapezoidal && dampingPart < 0)
-            predictSolution();
-        outcome = solveNewton(maxNewtonIterations, 0);
-        if (outcome == Outcome::NotConverged && maySettle) {
-            restorePartStart();
-            outcome = settle();
-        }
+        outcome = solveNonlinearPart(maySettle);
     }
     matrixTarget = nullptr;
     sparseStamping = false;
     rhsTarget = nullptr;
     return outcome;
+}
+
+Sim::Outcome Sim::solveNonlinearPart(bool maySettle) {
+    std::ranges::copy(x, partStart.begin());
+    if (maySettle && predictorReady && integration == Integration::Trapezoidal && dampingPart < 0)
+        predictSolution();
+    const Outcome outcome = solveNewton(maxNewtonIterations, 0);
+    if (outcome != Outcome::NotConverged || !maySettle) return outcome;
+    restorePartStart();
+    return settle();
 }
 
 void Sim::solvePresent() {

@@ -320,6 +320,7 @@ public:
     bool elementsAccept() const;
     bool stampsWouldRepeat() const;
     Outcome solvePart(bool maySettle);
+    Outcome solveNonlinearPart(bool maySettle);
     // Checks the solution, hands it to the elements that keep history and moves time on to `end`;
     // false when it is not finite.
     bool acceptPart(double end, bool solutionConverged);
