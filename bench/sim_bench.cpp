@@ -2,8 +2,12 @@
 // growing size and for a large resistor grid.
 //
 // `kestrovale_bench --table` instead prints one line per circuit: unknowns, the time of the first
-// step (build and first factorisation), steps per second after it and Newton iterations per step,
-// so the figures can be read off one run and compared before and after a change.
+// step (build and first factorisation), steps per second after it, Newton iterations and LU
+// factorisations per step, so the figures can be read off one run and compared before and after a change.
+//
+// `kestrovale_bench --write-ladders DIR` saves the ladders as circuit files, and
+// `kestrovale_bench --callgrind PAIRS` prints instructions per accepted step, ours against
+// ngspice's, from what bench/callgrind_pairs.sh measured on the examples and those files.
 
 #include "io/document.h"
 #include "model/timebase.h"
@@ -12,11 +16,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -113,6 +121,7 @@ void printTableRow(const TableRow& row, double seconds) {
     bool ok = sim.step();
     const Clock::time_point stepping = Clock::now();
     const long iterationsBefore = sim.newtonIterationCount;
+    const long factorizationsBefore = sim.factorizationCount;
     long steps = 0;
     double elapsed = 0;
     while (ok && elapsed < seconds) {
@@ -124,8 +133,9 @@ void printTableRow(const TableRow& row, double seconds) {
         return;
     }
     const double first = std::chrono::duration<double>(stepping - start).count();
-    std::printf("%-40s %8d %12.4f %14.0f %10.2f\n", row.name.c_str(), sim.size, first, double(steps) / elapsed,
-                double(sim.newtonIterationCount - iterationsBefore) / double(steps));
+    std::printf("%-40s %8d %12.4f %14.0f %10.2f %10.2f\n", row.name.c_str(), sim.size, first,
+                double(steps) / elapsed, double(sim.newtonIterationCount - iterationsBefore) / double(steps),
+                double(sim.factorizationCount - factorizationsBefore) / double(steps));
     std::fflush(stdout);
 }
 
@@ -141,8 +151,70 @@ std::vector<TableRow> tableRows() {
 }
 
 void printTable() {
-    std::printf("%-40s %8s %12s %14s %10s\n", "circuit", "unknowns", "first step s", "steps/s", "Newton/step");
+    std::printf("%-40s %8s %12s %14s %10s %10s\n", "circuit", "unknowns", "first step s", "steps/s",
+                "Newton/step", "LU/step");
     for (const TableRow& row : tableRows()) printTableRow(row, row.name.starts_with("resistor_grid") ? 2.0 : 0.5);
+}
+
+// The ladders of the table as circuit files named after their rows ("rc_ladder/10" is
+// rc_ladder_10.kesv), each with its last node on the oscilloscope, so that `simulate` records
+// something and the netlist saves it.
+void writeLadders(const std::string& folder) {
+    for (const auto& [name, shunt] :
+         {std::pair{"rc_ladder", KindCapacitor}, std::pair{"diode_clamp_ladder", KindDiode}}) {
+        for (const int stages : {10, 100, 1000}) {
+            Sim sim = ladder(stages, shunt);
+            DocumentSettings settings;
+            settings.dt = sim.dt;
+            const ElementList& elements = sim.circuit.elements;
+            settings.scopeTraces = {{elements[elements.size() - 2]->id, QuantityVoltage}}; // the last shunt
+            const std::string path = folder + "/" + name + "_" + std::to_string(stages) + ".kesv";
+            if (writeFileAtomically(path, documentText(sim.circuit.elements, settings)))
+                throw std::runtime_error("cannot write " + path);
+        }
+    }
+}
+
+// One side of a callgrind pair: instructions of a short and of a long run and the steps each took.
+struct CallgrindPair {
+    double shortSteps = 0, shortInstructions = 0, longSteps = 0, longInstructions = 0;
+    double perStep() const { return (longInstructions - shortInstructions) / (longSteps - shortSteps); }
+};
+
+double fieldNumber(const std::string& field) {
+    double value = 0;
+    if (std::from_chars(field.data(), field.data() + field.size(), value).ec != std::errc{})
+        throw std::runtime_error("not a number: " + field);
+    return value;
+}
+
+// Reads callgrind_pairs.sh's lines (circuit, side, short steps, short instructions, long steps,
+// long instructions, note; tab-separated) and prints ours, ngspice's and their ratio per circuit.
+void printCallgrindTable(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::vector<std::string> order;
+    std::map<std::string, std::map<std::string, CallgrindPair>> sides;
+    std::map<std::string, std::string> notes;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() < 6) continue;
+        if (!sides.contains(fields[0])) order.push_back(fields[0]);
+        sides[fields[0]][fields[1]] = {fieldNumber(fields[2]), fieldNumber(fields[3]), fieldNumber(fields[4]),
+                                       fieldNumber(fields[5])};
+        if (fields.size() > 6 && !fields[6].empty()) notes[fields[0]] = fields[6];
+    }
+    std::printf("%-40s %14s %14s %8s\n", "circuit", "ours Ir/step", "ngspice Ir/step", "ratio");
+    for (const std::string& circuit : order) {
+        const auto& side = sides[circuit];
+        const double ours = side.contains("ours") ? side.at("ours").perStep() : 0;
+        const double spice = side.contains("ngspice") ? side.at("ngspice").perStep() : 0;
+        std::printf("%-40s %14.0f %14.0f %7.1fx %s\n", circuit.c_str(), ours, spice,
+                    ours > 0 ? spice / ours : 0.0, notes[circuit].c_str());
+    }
 }
 
 } // namespace
@@ -152,6 +224,14 @@ int main(int argc, char** argv) {
     using namespace kestrovale;
     if (argc == 2 && std::strcmp(argv[1], "--table") == 0) {
         printTable();
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-ladders") == 0) {
+        writeLadders(argv[2]);
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--callgrind") == 0) {
+        printCallgrindTable(argv[2]);
         return 0;
     }
     for (const std::string& file : exampleFiles()) {

@@ -89,6 +89,9 @@ public:
     // Non-linear elements: whether the iterate now in the simulator satisfies the element's own
     // equation, judged from what its last stampNewton computed.
     virtual bool acceptsSolution(const Sim& /*sim*/) const { return true; }
+    // Non-linear elements: whether stampNewton at the iterate now in the simulator would stamp
+    // exactly what it stamped last, because its last tangent still holds there.
+    virtual bool repeatsNewtonStamp(const Sim& /*sim*/) const { return false; }
     // Non-linear elements: starts the memory of the Newton step limiting from the operating point
     // now in the simulator (after a rebuild, or before a step is tried again in parts).
     virtual void seedLimiting(const Sim& /*sim*/) {}

@@ -50,6 +50,7 @@ void Diode::applyProperties() {
 void Diode::resetState() {
     Element::resetState();
     vPrev = 0;
+    evaluated = false;
 }
 
 Diode::Operating Diode::junctionAt(double v) const {
@@ -72,12 +73,36 @@ LimitedVoltage Diode::limitedJunction(double v) const {
     return {-w.v - vz, w.limited};
 }
 
+bool Diode::tangentPredicts(double v) const {
+    return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+}
+
+bool Diode::tangentHolds(double v) const {
+    return evaluated && voltagesAgree(v, vPrev) && tangentPredicts(v);
+}
+
+bool Diode::repeatsAt(LimitedVoltage limited) const {
+    return !limited.limited && tangentHolds(limited.v);
+}
+
+bool Diode::repeatsNewtonStamp(const Sim& sim) const {
+    return !isBurnt() && repeatsAt(limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1])));
+}
+
+// A junction that has not moved beyond Newton's tolerance since its last evaluation stamps that
+// tangent again (SPICE's bypass): no exponential, and the same matrix as before.
 void Diode::stampNewton(Sim& sim) {
     if (isBurnt()) return;
     const LimitedVoltage limited = limitedJunction(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
     if (limited.limited) sim.converged = false;
-    const double v = vPrev = limited.v;
-    linearised = junctionAt(v);
+    if (repeatsAt(limited)) {
+        ++sim.repeatedStamps;
+    } else {
+        vPrev = limited.v;
+        linearised = junctionAt(vPrev);
+        evaluated = true;
+    }
+    const double v = vPrev;
     sim.stampConductance(nodes[0], nodes[1], linearised.conductance);
     const double ieq = linearised.current - linearised.conductance * v;
     sim.addRhs(nodes[0], -ieq);
@@ -88,8 +113,7 @@ void Diode::stampNewton(Sim& sim) {
 // drawn from: a voltage test alone lets an iterate far up the exponential pass.
 bool Diode::acceptsSolution(const Sim& sim) const {
     if (isBurnt()) return true;
-    const double v = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
-    return currentsAgree(linearised.current + linearised.conductance * (v - vPrev), linearised.current);
+    return tangentPredicts(sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]));
 }
 
 // For small signals the junction is its tangent's conductance at the operating point; a burnt
@@ -108,13 +132,23 @@ double Diode::smallSignalConductance(const SmallSignal& s) const {
     return junctionAt(s.nodeVoltage(nodes[0]) - s.nodeVoltage(nodes[1])).conductance;
 }
 
-void Diode::seedLimiting(const Sim& sim) { vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]); }
+void Diode::seedLimiting(const Sim& sim) {
+    vPrev = sim.nodeVoltage(nodes[0]) - sim.nodeVoltage(nodes[1]);
+    evaluated = false;
+}
 
-// A solution that did not converge is taken at the limited voltage, so that it cannot put an
-// absurd current on the exponential (a converged one is within the limit anyway).
+// Where the last tangent still holds, the current is the one the solution drove through it, which
+// lies within Newton's tolerance of the curve: no exponential. A solution that did not converge
+// is taken at the limited voltage, so that it cannot put an absurd current on the exponential (a
+// converged one is within the limit anyway).
 void Diode::updateState(Sim& sim) {
     const double v = pinVoltages[0] - pinVoltages[1];
-    currentValue = isBurnt() ? 0 : junctionAt(sim.converged ? v : limitedJunction(v).v).current;
+    if (isBurnt())
+        currentValue = 0;
+    else if (sim.converged && tangentHolds(v))
+        currentValue = linearised.current + linearised.conductance * (v - vPrev);
+    else
+        currentValue = junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
 void LED::resetState() {

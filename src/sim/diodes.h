@@ -37,6 +37,7 @@ public:
     double vz = 0;          // breakdown voltage; 0 = no breakdown branch
     double vPrev = 0;       // junction voltage of the previous Newton iterate
     Operating linearised{}; // the junction at vPrev, as the last stamp used it
+    bool evaluated = false; // linearised is the junction at vPrev (seeding moves vPrev alone)
     bool burnt = false;     // only an LED burns out; a burnt one conducts nothing
 
     explicit Diode(int kind = KindDiode);
@@ -44,6 +45,7 @@ public:
     void resetState() override;
     void stampNewton(Sim& sim) override;
     bool acceptsSolution(const Sim& sim) const override;
+    bool repeatsNewtonStamp(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;
@@ -58,6 +60,12 @@ public:
     Operating junctionAt(double v) const;
     // The junction voltage v limited against vPrev: forward, and beyond breakdown.
     LimitedVoltage limitedJunction(double v) const;
+    // Whether the current the tangent at vPrev predicts at v is the one it was drawn from.
+    bool tangentPredicts(double v) const;
+    // Whether the tangent at vPrev still serves at v: both Newton tests pass between them.
+    bool tangentHolds(double v) const;
+    // Whether the stamp at this limited voltage repeats the last one.
+    bool repeatsAt(LimitedVoltage limited) const;
     // The slope of the junction at the operating point `s` holds.
     double smallSignalConductance(const SmallSignal& s) const;
     void draw(Gfx& gfx, const DrawContext& context) const override;

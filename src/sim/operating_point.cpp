@@ -26,8 +26,7 @@ void Sim::stampOperatingPointSystem() {
     addFloatingNodeConductance();
     matrixTarget = nullptr;
     sparseStamping = false;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
 }
 
 Sim::OperatingPoint Sim::solveOperatingPoint() {
@@ -37,6 +36,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
     const std::vector<double> live = x;
     const bool liveEdge = sourceEdge;
     seedLimiting(); // from the live solution, Newton's starting point
+    predictorReady = false; // a direct-current solution lies on no waveform to extrapolate
     stampOperatingPointSystem();
     switch (solvePart(true)) {
     case Outcome::Converged:
@@ -57,8 +57,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
     sourceEdge = liveEdge;
     seedLimiting();
     needsRestamp = true;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
     return result;
 }
 

@@ -252,6 +252,8 @@ void Sim::build() {
     xNew.assign(size, 0.0);
     acceptedNodeVoltages.assign(nodeCount, 0.0);
     partStart.assign(size, 0.0);
+    previousSolution.assign(size, 0.0);
+    predictorReady = false;
     settleAnchor.assign(size, 0.0);
     settleVelocity.assign(size, 0.0);
     pivots.assign(size, 0);
@@ -434,17 +436,22 @@ Sim::Outcome Sim::solvePart(bool maySettle) {
     if (!hasNonlinear) {
         if (!solveLinear()) outcome = Outcome::Singular;
     } else {
-        std::ranges::copy(x, partStart.begin());
-        outcome = solveNewton(maxNewtonIterations, 0);
-        if (outcome == Outcome::NotConverged && maySettle) {
-            restorePartStart();
-            outcome = settle();
-        }
+        outcome = solveNonlinearPart(maySettle);
     }
     matrixTarget = nullptr;
     sparseStamping = false;
     rhsTarget = nullptr;
     return outcome;
+}
+
+Sim::Outcome Sim::solveNonlinearPart(bool maySettle) {
+    std::ranges::copy(x, partStart.begin());
+    if (maySettle && predictorReady && integration == Integration::Trapezoidal && dampingPart < 0)
+        predictSolution();
+    const Outcome outcome = solveNewton(maxNewtonIterations, 0);
+    if (outcome != Outcome::NotConverged || !maySettle) return outcome;
+    restorePartStart();
+    return settle();
 }
 
 void Sim::solvePresent() {
@@ -466,6 +473,7 @@ void Sim::solvePresent() {
     stepLength = 0;
     walkRuns(updateRuns, updateOrder);
     sourceEdge = true;
+    predictorReady = false; // the solution jumped
 }
 
 void Element::stampStep(Sim& sim) { sim.defaultStepStampReached = true; }
@@ -507,6 +515,10 @@ void Sim::findStepElements() {
 bool Sim::acceptPart(double end, bool solutionConverged) {
     stepConverged = stepConverged && solutionConverged;
     if (!acceptSolution(solutionConverged)) return false;
+    if (hasNonlinear) {
+        std::swap(previousSolution, partStart);
+        predictorReady = true;
+    }
     previousPartLength = end - time;
     time = end;
     return true;
@@ -541,8 +553,7 @@ void Sim::stampStaticMatrix() {
     matrixTarget = nullptr;
     sparseStamping = false;
     needsRestamp = false;
-    luValid = false;
-    blockPrepared = false;
+    forgetFactors();
     staticCompanionLength = companionLength;
 }
 
@@ -579,6 +590,14 @@ void Sim::seedLimiting() {
     for (Element* e : nonlinearElements) e->seedLimiting(*this);
 }
 
+// Newton starts from the straight line through the last two solutions (SPICE's predictor): along
+// a smooth waveform it lands closer than the last solution alone.
+void Sim::predictSolution() {
+    const double ratio = stepLength / previousPartLength;
+    for (int i = 0; i < size; ++i)
+        x[i] += ratio * (x[i] - previousSolution[i]);
+}
+
 void Sim::restorePartStart() {
     std::ranges::copy(partStart, x.begin());
     seedLimiting();
@@ -592,6 +611,12 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
     blockRhsEliminated = false;
     for (int k = 0; k < iterations; ++k) {
         ++newtonIterationCount;
+        if (k > 0 && damping == 0 && stampsWouldRepeat()) {
+            // This iteration would solve the very system just solved: its solution stands, and
+            // every element's own test passes there.
+            converged = true;
+            return Outcome::Converged;
+        }
         const bool inBlock = damping == 0 && useBlock();
         if (inBlock) {
             nonlinearBlock.begin();
@@ -603,13 +628,16 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
         std::ranges::copy(stepRhs, workRhs.begin());
         rhsTarget = workRhs.data();
         converged = true;
+        repeatedStamps = 0;
         for (Element* e : nonlinearElements) e->stampNewton(*this);
         if (damping > 0) addPseudoCapacitance(damping);
         matrixTarget = nullptr;
         sparseStamping = false;
         blockStamping = false;
         rhsTarget = nullptr;
-        if (!solveIteration(inBlock)) return Outcome::Singular;
+        const bool stampsRepeated = damping == 0 && repeatedStamps == nonlinearElements.size();
+        if (!solveIteration(inBlock, stampsRepeated)) return Outcome::Singular;
+        if (damping > 0) newtonFactorsCurrent = false;
         std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around
         if (k > 0 && converged && iteratesAgree() && (damping > 0 || elementsAccept())) return Outcome::Converged;
         if (!allFinite(x)) break;
@@ -674,8 +702,13 @@ double Sim::settleError(double tau) const {
 
 bool Sim::iteratesAgree() const {
     for (int i = 0; i < size; ++i)
-        if (!(std::fabs(x[i] - xNew[i]) <= std::fabs(x[i]) * 1e-4 + 1e-6)) return false;
+        if (!voltagesAgree(x[i], xNew[i])) return false;
     return true;
+}
+
+bool Sim::stampsWouldRepeat() const {
+    return std::ranges::all_of(nonlinearElements,
+                               [this](const Element* e) { return e->repeatsNewtonStamp(*this); });
 }
 
 bool Sim::elementsAccept() const {
@@ -698,11 +731,16 @@ bool Sim::useBlock() {
 // an unknown not foreseen) or a block pivot too small for the elimination order sends this
 // iteration to the whole matrix, which also decides whether the circuit is singular; a stamp
 // outside widens the block from the next iteration on.
-bool Sim::solveIteration(bool inBlock) {
-    if (!inBlock) return solveIterationWhole();
+// With `stampsRepeated` the matrix is the one the last iteration factorised, whose factors serve
+// again where they were kept.
+bool Sim::solveIteration(bool inBlock, bool stampsRepeated) {
+    if (!inBlock) return solveIterationWhole(stampsRepeated);
     if (outsideStamps.empty()) {
-        ++factorizationCount;
-        if (nonlinearBlock.factor(smallestPivot)) {
+        const bool reuse = stampsRepeated && newtonFactorsCurrent && newtonFactorsInBlock;
+        if (!reuse) ++factorizationCount;
+        newtonFactorsCurrent = reuse || nonlinearBlock.factor(smallestPivot);
+        newtonFactorsInBlock = true;
+        if (newtonFactorsCurrent) {
             if (!blockRhsEliminated) nonlinearBlock.eliminateLinearRhs(workRhs);
             blockRhsEliminated = true;
             nonlinearBlock.solve(workRhs, xNew);
@@ -717,11 +755,18 @@ bool Sim::solveIteration(bool inBlock) {
         blockUnknowns[std::size_t(stamp.row)] = blockUnknowns[std::size_t(stamp.column)] = true;
         blockPrepared = false;
     }
-    return solveIterationWhole();
+    return solveIterationWhole(false);
 }
 
-bool Sim::solveIterationWhole() {
-    if (!luFactor()) return false;
+// Only the sparse factors are kept apart from the matrix stamped: the dense ones overwrite it.
+bool Sim::solveIterationWhole(bool stampsRepeated) {
+    const bool reuse = sparse && stampsRepeated && newtonFactorsCurrent && !newtonFactorsInBlock;
+    if (!reuse && !luFactor()) {
+        newtonFactorsCurrent = false;
+        return false;
+    }
+    newtonFactorsCurrent = sparse;
+    newtonFactorsInBlock = false;
     std::ranges::copy(workRhs, xNew.begin());
     luSolve(xNew);
     return true;
@@ -772,6 +817,12 @@ void Sim::luSolve(std::vector<double>& b) {
         denseLuSolve(workMatrix.data(), std::size_t(size), pivots.data(), b.data());
 }
 
+void Sim::forgetFactors() {
+    luValid = false;
+    blockPrepared = false;
+    newtonFactorsCurrent = false;
+}
+
 bool Sim::fail(const char* message) {
     error = message;
     return false;
@@ -783,6 +834,7 @@ void Sim::reset() {
     restartTimeOrigin();
     forgetUpcomingEdge();
     dampingPart = -1;
+    predictorReady = false;
     std::ranges::fill(x, 0.0);
     std::ranges::fill(acceptedNodeVoltages, 0.0); // the wires show 0 V too
     for (const ElementPtr& e : circuit.elements) e->resetState();

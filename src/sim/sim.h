@@ -115,6 +115,10 @@ public:
     long factorizationCount = 0;
     // Newton iterations since construction, settling included; the benchmark reads it.
     long newtonIterationCount = 0;
+    // Newton stamps of this iteration that repeat the element's previous stamp exactly, because its
+    // voltages stayed within the convergence tolerance of its last evaluation (see
+    // voltagesAgree). When every non-linear element repeats, the factors are reused.
+    std::size_t repeatedStamps = 0;
 
     std::vector<double> staticMatrix;
     std::vector<double> workMatrix;
@@ -259,7 +263,14 @@ public:
     bool blockPrepared = false; // for the present static matrix
     bool blockUsable = false;
     bool blockRhsEliminated = false; // for the part being solved
+    // The factors of the last Newton iteration (block or sparse) hold the present static matrix
+    // plus exactly that iteration's stamps, and which of the two it was.
+    bool newtonFactorsCurrent = false;
+    bool newtonFactorsInBlock = false;
     std::vector<double> partStart;  // x before the part being computed, for a retry
+    // x before the last accepted part, for Newton's first guess; valid while predictorReady.
+    std::vector<double> previousSolution;
+    bool predictorReady = false;
     std::vector<double> settleAnchor, settleVelocity; // settle(): last pseudo-time point, its rate
     double companionLength = 0;                       // see companionStep()
     double staticCompanionLength = 0;                 // companionStep() of the last static assembly
@@ -299,6 +310,7 @@ public:
     void beginWorkMatrix();
     void seedLimiting();
     void restorePartStart();
+    void predictSolution();
     bool solveLinear();
     Outcome solveNewton(int iterations, double damping);
     void addPseudoCapacitance(double damping);
@@ -306,12 +318,16 @@ public:
     double settleError(double tau) const;
     bool iteratesAgree() const;
     bool elementsAccept() const;
+    bool stampsWouldRepeat() const;
     Outcome solvePart(bool maySettle);
+    Outcome solveNonlinearPart(bool maySettle);
     // Checks the solution, hands it to the elements that keep history and moves time on to `end`;
     // false when it is not finite.
     bool acceptPart(double end, bool solutionConverged);
     bool acceptSolution(bool solutionConverged);
     bool luFactor();
+    // The static matrix changed: no factors hold any more.
+    void forgetFactors();
     bool useBlock();
     void addBlock(int row, int column, double value) {
         if (nonlinearBlock.contains(row) && nonlinearBlock.contains(column))
@@ -319,13 +335,19 @@ public:
         else
             outsideStamps.push_back({row, column, value});
     }
-    bool solveIteration(bool inBlock);
-    bool solveIterationWhole();
+    bool solveIteration(bool inBlock, bool stampsRepeated);
+    bool solveIterationWhole(bool stampsRepeated);
     void groupUpdateRuns();
     void walkRuns(const std::vector<Run>& runs, const std::vector<Element*>& elements);
     void luSolve(std::vector<double>& b);
     bool fail(const char* message);
 };
+
+// Newton's test of successive iterates of one unknown, also a device's test of whether its
+// voltage moved since it was last evaluated.
+inline bool voltagesAgree(double now, double before) {
+    return std::fabs(now - before) <= std::fabs(now) * 1e-4 + 1e-6;
+}
 
 // Newton's test of a non-linear element's current: the value its linearisation predicts at the
 // new iterate against the value it was formed from.

@@ -73,6 +73,12 @@ Junctions limitedJunctions(const BJT& t, double vb, double vc, double ve) {
             limitJunctionVoltage(t.polarity * (vb - vc), t.vbcPrev, thermalVoltage, t.vcrit)};
 }
 
+// The same for the iterate now in the simulator.
+Junctions limitedJunctionsAt(const BJT& t, const Sim& sim) {
+    return limitedJunctions(t, sim.nodeVoltage(t.nodes[Base]), sim.nodeVoltage(t.nodes[Collector]),
+                            sim.nodeVoltage(t.nodes[Emitter]));
+}
+
 // The MOSFET channel seen from its lower end, for N-type gate and drain voltages against the
 // source pin: when the drain pin is the lower end, the two swap roles.
 struct Channel {
@@ -139,6 +145,7 @@ double stepToward(double from, double to, double maxStep, bool& limited) {
 void BJT::resetState() {
     Element::resetState();
     vbePrev = vbcPrev = 0;
+    evaluated = false;
     ib = ic = ie = 0;
 }
 
@@ -151,14 +158,26 @@ void BJT::applyProperties() {
     vcrit = thermalVoltage * std::log(thermalVoltage / (std::sqrt(2.0) * is));
 }
 
-void BJT::stampNewton(Sim& sim) {
-    const auto [be, bc] = limitedJunctions(*this, sim.nodeVoltage(nodes[Base]), sim.nodeVoltage(nodes[Collector]),
-                                           sim.nodeVoltage(nodes[Emitter]));
-    if (be.limited || bc.limited) sim.converged = false;
-    const double vbe = vbePrev = be.v;
-    const double vbc = vbcPrev = bc.v;
+bool BJT::repeatsNewtonStamp(const Sim& sim) const {
+    const auto [be, bc] = limitedJunctionsAt(*this, sim);
+    return !be.limited && !bc.limited && tangentHolds(be.v, bc.v);
+}
 
-    linearised = tangentOf(*this, vbe, vbc);
+// Junctions that have not moved beyond Newton's tolerance since the last evaluation stamp that
+// tangent again, as a diode does.
+void BJT::stampNewton(Sim& sim) {
+    const auto [be, bc] = limitedJunctionsAt(*this, sim);
+    const bool limited = be.limited || bc.limited;
+    if (limited) sim.converged = false;
+    if (!limited && tangentHolds(be.v, bc.v)) {
+        ++sim.repeatedStamps;
+    } else {
+        vbePrev = be.v;
+        vbcPrev = bc.v;
+        linearised = tangentOf(*this, vbePrev, vbcPrev);
+        evaluated = true;
+    }
+    const double vbe = vbePrev, vbc = vbcPrev;
     const Linearisation& l = linearised;
     const double icEq = polarity * (l.ic - l.dIcdVbe * vbe - l.dIcdVbc * vbc);
     const double ibEq = polarity * (l.ib - l.dIbdVbe * vbe - l.dIbdVbc * vbc);
@@ -186,29 +205,51 @@ bool BJT::smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) 
 // formed from.
 bool BJT::acceptsSolution(const Sim& sim) const {
     const double vb = sim.nodeVoltage(nodes[Base]);
-    const double dvbe = polarity * (vb - sim.nodeVoltage(nodes[Emitter])) - vbePrev;
-    const double dvbc = polarity * (vb - sim.nodeVoltage(nodes[Collector])) - vbcPrev;
+    return tangentPredicts(polarity * (vb - sim.nodeVoltage(nodes[Emitter])),
+                           polarity * (vb - sim.nodeVoltage(nodes[Collector])));
+}
+
+BJT::Currents BJT::tangentCurrents(double vbe, double vbc) const {
+    const double dvbe = vbe - vbePrev, dvbc = vbc - vbcPrev;
     const Linearisation& l = linearised;
-    return currentsAgree(l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ic) &&
-           currentsAgree(l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc, l.ib);
+    return {l.ic + l.dIcdVbe * dvbe + l.dIcdVbc * dvbc, l.ib + l.dIbdVbe * dvbe + l.dIbdVbc * dvbc};
+}
+
+bool BJT::tangentPredicts(double vbe, double vbc) const {
+    const Currents predicted = tangentCurrents(vbe, vbc);
+    return currentsAgree(predicted.ic, linearised.ic) && currentsAgree(predicted.ib, linearised.ib);
+}
+
+bool BJT::tangentHolds(double vbe, double vbc) const {
+    return evaluated && voltagesAgree(vbe, vbePrev) && voltagesAgree(vbc, vbcPrev) &&
+           tangentPredicts(vbe, vbc);
 }
 
 void BJT::seedLimiting(const Sim& sim) {
     const double vb = sim.nodeVoltage(nodes[Base]);
     vbePrev = polarity * (vb - sim.nodeVoltage(nodes[Emitter]));
     vbcPrev = polarity * (vb - sim.nodeVoltage(nodes[Collector]));
+    evaluated = false;
 }
 
-// A solution that did not converge is taken at the limited junction voltages, so that it cannot
-// put an absurd current on the exponentials (a converged one is within the limits anyway).
+// Where the last tangent still holds, the currents are the ones the solution drove through it, as
+// for a diode. A solution that did not converge is taken at the limited junction voltages, so that
+// it cannot put an absurd current on the exponentials (a converged one is within the limits
+// anyway).
 void BJT::updateState(Sim& sim) {
     const double vb = pinVoltages[Base], vc = pinVoltages[Collector], ve = pinVoltages[Emitter];
     double vbe = polarity * (vb - ve), vbc = polarity * (vb - vc);
-    if (!sim.converged) {
-        const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
-        vbe = be.v, vbc = bc.v;
+    Currents c;
+    if (sim.converged && tangentHolds(vbe, vbc)) {
+        c = tangentCurrents(vbe, vbc);
+    } else {
+        if (!sim.converged) {
+            const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
+            vbe = be.v, vbc = bc.v;
+        }
+        const BjtCurrents exact = bjtCurrents(is, gainsOf(*this), vbe, vbc);
+        c = {exact.ic, exact.ib};
     }
-    const BjtCurrents c = bjtCurrents(is, gainsOf(*this), vbe, vbc);
     ic = polarity * c.ic;
     ib = polarity * c.ib;
     ie = -(ic + ib);

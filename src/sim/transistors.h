@@ -21,6 +21,7 @@ public:
         double ic, ib;
         double dIcdVbe, dIcdVbc, dIbdVbe, dIbdVbc;
     } linearised{};
+    bool evaluated = false; // linearised is the tangent at vbePrev, vbcPrev (seeding moves those alone)
 
     explicit BJT(int kind);
     int pinCount() const override { return 3; }
@@ -33,6 +34,17 @@ public:
     void applyProperties() override;
     void stampNewton(Sim& sim) override;
     bool acceptsSolution(const Sim& sim) const override;
+    bool repeatsNewtonStamp(const Sim& sim) const override;
+    // The collector and base currents (N-type) the tangent plane predicts at these junction voltages.
+    struct Currents {
+        double ic, ib;
+    };
+    Currents tangentCurrents(double vbe, double vbc) const;
+    // Whether both currents the tangent plane predicts at these junction voltages are the ones it
+    // was formed from.
+    bool tangentPredicts(double vbe, double vbc) const;
+    // Whether the last tangent still serves at these junction voltages: both Newton tests pass.
+    bool tangentHolds(double vbe, double vbc) const;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
     bool stampSmallSignal(SmallSignal& s) const override;

@@ -81,6 +81,50 @@ TEST(Diodes, ZenerRegulatesInReverse) {
     EXPECT_EQ(sim.nonConvergedSteps, 0);
 }
 
+// A DC source of 5 V feeding `stages` sections of 1 kΩ along the top, each closed by a diode to the
+// grounded bottom rail: one unknown per stage and the source's branch, so 45 stages are solved sparse.
+Sim diodeLadder(int stages) {
+    std::string lines = "V 0 4 0 0 0 0 1 \"\" v=5\nGND 0 4 0 5 0 0 2 \"\"\n";
+    int id = 3;
+    for (int k = 0; k < stages; ++k) {
+        const std::string x = std::to_string(4 * k), next = std::to_string(4 * k + 4);
+        lines += "R " + x + " 0 " + next + " 0 0 0 " + std::to_string(id++) + " \"\" r=1000\n";
+        lines += "D " + next + " 0 " + next + " 4 0 0 " + std::to_string(id++) + " \"\"\n";
+        lines += "W " + x + " 4 " + next + " 4 0 0 " + std::to_string(id++) + " \"\"\n";
+    }
+    return simFromText(lines);
+}
+
+// Once the circuit rests, every junction stays within Newton's tolerance of its last tangent: the
+// steps reuse their factors and evaluate no exponential, yet every diode's current stays the one
+// its own curve gives at its voltage, and Kirchhoff's law holds at the last node. After the supply
+// changes, the tangents are drawn afresh for the new operating point.
+TEST(Diodes, RestingJunctionsReuseTheirFactorsAndStayOnTheirCurves) {
+    for (const int stages : {1, 45}) {
+        Sim sim = diodeLadder(stages);
+        ASSERT_TRUE(runFor(sim, 1e-3)) << stages;
+        const long factorizations = sim.factorizationCount;
+        ASSERT_TRUE(runFor(sim, 1e-3)) << stages;
+        EXPECT_EQ(sim.factorizationCount, factorizations) << stages;
+        for (const double volts : {5.0, 2.0}) {
+            sim.circuit.elements.front()->props[0].value = volts;
+            ASSERT_TRUE(runFor(sim, 1e-3)) << stages;
+            const auto& last = elementOf<Diode>(sim, 3 * stages + 1);
+            const auto& lastResistor = elementOf<Element>(sim, 3 * stages);
+            for (const ElementPtr& e : sim.circuit.elements) {
+                if (const auto* d = dynamic_cast<const Diode*>(e.get())) {
+                    EXPECT_NEAR(d->currentValue, d->junctionAt(d->voltage()).current, 1e-3 * d->currentValue)
+                        << stages;
+                }
+            }
+            EXPECT_NEAR(lastResistor.voltage() / 1000, last.currentValue, 1e-3 * last.currentValue)
+                << stages << ' ' << volts;
+            EXPECT_NEAR(last.voltage(), 0.55, 0.15) << stages << ' ' << volts;
+            EXPECT_EQ(sim.nonConvergedSteps, 0);
+        }
+    }
+}
+
 Sim ledOnCurrentSource(double amps, const char* parameters = "") {
     return simFromText("I 0 4 0 0 0 0 1 \"\" i=" + std::to_string(amps) + "\nLED 0 0 0 4 0 0 2 \"\" " + parameters +
                            "\nGND 0 4 0 5 0 0 3 \"\"\n",

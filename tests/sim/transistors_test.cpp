@@ -51,6 +51,27 @@ TEST(Bjt, ActiveCollectorCurrentIsBetaTimesBase) {
     EXPECT_NEAR(t.current(), t.ic, 0);
 }
 
+// A transistor at rest repeats its tangent: the steps factorise nothing, yet the base and collector
+// currents stay what the resistors feeding them carry, also after the base rail moves.
+TEST(Bjt, RestingTransistorReusesItsFactorsAndKeepsKirchhoffsLaw) {
+    for (const auto& [vb, vc] : {std::pair{0.8, 10.0}, std::pair{5.0, 5.0}}) {
+        Sim sim = bjtCircuit("NPN", vb, vc);
+        ASSERT_TRUE(runFor(sim, 1e-4));
+        const long factorizations = sim.factorizationCount;
+        ASSERT_TRUE(runFor(sim, 1e-4));
+        EXPECT_EQ(sim.factorizationCount, factorizations) << vb;
+        for (const double baseRail : {vb, vb + 0.1}) {
+            sim.findElementById(2)->props[0].value = baseRail;
+            ASSERT_TRUE(runFor(sim, 1e-4));
+            const BJT& t = elementOf<BJT>(sim, 1);
+            EXPECT_NEAR(t.ib, elementOf<Element>(sim, 3).current(), 1e-3 * t.ib) << baseRail;
+            EXPECT_NEAR(t.ic, elementOf<Element>(sim, 5).current(), 1e-3 * t.ic) << baseRail;
+            EXPECT_NEAR(t.ib, (baseRail - t.pinVoltages[0]) / 10000, 1e-3 * t.ib) << baseRail;
+        }
+        EXPECT_EQ(sim.nonConvergedSteps, 0);
+    }
+}
+
 TEST(Bjt, CutOffCarriesOnlyReverseLeakage) {
     Sim sim = bjtCircuit("NPN", 0, 5);
     ASSERT_TRUE(runFor(sim, 1e-4));
