@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -137,14 +138,14 @@ class PinIndex {
     void add(const Element& e, const WireLines* only = nullptr) {
         for (int i = 0; i < e.pinCount(); ++i) {
             const IntPoint p = e.pinPosition(i);
-            if (!only || only->slanted) pins.push_back(p);
+            if (!only || only->slanted) pins.push_back({p.x, p.y});
             if (!only || only->columns.contains(p.x)) byColumn.push_back({p.x, p.y});
             if (!only || only->rows.contains(p.y)) byRow.push_back({p.y, p.x});
         }
     }
 
     void sort() {
-        for (auto* entries : {&byColumn, &byRow}) {
+        for (auto* entries : {&byColumn, &byRow, &pins}) {
             std::ranges::sort(*entries);
             entries->erase(std::unique(entries->begin(), entries->end()), entries->end());
         }
@@ -160,8 +161,7 @@ class PinIndex {
             for (const int x : between(byRow, a.y, std::min(a.x, b.x), std::max(a.x, b.x)))
                 found.push_back({x, a.y});
         else
-            for (const IntPoint p : pins)
-                if (liesInside(a, b, p)) found.push_back(p);
+            found = slantedInside(a, b);
         std::ranges::sort(found, {}, [&](IntPoint p) { return distanceAlong(a, b, p); });
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
@@ -169,9 +169,28 @@ class PinIndex {
 
   private:
     using Entry = std::pair<int, int>; // the line, the position along it
-    std::vector<IntPoint> pins;
+    std::vector<Entry> pins;           // every pin as (x, y)
     std::vector<Entry> byColumn;
     std::vector<Entry> byRow;
+
+    // A slanted segment meets the grid only at a + k·(b − a)/g for 0 < k < g, g the greatest
+    // common divisor of its lengths (a short diagonal at none): those few points are looked up
+    // rather than every pin tested, unless there are more of them than pins.
+    std::vector<IntPoint> slantedInside(IntPoint a, IntPoint b) const {
+        std::vector<IntPoint> found;
+        const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
+        const std::int64_t g = std::gcd(dx, dy);
+        if (g - 1 > std::int64_t(pins.size())) {
+            for (const auto& [x, y] : pins)
+                if (liesInside(a, b, {x, y})) found.push_back({x, y});
+            return found;
+        }
+        for (std::int64_t k = 1; k < g; ++k) {
+            const Entry p{int(a.x + k * (dx / g)), int(a.y + k * (dy / g))};
+            if (std::ranges::binary_search(pins, p)) found.push_back({p.first, p.second});
+        }
+        return found;
+    }
 
     static std::vector<int> between(const std::vector<Entry>& sorted, int line, int from, int to) {
         std::vector<int> positions;
