@@ -194,6 +194,22 @@ TEST(QtGfxTest, KeptShapesLookLikeShapesPaintedInPlace) {
     EXPECT_EQ(gfx.cachedStampCount(), stamps);
 }
 
+// Shapes billions of pixels off the device, as a deep zoom puts the far parts of a circuit, are
+// asked for again and again like any other; they are not kept and leave the image untouched.
+TEST(QtGfxTest, ShapesFarOffTheDeviceAreNotKept) {
+    QtGfx gfx;
+    for (int frame = 0; frame < 3; ++frame) {
+        const QImage image = frameOf(gfx, 50, Qt::white, [&] {
+            for (const float at : {-2.3e9f, 3.1e9f, -4e7f}) {
+                gfx.drawCircle({at, 20}, 3.3f, red, 0, true);
+                gfx.drawLine({20, at}, {25, at + 4}, red, 2);
+            }
+        });
+        EXPECT_TRUE(inkBounds(image).isEmpty()) << "frame " << frame;
+    }
+    EXPECT_EQ(gfx.cachedStampCount(), 0u);
+}
+
 // A mark is painted once per kind and size and copied wherever it goes; the copy looks like the
 // drawing painted in place, and a drawing of another kind is not taken for it.
 TEST(QtGfxTest, MarksOfOneKindAndSizeShareAnImage) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 
 namespace kestrovale {
@@ -123,6 +124,9 @@ constexpr qreal largestStampSide = 160;
 constexpr std::size_t mostStamps = 4096;
 constexpr qsizetype mostStampBytes = 32 << 20; // a zoomed-in frame's stamps can be large
 constexpr std::size_t mostSeenOnce = 16384;
+// A shape far off the device (the distant parts of a zoomed-in circuit) is painted in place, where
+// its device coordinates need not fit an int; Qt clips it.
+constexpr qreal farthestStampCorner = 1 << 24;
 constexpr std::size_t mostTexts = 8192;
 // Shape points are compared in 1/64 pixel: two resistors a whole number of pixels apart share a stamp.
 constexpr float keyUnitsPerPixel = 64;
@@ -265,9 +269,11 @@ bool QtGfx::paintStamp(StampKey& key, FloatRect box, qreal reach, bool atFirstSi
     const qreal w = (qreal(box.right) - box.left + 2 * reach) * ratio;
     const qreal h = (qreal(box.bottom) - box.top + 2 * reach) * ratio;
     if (!(w > 0 && h > 0 && w <= largestStampSide && h <= largestStampSide)) return false;
+    const qreal left = (box.left - reach) * ratio, top = (box.top - reach) * ratio;
+    if (!(std::abs(left) <= farthestStampCorner && std::abs(top) <= farthestStampCorner)) return false;
     int x = 0, y = 0;
-    key.phaseX = splitPixel((box.left - reach) * ratio, x);
-    key.phaseY = splitPixel((box.top - reach) * ratio, y);
+    key.phaseX = splitPixel(left, x);
+    key.phaseY = splitPixel(top, y);
     auto found = stamps.find(key);
     if (found == stamps.end()) {
         if (!atFirstSight && seenOnce.insert(key).second) {
