@@ -17,10 +17,11 @@ class ProgressBar {
     // `text` says what is being computed and how far it is ("Computing waveforms… 42 %").
     explicit ProgressBar(std::string (*text)(double fraction)) : text(text) {}
 
+    // Called after every recorded sample, so off a terminal it does not even read the clock.
     void update(double fraction) {
+        if (!enabled) return;
         const auto now = Clock::now();
-        if (!enabled || now - start < std::chrono::duration<double>(progressDelay) ||
-            now - lastDrawn < std::chrono::milliseconds(100))
+        if (now - start < std::chrono::duration<double>(progressDelay) || now - lastDrawn < std::chrono::milliseconds(100))
             return;
         lastDrawn = now;
         const int filled = std::clamp(int(fraction * width), 0, width);

@@ -148,10 +148,11 @@ bool WaveformJob::covered() const {
 
 void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
-    for (Element* e : recorded)
-        sim.refreshTraced(*e); // a wire's are not worked out each step
-    for (std::size_t k = 0; k < recorded.size(); ++k)
-        traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
+    for (std::size_t k = 0; k < recorded.size(); ++k) {
+        Element& e = *recorded[k];
+        sim.refreshTraced(e); // a wire's are not worked out each step
+        traces[k].samples.push_back(float(quantityValue(e, traces[k].quantity)));
+    }
     nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;
     if (run.progress) run.progress(sim.time / run.span);
 }

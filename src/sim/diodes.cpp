@@ -44,6 +44,7 @@ void Zener::computeModel() {
 
 void Diode::applyProperties() {
     computeModel();
+    inverseNvt = 1 / nvt;
     vcrit = criticalVoltage(nvt, is);
 }
 
@@ -54,9 +55,9 @@ void Diode::resetState() {
 }
 
 Diode::Operating Diode::junctionAt(double v) const {
-    const double e = std::exp(std::min(v / nvt, exponentCap));
+    const double e = std::exp(std::min(v * inverseNvt, exponentCap));
     double current = is * (e - 1);
-    double conductance = is * e / nvt;
+    double conductance = is * e * inverseNvt;
     if (vz > 0) {
         const double b = breakdownCurrent * std::exp(std::min(-(vz + v) / thermalVoltage, exponentCap));
         current -= b;
@@ -151,6 +152,9 @@ void Diode::updateState(Sim& sim) {
         currentValue = junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
+// Diodes and Zener diodes share a walk; their update stays a virtual call, as the LED's differs.
+Element::Walk Diode::updateWalk() const { return &updateRun<Diode, 2>; }
+
 void LED::resetState() {
     Diode::resetState();
     burnt = false;
@@ -167,6 +171,8 @@ void LED::updateState(Sim& sim) {
     heat = std::max(0.0, heat + (r * r - 4) * sim.stepLength);
     if (heat > 0.05) burnt = true;
 }
+
+Element::Walk LED::updateWalk() const { return &updateRun<LED, 2>; }
 
 void LED::onClick(Sim& sim) {
     burnt = false;

@@ -12,6 +12,8 @@ namespace kestrovale {
 namespace {
 
 constexpr double exponentCap = 300;
+// Multiplied by rather than divided by: every evaluation needs it four times.
+constexpr double inverseThermalVoltage = 1 / thermalVoltage;
 constexpr double minimumConductance = 1e-12;
 constexpr double maxGateStep = 1;  // V per Newton iteration
 constexpr double maxDrainStep = 3; // V per Newton iteration
@@ -34,8 +36,8 @@ Gains gainsOf(const BJT& bjt) { return {bjt.forwardGain(), bjt.reverseGain()}; }
 BjtCurrents bjtCurrents(double is, Gains beta, double vbe, double vbc) {
     const double betaF = beta.forward, betaR = beta.reverse;
     BjtCurrents c;
-    c.ef = std::exp(std::min(vbe / thermalVoltage, exponentCap));
-    c.er = std::exp(std::min(vbc / thermalVoltage, exponentCap));
+    c.ef = std::exp(std::min(vbe * inverseThermalVoltage, exponentCap));
+    c.er = std::exp(std::min(vbc * inverseThermalVoltage, exponentCap));
     const double forward = is * (c.ef - 1), reverse = is * (c.er - 1);
     c.ic = forward - (1 + 1 / betaR) * reverse;
     c.ib = forward / betaF + reverse / betaR;
@@ -95,8 +97,8 @@ Channel channelOf(double vgsPin, double vdsPin) {
 BJT::Linearisation tangentOf(const BJT& t, double vbe, double vbc) {
     const Gains beta = gainsOf(t);
     const BjtCurrents c = bjtCurrents(t.is, beta, vbe, vbc);
-    const double gF = t.is * c.ef / thermalVoltage + minimumConductance;
-    const double gR = t.is * c.er / thermalVoltage + minimumConductance;
+    const double gF = t.is * c.ef * inverseThermalVoltage + minimumConductance;
+    const double gR = t.is * c.er * inverseThermalVoltage + minimumConductance;
     return {c.ic, c.ib, gF, -gR * (1 + 1 / beta.reverse), gF / beta.forward, gR / beta.reverse};
 }
 
@@ -255,6 +257,8 @@ void BJT::updateState(Sim& sim) {
     ie = -(ic + ib);
     currentValue = ic;
 }
+
+Element::Walk BJT::updateWalk() const { return &updateRun<BJT, 3>; }
 
 double BJT::pinCurrent(int pin) const {
     switch (pin) {

@@ -46,7 +46,8 @@ public:
     // Whether the last tangent still serves at these junction voltages: both Newton tests pass.
     bool tangentHolds(double vbe, double vbc) const;
     void seedLimiting(const Sim& sim) override;
-    void updateState(Sim& sim) override;
+    void updateState(Sim& sim) final;
+    Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;
