@@ -1,5 +1,7 @@
 #include "sim/dense_lu.h"
 
+#include "sim/sized.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,18 +12,6 @@
 namespace kestrovale {
 
 namespace {
-
-// Calls f with n as a compile-time constant from `From` up to `Largest`, so that the loops of the
-// small systems are unrolled whole, and as a plain number above.
-template <std::size_t Largest, std::size_t From = 1, class F>
-auto withSize(std::size_t n, F f) {
-    if constexpr (From > Largest) {
-        return f(n);
-    } else {
-        if (n == From) return f(std::integral_constant<std::size_t, From>{});
-        return withSize<Largest, From + 1>(n, f);
-    }
-}
 
 // A factorisation unrolled beyond this size would be mostly code; the Newton iterations factor
 // blocks of two to six unknowns.
