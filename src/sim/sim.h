@@ -268,6 +268,8 @@ public:
     // plus exactly that iteration's stamps, and which of the two it was.
     bool newtonFactorsCurrent = false;
     bool newtonFactorsInBlock = false;
+    // Whether the last iteration after the first found every stamp repeating (see solveNewton).
+    bool lastConfirmationRepeated = true;
     std::vector<double> partStart;  // x before the part being computed, for a retry
     // x before the last accepted part, for Newton's first guess; valid while predictorReady.
     std::vector<double> previousSolution;
