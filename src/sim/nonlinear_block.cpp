@@ -99,7 +99,10 @@ void NonlinearBlock::addStampsTo(std::vector<double>& matrix, int n) const {
 }
 
 bool NonlinearBlock::factor(double smallestPivot) {
-    for (std::size_t k = 0; k < factors_.size(); ++k) factors_[k] = complement_[k] + stamps_[k];
+    withSize<largestUnrolledBlock>(blockSize_, [this](auto m) {
+        const std::size_t entries = m * m;
+        for (std::size_t k = 0; k < entries; ++k) factors_[k] = complement_[k] + stamps_[k];
+    });
     return denseLuFactor(factors_.data(), blockSize_, blockPivots_.data(), smallestPivot);
 }
 
