@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -17,9 +18,22 @@ class ProgressBar {
     // `text` says what is being computed and how far it is ("Computing waveforms… 42 %").
     explicit ProgressBar(std::string (*text)(double fraction)) : text(text) {}
 
-    // Called after every recorded sample, so off a terminal it does not even read the clock.
+    // What a computation tells its progress, after every sample: nothing off a terminal, where
+    // there is no bar to draw.
+    std::function<void(double fraction)> callback() {
+        if (!enabled) return {};
+        return [this](double fraction) { update(fraction); };
+    }
+    void finish() {
+        if (shownLength > 0) std::cerr << '\r' << std::string(shownLength, ' ') << '\r' << std::flush;
+        shownLength = 0;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr int width = 40;
+
     void update(double fraction) {
-        if (!enabled) return;
         const auto now = Clock::now();
         if (now - start < std::chrono::duration<double>(progressDelay) || now - lastDrawn < std::chrono::milliseconds(100))
             return;
@@ -30,14 +44,7 @@ class ProgressBar {
         std::cerr << '\r' << line << std::flush;
         shownLength = std::max(shownLength, line.size());
     }
-    void finish() {
-        if (shownLength > 0) std::cerr << '\r' << std::string(shownLength, ' ') << '\r' << std::flush;
-        shownLength = 0;
-    }
 
-  private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr int width = 40;
     std::string (*text)(double fraction);
     const bool enabled = ::isatty(STDERR_FILENO) == 1;
     const Clock::time_point start = Clock::now();
