@@ -10,7 +10,9 @@ namespace kestrovale {
 
 namespace {
 
-// Exponents are capped so that a wild Newton iterate cannot overflow.
+// Exponents are capped so that a wild Newton iterate cannot overflow, and from below so that a
+// junction far in reverse does not take the slow path of an exponential that underflows: e^-300
+// is nothing beside any current or conductance the model adds to it.
 constexpr double exponentCap = 300;
 constexpr double minimumConductance = 1e-12;
 constexpr double ledNvt = 0.05173; // emission coefficient 2
@@ -55,11 +57,11 @@ void Diode::resetState() {
 }
 
 Diode::Operating Diode::junctionAt(double v) const {
-    const double e = std::exp(std::min(v * inverseNvt, exponentCap));
+    const double e = std::exp(std::clamp(v * inverseNvt, -exponentCap, exponentCap));
     double current = is * (e - 1);
     double conductance = is * e * inverseNvt;
     if (vz > 0) {
-        const double b = breakdownCurrent * std::exp(std::min(-(vz + v) / thermalVoltage, exponentCap));
+        const double b = breakdownCurrent * std::exp(std::clamp(-(vz + v) / thermalVoltage, -exponentCap, exponentCap));
         current -= b;
         conductance += b / thermalVoltage;
     }

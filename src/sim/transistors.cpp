@@ -11,6 +11,7 @@ namespace kestrovale {
 
 namespace {
 
+// Exponents are capped both ways, as a diode's are (see diodes.cpp).
 constexpr double exponentCap = 300;
 // Multiplied by rather than divided by: every evaluation needs it four times.
 constexpr double inverseThermalVoltage = 1 / thermalVoltage;
@@ -36,8 +37,8 @@ Gains gainsOf(const BJT& bjt) { return {bjt.forwardGain(), bjt.reverseGain()}; }
 BjtCurrents bjtCurrents(double is, Gains beta, double vbe, double vbc) {
     const double betaF = beta.forward, betaR = beta.reverse;
     BjtCurrents c;
-    c.ef = std::exp(std::min(vbe * inverseThermalVoltage, exponentCap));
-    c.er = std::exp(std::min(vbc * inverseThermalVoltage, exponentCap));
+    c.ef = std::exp(std::clamp(vbe * inverseThermalVoltage, -exponentCap, exponentCap));
+    c.er = std::exp(std::clamp(vbc * inverseThermalVoltage, -exponentCap, exponentCap));
     const double forward = is * (c.ef - 1), reverse = is * (c.er - 1);
     c.ic = forward - (1 + 1 / betaR) * reverse;
     c.ib = forward / betaF + reverse / betaR;
