@@ -41,7 +41,9 @@ bool factor(double* a, Size size, int* order, double smallestPivot) {
 #pragma GCC unroll 16
         for (std::size_t k = i + 1; k < n; ++k) {
             double* rowK = a + k * n;
-            if (rowK[i] == 0) continue;
+            // A large matrix is mostly zeros and skips them; the few entries of an unrolled small
+            // one are cheaper to eliminate than to test.
+            if (std::is_integral_v<Size> && rowK[i] == 0) continue;
             const double multiplier = rowK[i] * inverse;
             rowK[i] = multiplier;
 #pragma GCC unroll 16
