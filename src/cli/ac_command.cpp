@@ -69,7 +69,7 @@ int runAc(const Arguments& args) {
         return usageError("ac: " + problem);
     run.scopeTraces = document->settings.scopeTraces;
     ProgressBar bar(responseComputingText);
-    run.progress = [&bar](double fraction) { bar.update(fraction); };
+    run.progress = bar.callback();
 
     FrequencyResponse response;
     std::string message;

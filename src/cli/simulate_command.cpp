@@ -70,7 +70,7 @@ int runSimulate(const Arguments& args) {
     run.step = options.step.value_or(sim.dt);
     run.scopeTraces = document->settings.scopeTraces;
     ProgressBar bar(computingText);
-    run.progress = [&bar](double fraction) { bar.update(fraction); };
+    run.progress = bar.callback();
 
     Waveforms waves;
     std::string message;

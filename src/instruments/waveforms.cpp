@@ -129,6 +129,8 @@ WaveformJob::WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, Wavef
     }
     liveDt = sim.dt;
     step = taken;
+    coveredFrom = run.span - step / 2;
+    sampleSpacing = run.span / samplesPerSpan * 0.999;
     sim.dt = step;
     sim.reset();
     traces = createTraces(sim, list, previous);
@@ -143,16 +145,17 @@ WaveformJob::WaveformJob(Sim& sim, const std::vector<WaveTrace>& previous, Wavef
 // At least one step, also when the step is longer than the span: a run of no steps would
 // report success without a single sample.
 bool WaveformJob::covered() const {
-    return sim.time > 0 && !(run.span - sim.dt / 2 > sim.time);
+    return sim.time > 0 && !(coveredFrom > sim.time);
 }
 
 void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
-    for (Element* e : recorded)
-        sim.refreshTraced(*e); // a wire's are not worked out each step
-    for (std::size_t k = 0; k < recorded.size(); ++k)
-        traces[k].samples.push_back(float(quantityValue(*recorded[k], traces[k].quantity)));
-    nextSampleTime = sim.time + run.span / samplesPerSpan * 0.999;
+    for (std::size_t k = 0; k < recorded.size(); ++k) {
+        Element& e = *recorded[k];
+        sim.refreshTraced(e); // a wire's are not worked out each step
+        traces[k].samples.push_back(float(quantityValue(e, traces[k].quantity)));
+    }
+    nextSampleTime = sim.time + sampleSpacing;
     if (run.progress) run.progress(sim.time / run.span);
 }
 

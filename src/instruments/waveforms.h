@@ -98,6 +98,10 @@ class WaveformJob {
     double liveDt = 0;
     double step = 0;
     double nextSampleTime = 0;
+    // Asked after every step: the time from which the span counts as covered (half a step short
+    // of its end), and the least time between samples.
+    double coveredFrom = 0;
+    double sampleSpacing = 0;
     bool failed = false;
 
     bool covered() const;

@@ -41,8 +41,8 @@ public:
 
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    T* data() { return spilled() ? spill.get() : items; }
-    const T* data() const { return spilled() ? spill.get() : items; }
+    T* data() { return first; }
+    const T* data() const { return first; }
     T& operator[](std::size_t i) { return data()[i]; }
     const T& operator[](std::size_t i) const { return data()[i]; }
     T* begin() { return data(); }
@@ -79,6 +79,7 @@ private:
         std::unique_ptr<T[]> block(new T[grown]);
         std::copy(begin(), end(), block.get());
         spill = std::move(block);
+        first = spill.get();
         capacity = std::uint32_t(grown);
     }
 
@@ -86,6 +87,9 @@ private:
     std::uint32_t count = 0;
     std::uint32_t capacity = 0; // of the heap block; 0 while there is none
     std::unique_ptr<T[]> spill;
+    // items or the heap block: the steps read every element's lists, and a pointer saves them a
+    // test per read. A copy points at its own items (the copy operations are the assigning ones).
+    T* first = items;
 };
 
 } // namespace kestrovale

@@ -7,11 +7,10 @@
 namespace kestrovale {
 
 // In place: unit lower triangle L below the diagonal, U above it and the reciprocals of U's
-// pivots on it (a solve then multiplies instead of dividing). Row i was exchanged with row
-// pivots[i] before column i was eliminated. False when a pivot is below `smallestPivot` or not
-// finite.
-bool denseLuFactor(double* a, std::size_t n, int* pivots, double smallestPivot);
+// pivots on it (a solve then multiplies instead of dividing). Row i of the factors comes from
+// row order[i] of the matrix. False when a pivot is below `smallestPivot` or not finite.
+bool denseLuFactor(double* a, std::size_t n, int* order, double smallestPivot);
 // Solves with the factors, in place on b.
-void denseLuSolve(const double* a, std::size_t n, const int* pivots, double* b);
+void denseLuSolve(const double* a, std::size_t n, const int* order, double* b);
 
 } // namespace kestrovale

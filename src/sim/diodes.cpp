@@ -10,7 +10,9 @@ namespace kestrovale {
 
 namespace {
 
-// Exponents are capped so that a wild Newton iterate cannot overflow.
+// Exponents are capped so that a wild Newton iterate cannot overflow, and from below so that a
+// junction far in reverse does not take the slow path of an exponential that underflows: e^-300
+// is nothing beside any current or conductance the model adds to it.
 constexpr double exponentCap = 300;
 constexpr double minimumConductance = 1e-12;
 constexpr double ledNvt = 0.05173; // emission coefficient 2
@@ -44,6 +46,7 @@ void Zener::computeModel() {
 
 void Diode::applyProperties() {
     computeModel();
+    inverseNvt = 1 / nvt;
     vcrit = criticalVoltage(nvt, is);
 }
 
@@ -54,11 +57,11 @@ void Diode::resetState() {
 }
 
 Diode::Operating Diode::junctionAt(double v) const {
-    const double e = std::exp(std::min(v / nvt, exponentCap));
+    const double e = std::exp(std::clamp(v * inverseNvt, -exponentCap, exponentCap));
     double current = is * (e - 1);
-    double conductance = is * e / nvt;
+    double conductance = is * e * inverseNvt;
     if (vz > 0) {
-        const double b = breakdownCurrent * std::exp(std::min(-(vz + v) / thermalVoltage, exponentCap));
+        const double b = breakdownCurrent * std::exp(std::clamp(-(vz + v) / thermalVoltage, -exponentCap, exponentCap));
         current -= b;
         conductance += b / thermalVoltage;
     }
@@ -151,6 +154,9 @@ void Diode::updateState(Sim& sim) {
         currentValue = junctionAt(sim.converged ? v : limitedJunction(v).v).current;
 }
 
+// Diodes and Zener diodes share a walk; their update stays a virtual call, as the LED's differs.
+Element::Walk Diode::updateWalk() const { return &updateRun<Diode, 2>; }
+
 void LED::resetState() {
     Diode::resetState();
     burnt = false;
@@ -167,6 +173,8 @@ void LED::updateState(Sim& sim) {
     heat = std::max(0.0, heat + (r * r - 4) * sim.stepLength);
     if (heat > 0.05) burnt = true;
 }
+
+Element::Walk LED::updateWalk() const { return &updateRun<LED, 2>; }
 
 void LED::onClick(Sim& sim) {
     burnt = false;

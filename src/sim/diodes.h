@@ -34,6 +34,7 @@ public:
     double is = 1e-14;      // saturation current used by the model, A
     double nvt = 0.025865;  // emission coefficient × thermal voltage, V
     double vcrit = 0.6;     // critical voltage of the forward limiting, V
+    double inverseNvt = 1 / 0.025865; // every evaluation divides by nvt: multiplied instead
     double vz = 0;          // breakdown voltage; 0 = no breakdown branch
     double vPrev = 0;       // junction voltage of the previous Newton iterate
     Operating linearised{}; // the junction at vPrev, as the last stamp used it
@@ -48,6 +49,7 @@ public:
     bool repeatsNewtonStamp(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void applyProperties() override;
@@ -79,7 +81,8 @@ public:
     bool isClickable() const override { return burnt; }
     void onPropertyChanged(const Property& changed) override;
     void resetState() override;
-    void updateState(Sim& sim) override;
+    void updateState(Sim& sim) final;
+    Walk updateWalk() const override;
     void onClick(Sim& sim) override;
     void computeModel() override;
     // Current relative to the rating, 0 … 1.5; the drawing glows from it.

@@ -22,12 +22,15 @@ public:
     // row has no entry in the linear part) and eliminates the linear part; false when the linear
     // part alone is singular (then the whole matrix must be used).
     bool prepare(const std::vector<double>& matrix, int n, const std::vector<bool>& inBlock, double smallestPivot);
-    bool contains(int unknown) const { return position_[std::size_t(unknown)] >= 0; }
     // Starts an iteration's stamps D from zero.
     void begin();
-    // D(row, column) += value; both unknowns must be in the block (0-based).
-    void add(int row, int column, double value) {
-        stamps_[std::size_t(position_[std::size_t(row)]) * blockSize_ + std::size_t(position_[std::size_t(column)])] += value;
+    // D(row, column) += value (0-based); false, adding nothing, when either unknown lies outside
+    // the block. Every Newton stamp passes here, so it is one test of both signs.
+    bool add(int row, int column, double value) {
+        const int start = rowStart_[std::size_t(row)], position = position_[std::size_t(column)];
+        if ((start | position) < 0) return false;
+        stamps_[std::size_t(start + position)] += value;
+        return true;
     }
     // Adds D to a full row-major matrix, for an iteration that must be solved whole.
     void addStampsTo(std::vector<double>& matrix, int n) const;
@@ -41,13 +44,19 @@ public:
     void solve(const std::vector<double>& b, std::vector<double>& x);
 
 private:
+    template <class Size>
+    void eliminateSized(Size blockSize, const std::vector<double>& b);
+    template <class Size>
+    void solveSized(Size blockSize, const std::vector<double>& b, std::vector<double>& x);
+
     std::size_t blockSize_ = 0, linearSize_ = 0;
     std::vector<int> position_;         // per unknown: index in the block, or -1
+    std::vector<int> rowStart_;         // per unknown: where its row of D starts, or -1
     std::vector<int> linear_, block_;   // the unknowns of each part, in order
     std::vector<double> linearLu_;      // A_LL factorised
     std::vector<int> linearPivots_;
     std::vector<double> w_;             // A_LL⁻¹·A_LN, linearSize × blockSize
-    std::vector<double> lowerLeft_;     // A_NL, blockSize × linearSize
+    std::vector<double> lowerLeft_;     // A_NL by columns: linearSize × blockSize
     std::vector<double> complement_;    // S₀
     std::vector<double> stamps_;        // D
     std::vector<double> factors_;       // S₀ + D factorised

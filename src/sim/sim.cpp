@@ -611,9 +611,10 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
     blockRhsEliminated = false;
     for (int k = 0; k < iterations; ++k) {
         ++newtonIterationCount;
-        if (k > 0 && damping == 0 && stampsWouldRepeat()) {
-            // This iteration would solve the very system just solved: its solution stands, and
-            // every element's own test passes there.
+        // An iteration that would solve the very system just solved ends Newton: its solution
+        // stands, and every element's own test passes there. Asking first saves the stamps where
+        // the answer tends to be yes; where it tends to be no, the stamps tell.
+        if (k > 0 && damping == 0 && lastConfirmationRepeated && stampsWouldRepeat()) {
             converged = true;
             return Outcome::Converged;
         }
@@ -636,6 +637,13 @@ Sim::Outcome Sim::solveNewton(int iterations, double damping) {
         blockStamping = false;
         rhsTarget = nullptr;
         const bool stampsRepeated = damping == 0 && repeatedStamps == nonlinearElements.size();
+        if (k > 0 && damping == 0) {
+            lastConfirmationRepeated = stampsRepeated;
+            if (stampsRepeated) {
+                converged = true;
+                return Outcome::Converged;
+            }
+        }
         if (!solveIteration(inBlock, stampsRepeated)) return Outcome::Singular;
         if (damping > 0) newtonFactorsCurrent = false;
         std::swap(x, xNew); // x is the new iterate, xNew the one it was linearised around

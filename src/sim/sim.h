@@ -200,12 +200,13 @@ public:
     }
     void addMatrix(int u, int v, double value) {
         if (u == 0 || v == 0) return;
-        if (matrixTarget)
+        // The Newton iterations of a small circuit stamp most often, into the block.
+        if (blockStamping)
+            addBlock(u - 1, v - 1, value);
+        else if (matrixTarget)
             matrixTarget[std::size_t(u - 1) * size + (v - 1)] += value;
         else if (sparseStamping)
             sparseSystem.add(u - 1, v - 1, value);
-        else if (blockStamping)
-            addBlock(u - 1, v - 1, value);
     }
     void addRhs(int u, double value) {
         if (rhsTarget && u != 0) rhsTarget[u - 1] += value;
@@ -267,6 +268,8 @@ public:
     // plus exactly that iteration's stamps, and which of the two it was.
     bool newtonFactorsCurrent = false;
     bool newtonFactorsInBlock = false;
+    // Whether the last iteration after the first found every stamp repeating (see solveNewton).
+    bool lastConfirmationRepeated = true;
     std::vector<double> partStart;  // x before the part being computed, for a retry
     // x before the last accepted part, for Newton's first guess; valid while predictorReady.
     std::vector<double> previousSolution;
@@ -330,10 +333,7 @@ public:
     void forgetFactors();
     bool useBlock();
     void addBlock(int row, int column, double value) {
-        if (nonlinearBlock.contains(row) && nonlinearBlock.contains(column))
-            nonlinearBlock.add(row, column, value);
-        else
-            outsideStamps.push_back({row, column, value});
+        if (!nonlinearBlock.add(row, column, value)) outsideStamps.push_back({row, column, value});
     }
     bool solveIteration(bool inBlock, bool stampsRepeated);
     bool solveIterationWhole(bool stampsRepeated);

@@ -64,6 +64,8 @@ void VoltageSource::stampStep(Sim& sim) { sim.addRhs(sim.branchUnknown(branch), 
 
 void VoltageSource::updateState(Sim& sim) { currentValue = -sim.branchCurrent(branch); }
 
+Element::Walk VoltageSource::updateWalk() const { return &updateRun<VoltageSource, 2>; }
+
 bool VoltageSource::stampSmallSignal(SmallSignal& s) const {
     s.stampVoltageSource(nodes[1], nodes[0], branch);
     s.addRhs(s.branchUnknown(branch), s.drive(*this));
@@ -196,6 +198,8 @@ void Meter::updateState(Sim& sim) {
     meanSquare += (measured * measured - meanSquare) * weight;
     instant = measured;
 }
+
+Element::Walk Meter::updateWalk() const { return &updateRun<Meter, 2>; }
 
 double Meter::power() const {
     if (resistanceInUse <= 0) return 0;

@@ -30,7 +30,8 @@ public:
     int branchCount() const override { return 1; }
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
-    void updateState(Sim& sim) override;
+    void updateState(Sim& sim) final;
+    Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     PinPair voltagePins() const override { return {1, 0}; }
@@ -104,7 +105,8 @@ public:
     bool isAmmeter() const { return kind == KindAmmeter; }
     void resetState() override;
     void stampStatic(Sim& sim) override;
-    void updateState(Sim& sim) override;
+    void updateState(Sim& sim) final;
+    Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double power() const override;

@@ -11,7 +11,10 @@ namespace kestrovale {
 
 namespace {
 
+// Exponents are capped both ways, as a diode's are (see diodes.cpp).
 constexpr double exponentCap = 300;
+// Multiplied by rather than divided by: every evaluation needs it four times.
+constexpr double inverseThermalVoltage = 1 / thermalVoltage;
 constexpr double minimumConductance = 1e-12;
 constexpr double maxGateStep = 1;  // V per Newton iteration
 constexpr double maxDrainStep = 3; // V per Newton iteration
@@ -25,20 +28,14 @@ struct BjtCurrents {
     double ic, ib;  // collector and base current
 };
 
-struct Gains {
-    double forward, reverse;
-};
-
-Gains gainsOf(const BJT& bjt) { return {bjt.forwardGain(), bjt.reverseGain()}; }
-
-BjtCurrents bjtCurrents(double is, Gains beta, double vbe, double vbc) {
-    const double betaF = beta.forward, betaR = beta.reverse;
+BjtCurrents bjtCurrents(const BJT& t, double vbe, double vbc) {
+    const double is = t.is, inverseF = t.inverseForwardGain, inverseR = t.inverseReverseGain;
     BjtCurrents c;
-    c.ef = std::exp(std::min(vbe / thermalVoltage, exponentCap));
-    c.er = std::exp(std::min(vbc / thermalVoltage, exponentCap));
+    c.ef = std::exp(std::clamp(vbe * inverseThermalVoltage, -exponentCap, exponentCap));
+    c.er = std::exp(std::clamp(vbc * inverseThermalVoltage, -exponentCap, exponentCap));
     const double forward = is * (c.ef - 1), reverse = is * (c.er - 1);
-    c.ic = forward - (1 + 1 / betaR) * reverse;
-    c.ib = forward / betaF + reverse / betaR;
+    c.ic = forward - (1 + inverseR) * reverse;
+    c.ib = forward * inverseF + reverse * inverseR;
     return c;
 }
 
@@ -93,11 +90,10 @@ Channel channelOf(double vgsPin, double vdsPin) {
 
 // The tangent of the Ebers–Moll currents at N-type junction voltages vbe and vbc.
 BJT::Linearisation tangentOf(const BJT& t, double vbe, double vbc) {
-    const Gains beta = gainsOf(t);
-    const BjtCurrents c = bjtCurrents(t.is, beta, vbe, vbc);
-    const double gF = t.is * c.ef / thermalVoltage + minimumConductance;
-    const double gR = t.is * c.er / thermalVoltage + minimumConductance;
-    return {c.ic, c.ib, gF, -gR * (1 + 1 / beta.reverse), gF / beta.forward, gR / beta.reverse};
+    const BjtCurrents c = bjtCurrents(t, vbe, vbc);
+    const double gF = t.is * c.ef * inverseThermalVoltage + minimumConductance;
+    const double gR = t.is * c.er * inverseThermalVoltage + minimumConductance;
+    return {c.ic, c.ib, gF, -gR * (1 + t.inverseReverseGain), gF * t.inverseForwardGain, gR * t.inverseReverseGain};
 }
 
 // The tangent at the operating point that `s` holds.
@@ -156,6 +152,8 @@ double BJT::reverseGain() const { return std::max(0.001, props[2].value); }
 void BJT::applyProperties() {
     is = std::max(1e-30, props[1].value);
     vcrit = thermalVoltage * std::log(thermalVoltage / (std::sqrt(2.0) * is));
+    inverseForwardGain = 1 / forwardGain();
+    inverseReverseGain = 1 / reverseGain();
 }
 
 bool BJT::repeatsNewtonStamp(const Sim& sim) const {
@@ -247,7 +245,7 @@ void BJT::updateState(Sim& sim) {
             const auto [be, bc] = limitedJunctions(*this, vb, vc, ve);
             vbe = be.v, vbc = bc.v;
         }
-        const BjtCurrents exact = bjtCurrents(is, gainsOf(*this), vbe, vbc);
+        const BjtCurrents exact = bjtCurrents(*this, vbe, vbc);
         c = {exact.ic, exact.ib};
     }
     ic = polarity * c.ic;
@@ -255,6 +253,8 @@ void BJT::updateState(Sim& sim) {
     ie = -(ic + ib);
     currentValue = ic;
 }
+
+Element::Walk BJT::updateWalk() const { return &updateRun<BJT, 3>; }
 
 double BJT::pinCurrent(int pin) const {
     switch (pin) {

@@ -16,6 +16,8 @@ public:
     double ib = 0, ic = 0, ie = 0;   // currents into base, collector, emitter
     double is = 1e-14;
     double vcrit = 0.6;
+    // The reciprocals of the current gains, which every evaluation divides by.
+    double inverseForwardGain = 0.01, inverseReverseGain = 1;
     // The currents at vbePrev, vbcPrev and their slopes, as the last stamp used them.
     struct Linearisation {
         double ic, ib;
@@ -46,7 +48,8 @@ public:
     // Whether the last tangent still serves at these junction voltages: both Newton tests pass.
     bool tangentHolds(double vbe, double vbc) const;
     void seedLimiting(const Sim& sim) override;
-    void updateState(Sim& sim) override;
+    void updateState(Sim& sim) final;
+    Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;

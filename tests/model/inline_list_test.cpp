@@ -62,5 +62,23 @@ TEST(InlineList, CopiesAndRefillsAfterOutgrowingItsRoom) {
     EXPECT_EQ(contents(copy), std::vector<double>(6, 0.5));
 }
 
+// A copy of a short list reads its own room: neither a change of the original nor the end of a
+// temporary it was made from shows through.
+TEST(InlineList, ShortCopiesReadTheirOwnItems) {
+    List list = {1, 2};
+    const List copy = list;
+    List assigned;
+    assigned = list;
+    const List fromTemporary = List{3, 4};
+    List grownThenShort;
+    grownThenShort = counting(6);
+    grownThenShort = list;
+    list[0] = -1;
+    EXPECT_EQ(contents(copy), (std::vector<double>{1, 2}));
+    EXPECT_EQ(contents(assigned), (std::vector<double>{1, 2}));
+    EXPECT_EQ(contents(fromTemporary), (std::vector<double>{3, 4}));
+    EXPECT_EQ(contents(grownThenShort), (std::vector<double>{1, 2}));
+}
+
 } // namespace
 } // namespace kestrovale
