@@ -83,13 +83,14 @@ private:
         capacity = std::uint32_t(grown);
     }
 
+    // items or the heap block: the steps read every element's lists, and a pointer saves them a
+    // test per read. A copy points at its own items (the copy operations are the assigning ones).
+    // It comes first, next to the items, so that reading both touches no further cache line.
+    T* first = items;
     T items[Inline] = {};
     std::uint32_t count = 0;
     std::uint32_t capacity = 0; // of the heap block; 0 while there is none
     std::unique_ptr<T[]> spill;
-    // items or the heap block: the steps read every element's lists, and a pointer saves them a
-    // test per read. A copy points at its own items (the copy operations are the assigning ones).
-    T* first = items;
 };
 
 } // namespace kestrovale
