@@ -68,10 +68,7 @@ Diode::Operating Diode::junctionAt(double v) const {
     return {current, conductance + minimumConductance};
 }
 
-LimitedVoltage Diode::limitedJunction(double v) const {
-    if (v >= 0) return limitJunctionVoltage(v, vPrev, nvt, vcrit);
-    if (vz <= 0) return {v, false};
-    // The same limiting, applied to the overdrive beyond the breakdown voltage.
+LimitedVoltage Diode::limitedBreakdown(double v) const {
     const LimitedVoltage w = limitJunctionVoltage(-(vz + v), -(vz + vPrev), thermalVoltage, breakdownCrit);
     return {-w.v - vz, w.limited};
 }

@@ -60,8 +60,15 @@ public:
 
     // Current and slope of the junction at voltage v (anode minus cathode).
     Operating junctionAt(double v) const;
-    // The junction voltage v limited against vPrev: forward, and beyond breakdown.
-    LimitedVoltage limitedJunction(double v) const;
+    // The junction voltage v limited against vPrev: forward, and beyond breakdown. Inline: every
+    // stamp asks it.
+    LimitedVoltage limitedJunction(double v) const {
+        if (v >= 0) return limitJunctionVoltage(v, vPrev, nvt, vcrit);
+        if (vz <= 0) return {v, false};
+        return limitedBreakdown(v);
+    }
+    // The same limiting, applied to the overdrive beyond the breakdown voltage.
+    LimitedVoltage limitedBreakdown(double v) const;
     // Whether the current the tangent at vPrev predicts at v is the one it was drawn from.
     bool tangentPredicts(double v) const;
     // Whether the tangent at vPrev still serves at v: both Newton tests pass between them.
