@@ -93,6 +93,14 @@ struct App {
         std::optional<bool> found;
     };
     mutable MeterPresence meterPresence;
+    // The elements by place for the hit tests under the pointer, and the edit count and size it
+    // was made for: a hover over a large circuit looks at the few elements near the pointer.
+    struct HitIndex {
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        std::optional<ElementIndex> index;
+    };
+    mutable HitIndex hitIndex;
     // The solution the wire currents and the targets of the display ranges were last derived
     // from, and those targets: a stopped circuit that did not change is not gone over again.
     struct DerivedFrom {
@@ -157,6 +165,10 @@ struct App {
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }
+
+// The element at a grid point of the canvas, as elementAt finds it: through the kept index of the
+// circuit, made again after an edit, unless a move in flight has put elements elsewhere.
+Element* elementAtPoint(const App& app, FloatPoint grid);
 
 // What the editor's operations reach inside the App.
 inline Workspace workspace(App& app) {
