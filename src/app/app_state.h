@@ -127,6 +127,7 @@ struct App {
     double displayCurrentRange = 0.001; // smoothed largest |current|
     double voltageColourRange = 0; // the user's fixed colour scale; 0 follows the circuit
     double lastFrameTime = 0; // seconds on the platform clock
+    double lastStepSeconds = -1; // wall time the last frame's steps took; −1 when it made none
     bool scopeVisible = false;
     // The Waveforms view or the frequency response's view covers the schematic; never both.
     bool waveformsOpen = false;
