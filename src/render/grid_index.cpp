@@ -66,7 +66,8 @@ GridIndex::Cell* GridIndex::findCell(std::uint64_t key) {
 
 const GridIndex::Cell* GridIndex::findCell(std::uint64_t key) const {
     const std::size_t mask = cells.size() - 1;
-    for (std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;;
+         slot = (slot + 1) & mask) {
         const Cell& cell = cells[slot];
         if (cell.first < 0 || cell.key == key) return &cell;
     }
