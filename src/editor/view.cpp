@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <ranges>
 
 namespace kestrovale {
 
@@ -80,17 +79,24 @@ FloatRect hitArea(const Element& e) {
             float(std::max(e.y1, e.y2))};
 }
 
-// Components before wires, later before earlier, among the places in the list `latestFirst`.
-template <typename Places>
-Element* firstHit(const ElementList& elements, const Places& latestFirst, FloatPoint p, float tolerance) {
+// Components before wires, later before earlier, of `latestFirst` (what points to elements).
+template <typename LatestFirst>
+Element* firstHit(const LatestFirst& latestFirst, FloatPoint p, float tolerance) {
     for (bool wires : {false, true}) {
-        for (const auto i : latestFirst) {
-            Element& e = *elements[std::size_t(i)];
+        for (const auto& element : latestFirst) {
+            Element& e = *element;
             if ((e.kind == KindWire) == wires && e.hitTest(p, tolerance)) return &e;
         }
     }
     return nullptr;
 }
+
+// The whole list, the last element first.
+struct Reversed {
+    const ElementList& elements;
+    auto begin() const { return elements.rbegin(); }
+    auto end() const { return elements.rend(); }
+};
 
 } // namespace
 
@@ -108,13 +114,15 @@ void ElementIndex::near(FloatPoint p, float reach, std::vector<int>& found) cons
 Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale,
                    const ElementIndex* index) {
     const float tolerance = std::max(0.45f, 7 * uiScale / view.scale);
-    if (!index)
-        return firstHit(elements, std::views::iota(std::size_t(0), elements.size()) | std::views::reverse, p,
-                        tolerance);
+    if (!index) return firstHit(Reversed{elements}, p, tolerance);
     std::vector<int> near;
     index->near(p, tolerance, near);
     std::ranges::sort(near, std::ranges::greater{});
-    return firstHit(elements, near, p, tolerance);
+    std::vector<Element*> latestFirst;
+    latestFirst.reserve(near.size());
+    for (const int i : near)
+        latestFirst.push_back(elements[std::size_t(i)].get());
+    return firstHit(latestFirst, p, tolerance);
 }
 
 std::optional<IntPoint> connectionPointAt(Sim& sim, FloatPoint p, const View& view, float uiScale) {
