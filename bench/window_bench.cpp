@@ -1,9 +1,10 @@
 // What a user waits for with a large circuit: opening 100,000 elements up to the first painted
 // frame (goal: within 3 s), repainting them while nothing changes (goal: under 20 ms), the CPU a
 // stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, at
-// 10,000 elements a frame of dragging the selection and the drop that ends it, select all at 10,000
-// and 100,000 elements and a frame of a running one, the painter with thousands of elements in
-// sight, and the steps a running window makes against the engine alone.
+// 10,000 elements a frame of dragging the selection and the drop that ends it, select all and a
+// frame of a running one at 10,000 and 100,000 elements, at 100,000 the undo of a move with the
+// frame after it and a hover, the painter with thousands of elements in sight, and the steps a
+// running window makes against the engine alone.
 // Painted offscreen at 1440 × 900 by the window's own Gfx.
 
 #include "app/app_fixture.h"
@@ -243,11 +244,13 @@ void BM_SelectAllFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAllFrame)->ArgName("elements")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A frame of the 10,000-element ladder running, seen at 10 px a unit with dots and values shown:
+// A frame of a running ladder of `elements`, seen at 10 px a unit with dots and values shown:
 // everything a frame does but the steps, which the engine's own benchmarks measure.
 void BM_RunningRepaint(benchmark::State& state) {
+    const int count = int(state.range(0));
     Window window;
-    openDocumentFile(window.app, circuitFile("ladder-10k.kesv", test::ladderCircuit(10000, 141)));
+    openDocumentFile(window.app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
+                                             test::ladderCircuit(count, 141)));
     window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
     window.app.simRunning = true;
     window.app.speed = 0; // one step a frame
@@ -255,9 +258,58 @@ void BM_RunningRepaint(benchmark::State& state) {
         window.frame();
     for (auto _ : state)
         window.frame();
-    state.SetLabel("10,000 elements, goal under 16 ms");
+    state.SetLabel(count >= 100000 ? "" : "goal under 16 ms");
 }
-BENCHMARK(BM_RunningRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningRepaint)->ArgName("elements")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Undo (Ctrl+Z) of a one-unit move of every tenth element of a ladder of 100,000 seen at 10 px a
+// unit, and the frame that follows it: the simulator rebuilt, the labels laid out, the canvas
+// painted. Redo comes back untimed.
+void BM_UndoMoveFrame(benchmark::State& state) {
+    Window window;
+    App& app = window.app;
+    openDocumentFile(app, hugeCircuit(141));
+    app.view = {10, app.areas.canvas.left + 20, app.areas.canvas.top + 20};
+    ElementList& elements = app.sim.circuit.elements;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        elements[i]->selected = (i * 2654435761U >> 16) % 10 == 0; // a multiplicative hash
+    Workspace ws = workspace(app);
+    beginMove(ws, {0, 0});
+    selectionDrag(ws, {1, 0});
+    selectionRelease(ws);
+    window.frame();
+    for (auto _ : state) {
+        runCommand(app, CommandUndo);
+        window.frame();
+        state.PauseTiming();
+        runCommand(app, CommandRedo);
+        window.frame();
+        state.ResumeTiming();
+    }
+    state.SetLabel("100,000 elements, goal under 150 ms");
+}
+BENCHMARK(BM_UndoMoveFrame)->Unit(benchmark::kMillisecond);
+
+// The pointer moved over a stopped ladder of 100,000 elements seen at 10 px a unit, and the frame
+// that shows what it hovers.
+void BM_HoverFrame(benchmark::State& state) {
+    Window window;
+    App& app = window.app;
+    openDocumentFile(app, hugeCircuit(141));
+    app.view = {10, app.areas.canvas.left + 20, app.areas.canvas.top + 20};
+    window.frame();
+    const FloatRect& canvas = app.areas.canvas;
+    int k = 0;
+    for (auto _ : state) {
+        // Over resistors, capacitors and empty grid in turn, a new grid point each time.
+        const int x = int(canvas.left) + 40 + 7 * (k % 100), y = int(canvas.top) + 40 + 3 * (k % 37);
+        ++k;
+        windowMove(app, x, y);
+        window.frame();
+    }
+    state.SetLabel("100,000 elements");
+}
+BENCHMARK(BM_HoverFrame)->Unit(benchmark::kMillisecond);
 
 // The painter alone (no frame advance; painted as while running, so nothing is kept) with about
 // `visible` elements in the canvas: ladders of five-element stages, unlabelled at 6 px a unit or

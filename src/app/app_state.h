@@ -93,6 +93,14 @@ struct App {
         std::optional<bool> found;
     };
     mutable MeterPresence meterPresence;
+    // The elements by place for the hit tests under the pointer, and the edit count and size it
+    // was made for: a hover over a large circuit looks at the few elements near the pointer.
+    struct HitIndex {
+        std::uint64_t edits = 0;
+        std::size_t elements = 0;
+        std::optional<ElementIndex> index;
+    };
+    mutable HitIndex hitIndex;
     // The solution the wire currents and the targets of the display ranges were last derived
     // from, and those targets: a stopped circuit that did not change is not gone over again.
     struct DerivedFrom {
@@ -119,6 +127,7 @@ struct App {
     double displayCurrentRange = 0.001; // smoothed largest |current|
     double voltageColourRange = 0; // the user's fixed colour scale; 0 follows the circuit
     double lastFrameTime = 0; // seconds on the platform clock
+    double lastStepSeconds = -1; // wall time the last frame's steps took; −1 when it made none
     bool scopeVisible = false;
     // The Waveforms view or the frequency response's view covers the schematic; never both.
     bool waveformsOpen = false;
@@ -157,6 +166,10 @@ struct App {
 };
 
 inline void requestRedraw(App& app) { app.redrawRequested = true; }
+
+// The element at a grid point of the canvas, as elementAt finds it: through the kept index of the
+// circuit, made again after an edit, unless a move in flight has put elements elsewhere.
+Element* elementAtPoint(const App& app, FloatPoint grid);
 
 // What the editor's operations reach inside the App.
 inline Workspace workspace(App& app) {

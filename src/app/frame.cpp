@@ -36,7 +36,18 @@ bool StepClock::stepDone() {
     return elapsed <= budget;
 }
 
-int simulateFrame(App& app) {
+double StepClock::elapsed() const {
+    return platform.now() - start;
+}
+
+double frameStepBudget(double frameSeconds, double stepSeconds) {
+    if (stepSeconds < 0) return stepBudgetSeconds;
+    const double rest = frameSeconds - stepSeconds;
+    return std::clamp(rest * stepShareOfFrame / (1 - stepShareOfFrame), stepBudgetSeconds,
+                      longestStepBudgetSeconds);
+}
+
+int simulateFrame(App& app, double budgetSeconds) {
     Sim& sim = app.sim;
     if (!sim.error.empty()) {
         app.simRunning = false;
@@ -44,7 +55,7 @@ int simulateFrame(App& app) {
     }
     const int n = stepsPerFrame(app.speed);
     const int nonConvergedBefore = sim.nonConvergedSteps;
-    StepClock clock(*app.platform, stepBudgetSeconds, app.slowSteps);
+    StepClock clock(*app.platform, budgetSeconds, app.slowSteps);
     int made = 0;
     for (int i = 0; i < n; ++i) {
         if (!sim.step()) {
@@ -55,6 +66,7 @@ int simulateFrame(App& app) {
         sampleScope(app);
         if (!clock.stepDone()) break;
     }
+    app.lastStepSeconds = clock.elapsed();
     // The status line holds the warning for as long as steps keep failing to converge.
     if (sim.nonConvergedSteps > nonConvergedBefore) showStatus(app, nonConvergenceWarning(), true);
     return made;
@@ -126,7 +138,9 @@ void advanceFrame(App& app) {
     const double wallSeconds = now - app.lastFrameTime;
     app.lastFrameTime = now;
     refreshTraces(app);
-    if (app.simRunning) simulateFrame(app);
+    const double budget = frameStepBudget(wallSeconds, app.lastStepSeconds);
+    app.lastStepSeconds = -1;
+    if (app.simRunning) simulateFrame(app, budget);
     advanceWaveformComputation(app);
     advanceResponseComputation(app);
     Sim& sim = app.sim;

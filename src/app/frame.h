@@ -7,8 +7,12 @@ namespace kestrovale {
 struct App;
 class Platform;
 
-// A frame stops stepping once this much wall time has passed.
+// A frame stops stepping once this much wall time has passed, or more when the rest of a frame
+// takes long (see frameStepBudget), up to the longest budget.
 constexpr double stepBudgetSeconds = 0.028;
+constexpr double longestStepBudgetSeconds = 0.1;
+// The share of a frame its steps get at least, when they fill their budget.
+constexpr double stepShareOfFrame = 0.8;
 constexpr int stepsBetweenClockReads = 8;
 constexpr double slowStepSeconds = 0.001;
 
@@ -22,6 +26,8 @@ class StepClock {
     StepClock(Platform& platform, double budgetSeconds, bool& slow);
     // Called after each step: false once the budget is spent.
     bool stepDone();
+    // The wall time since the clock was started.
+    double elapsed() const;
 
   private:
     Platform& platform;
@@ -43,9 +49,15 @@ int stepsPerFrame(double speed);
 // difference while far above the target, else by 3 %.
 double smoothRange(double range, double target);
 
-// Runs the steps of one frame while the simulation runs, sampling the oscilloscope after each;
-// returns how many succeeded.
-int simulateFrame(App& app);
+// The step budget of a frame after one that took `frameSeconds` in all, `stepSeconds` of them
+// stepping (below 0 when it did not run): the rest of a frame (painting, input) gets at most
+// 1 − stepShareOfFrame of it. A large circuit then shows fewer frames a second rather than let
+// painting it take the time of its steps.
+double frameStepBudget(double frameSeconds, double stepSeconds);
+
+// Runs the steps of one frame while the simulation runs, within `budgetSeconds` of wall time,
+// sampling the oscilloscope after each; returns how many succeeded.
+int simulateFrame(App& app, double budgetSeconds = stepBudgetSeconds);
 
 void updateDisplayRanges(App& app);
 

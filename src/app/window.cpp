@@ -29,7 +29,7 @@ namespace {
 bool inArea(const FloatRect& area, int x, int y) { return contains(area, float(x), float(y)); }
 
 Element* elementUnderPointer(App& app, int x, int y) {
-    return elementAt(app.sim.circuit.elements, pixelToGrid(app.view, float(x), float(y)), app.view, app.uiScale);
+    return elementAtPoint(app, pixelToGrid(app.view, float(x), float(y)));
 }
 
 void startPanningOnceMoved(App& app, int x, int y) {
@@ -255,7 +255,7 @@ CursorShape cursorAt(App& app, int x, int y) {
         const FloatPoint p = pixelToGrid(app.view, float(x), float(y));
         if (editor.dragState == DragState::Idle && connectionPointAt(app.sim, p, app.view, app.uiScale))
             return CursorShape::Cross;
-        if (const Element* e = elementAt(app.sim.circuit.elements, p, app.view, app.uiScale))
+        if (const Element* e = elementAtPoint(app, p))
             return e->isClickable() ? CursorShape::Hand : CursorShape::Move;
         return CursorShape::Arrow;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace kestrovale {
 
@@ -68,30 +69,70 @@ void panView(View& view, float dx, float dy) {
     keepOnTheGrid(view);
 }
 
-Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale) {
-    const float tolerance = std::max(0.45f, 7 * uiScale / view.scale);
+namespace {
+
+// Where a hit test can find the element: near the segment between the ends of a two-point
+// element, within the bounds of any other.
+FloatRect hitArea(const Element& e) {
+    if (!e.isTwoPoint()) return e.bounds();
+    return {float(std::min(e.x1, e.x2)), float(std::min(e.y1, e.y2)), float(std::max(e.x1, e.x2)),
+            float(std::max(e.y1, e.y2))};
+}
+
+// Components before wires, later before earlier, of `latestFirst` (what points to elements).
+template <typename LatestFirst>
+Element* firstHit(const LatestFirst& latestFirst, FloatPoint p, float tolerance) {
     for (bool wires : {false, true}) {
-        for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-            Element& e = **it;
+        for (const auto& element : latestFirst) {
+            Element& e = *element;
             if ((e.kind == KindWire) == wires && e.hitTest(p, tolerance)) return &e;
         }
     }
     return nullptr;
 }
 
+// The whole list, the last element first.
+struct Reversed {
+    const ElementList& elements;
+    auto begin() const { return elements.rbegin(); }
+    auto end() const { return elements.rend(); }
+};
+
+} // namespace
+
+ElementIndex::ElementIndex(const ElementList& elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        grid.insert(int(i), hitArea(*elements[i]));
+}
+
+void ElementIndex::near(FloatPoint p, float reach, std::vector<int>& found) const {
+    // A unit more, and more far out where floats are coarse, for the rounding of the tests.
+    const float r = reach + 1 + (std::abs(p.x) + std::abs(p.y)) * 1e-6f;
+    grid.search({p.x - r, p.y - r, p.x + r, p.y + r}, found);
+}
+
+Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale,
+                   const ElementIndex* index) {
+    const float tolerance = std::max(0.45f, 7 * uiScale / view.scale);
+    if (!index) return firstHit(Reversed{elements}, p, tolerance);
+    std::vector<int> near;
+    index->near(p, tolerance, near);
+    std::ranges::sort(near, std::ranges::greater{});
+    std::vector<Element*> latestFirst;
+    latestFirst.reserve(near.size());
+    for (const int i : near)
+        latestFirst.push_back(elements[std::size_t(i)].get());
+    return firstHit(latestFirst, p, tolerance);
+}
+
 std::optional<IntPoint> connectionPointAt(Sim& sim, FloatPoint p, const View& view, float uiScale) {
     if (sim.needsRebuild) sim.build();
     const float radius = std::clamp(6 * uiScale / view.scale, 0.25f, 0.45f);
-    std::optional<IntPoint> nearest;
-    float best = radius * radius;
-    for (const Junction& j : sim.junctions) {
-        const float dx = float(j.point.x) - p.x, dy = float(j.point.y) - p.y;
-        const float d = dx * dx + dy * dy;
-        if (d <= best) {
-            best = d;
-            nearest = j.point;
-        }
-    }
+    // Within less than half a unit of p lies one grid point at most: the one p rounds to.
+    const IntPoint nearest = snapToGrid(p);
+    if (sim.pointLookup.find(nearest, sim.points) < 0) return std::nullopt;
+    const float dx = float(nearest.x) - p.x, dy = float(nearest.y) - p.y;
+    if (!(dx * dx + dy * dy <= radius * radius)) return std::nullopt; // NaN too
     return nearest;
 }
 

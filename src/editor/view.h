@@ -5,8 +5,10 @@
 
 #include "model/element.h"
 #include "model/geometry.h"
+#include "render/grid_index.h"
 
 #include <optional>
+#include <vector>
 
 namespace kestrovale {
 
@@ -36,8 +38,24 @@ void fitView(View& view, FloatRect bounds, FloatRect canvas, float uiScale);
 void resetView(View& view, FloatRect canvas, float uiScale);
 void panView(View& view, float dx, float dy);
 
-// Components before wires, later before earlier; none when nothing is within the tolerance.
-Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale);
+// The elements found again by where they lie, so that a hit test on a large circuit looks at the
+// few elements near the point instead of at all of them. It holds their places in the list as
+// they lay when it was made.
+class ElementIndex {
+  public:
+    explicit ElementIndex(const ElementList& elements);
+    // The places in the list of the elements a hit test within `reach` of p may find, and perhaps
+    // a few more; `found` is filled, not cleared.
+    void near(FloatPoint p, float reach, std::vector<int>& found) const;
+
+  private:
+    GridIndex grid;
+};
+
+// Components before wires, later before earlier; none when nothing is within the tolerance. With
+// an index of these elements as they lie, only those near the point are tested.
+Element* elementAt(const ElementList& elements, FloatPoint p, const View& view, float uiScale,
+                   const ElementIndex* index = nullptr);
 // The nearest terminal point within a few pixels; rebuilds the simulator first when needed.
 std::optional<IntPoint> connectionPointAt(Sim& sim, FloatPoint p, const View& view, float uiScale);
 

@@ -79,6 +79,10 @@ void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context, const Pai
 
 FloatRect circuitBounds(const ElementList& elements, bool showValues) {
     layoutLabels(elements, showValues);
+    return laidOutCircuitBounds(elements, showValues);
+}
+
+FloatRect laidOutCircuitBounds(const ElementList& elements, bool showValues) {
     FloatRect box{1e9f, 1e9f, -1e9f, -1e9f};
     DrawContext context;
     context.showValues = showValues;

@@ -23,5 +23,7 @@ void drawCircuit(Gfx& gfx, const Sim& sim, const DrawContext& context, const Pai
 // logic parts, and of the label boxes shown (after a fresh layout when values are shown);
 // (−10, −8, 10, 8) for an empty circuit.
 FloatRect circuitBounds(const ElementList& elements, bool showValues);
+// The same with the labels on the sides they have, for a circuit laid out already.
+FloatRect laidOutCircuitBounds(const ElementList& elements, bool showValues);
 
 } // namespace kestrovale

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrovale {
 
@@ -40,8 +41,43 @@ void GridIndex::insert(int id, const FloatRect& box) {
         large.push_back(id);
         return;
     }
-    for (std::int64_t x = c.left; x <= c.right; ++x)
-        for (std::int64_t y = c.top; y <= c.bottom; ++y) cells[cellKey(x, y)].push_back(id);
+    for (std::int64_t x = c.left; x <= c.right; ++x) {
+        for (std::int64_t y = c.top; y <= c.bottom; ++y) {
+            if (2 * (cellsUsed + 1) > cells.size()) growCells();
+            const std::uint64_t key = cellKey(x, y);
+            Cell& cell = *findCell(key);
+            const int link = int(links.size());
+            links.push_back({id, -1});
+            if (cell.first < 0) {
+                cell = {key, link, link};
+                ++cellsUsed;
+            } else {
+                links[std::size_t(cell.last)].next = link;
+                cell.last = link;
+            }
+        }
+    }
+}
+
+// The cell of `key`, or the free slot where it would go.
+GridIndex::Cell* GridIndex::findCell(std::uint64_t key) {
+    return const_cast<Cell*>(std::as_const(*this).findCell(key));
+}
+
+const GridIndex::Cell* GridIndex::findCell(std::uint64_t key) const {
+    const std::size_t mask = cells.size() - 1;
+    for (std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ULL) >> 32) & mask;;
+         slot = (slot + 1) & mask) {
+        const Cell& cell = cells[slot];
+        if (cell.first < 0 || cell.key == key) return &cell;
+    }
+}
+
+void GridIndex::growCells() {
+    std::vector<Cell> old(std::max<std::size_t>(1024, 2 * cells.size()));
+    old.swap(cells);
+    for (const Cell& cell : old)
+        if (cell.first >= 0) *findCell(cell.key) = cell;
 }
 
 void GridIndex::search(const FloatRect& area, std::vector<int>& found) const {
@@ -61,11 +97,12 @@ void GridIndex::search(const FloatRect& area, std::vector<int>& found) const {
         return;
     }
     for (int id : large) take(id);
+    if (cells.empty()) return;
     for (std::int64_t x = c.left; x <= c.right; ++x) {
         for (std::int64_t y = c.top; y <= c.bottom; ++y) {
-            const auto it = cells.find(cellKey(x, y));
-            if (it == cells.end()) continue;
-            for (int id : it->second) take(id);
+            const Cell& cell = *findCell(cellKey(x, y));
+            for (int link = cell.first; link >= 0; link = links[std::size_t(link)].next)
+                take(links[std::size_t(link)].id);
         }
     }
 }

@@ -7,7 +7,6 @@
 #include "model/geometry.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace kestrovale {
@@ -28,7 +27,24 @@ private:
     };
     static Cells cellsOf(const FloatRect& box);
 
-    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    // The rectangles of a cell in the order they came, as a chain through `links`.
+    struct Cell {
+        std::uint64_t key = 0;
+        int first = -1; // −1: a free slot of the table
+        int last = -1;
+    };
+    struct Link {
+        int id;
+        int next; // −1 at the end of the chain
+    };
+    // An open-addressing table of the cells that hold something: some 100,000 rectangles fill
+    // about as many cells, which a map of lists would allocate one by one.
+    std::vector<Cell> cells;
+    std::size_t cellsUsed = 0;
+    std::vector<Link> links;
+    Cell* findCell(std::uint64_t key);
+    const Cell* findCell(std::uint64_t key) const;
+    void growCells();
     std::vector<int> large; // rectangles over too many cells, and those beyond any cell
     std::vector<int> all;
     mutable std::vector<std::uint32_t> lastSeen; // per id: the search that found it last

@@ -255,48 +255,11 @@ void layOut(const ElementList& elements, const std::vector<LabelTexts>& texts) {
     }
 }
 
-// What a layout depends on, folded into one number: the circuit's edit count (parameters change
-// only through edits), the elements and their places, designators and the texts that change while
-// the circuit runs, whether values show and the language. Not the zoom: boxes are in grid units,
-// and laying 100,000 labels out again would hold up every notch of the wheel. Parameters are not
-// read: that would touch every property of every element on every frame.
-class Fingerprint {
-public:
-    void add(std::uint64_t word) { value = (value ^ word) * 0x100000001B3ULL; }
-    // Most designators of a large circuit are empty, and hashing them would cost a call each.
-    void add(std::string_view text) {
-        add(text.empty() ? 0 : std::uint64_t(std::hash<std::string_view>{}(text)));
-    }
-    std::uint64_t result() const { return value; }
-
-private:
-    std::uint64_t value = 0xCBF29CE484222325ULL;
-};
-
 // Meters show readings, fuses and LEDs their state and probes their voltage: these texts
-// change while the circuit runs.
+// change while the circuit runs, without an edit.
 bool textFollowsTheRun(const Element& e) {
     return e.kind == KindVoltmeter || e.kind == KindAmmeter || e.kind == KindFuse || e.kind == KindLED ||
            e.kind == KindProbe;
-}
-
-std::uint64_t fingerprintOf(const ElementList& elements, const PaintLayout::Inputs& inputs) {
-    Fingerprint f;
-    f.add(inputs.circuitEdits);
-    f.add(std::uint64_t(inputs.showValues) << 8 | std::uint64_t(currentLanguage));
-    f.add(std::uint64_t(elements.size()));
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        // Elements lie scattered on the heap: asking for one a little ahead hides the wait for it.
-        if (i + 8 < elements.size()) __builtin_prefetch(elements[i + 8].get());
-        const ElementPtr& e = elements[i];
-        f.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(e.get())));
-        f.add(std::uint64_t(std::uint32_t(e->x1)) << 32 | std::uint32_t(e->y1));
-        f.add(std::uint64_t(std::uint32_t(e->x2)) << 32 | std::uint32_t(e->y2));
-        f.add(std::uint64_t(e->kind) << 8 | std::uint64_t(e->rotation & 3) << 1 | std::uint64_t(e->mirrored));
-        f.add(e->label);
-        if (textFollowsTheRun(*e)) f.add(e->valueText());
-    }
-    return f.result();
 }
 
 // Around the bounds: glows and strokes reach a little beyond them, texts sit beside them.
@@ -404,9 +367,9 @@ FloatRect paintExtent(const Element& e, const LabelTexts& texts, const DrawConte
 } // namespace
 
 bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
-    const std::uint64_t now = fingerprintOf(elements, inputs);
-    // Extents that followed a drag no longer match the fingerprint they were laid out for.
-    if (valid && !following && now == fingerprint) return false;
+    const Basis now{inputs.circuitEdits, elements.size(), inputs.showValues, currentLanguage};
+    // Extents that followed a drag no longer match the basis they were laid out for.
+    if (valid && !following && now == basis && runningTexts(elements) == runningTextsDigest) return false;
     const bool showValues = inputs.showValues;
     const std::vector<LabelTexts> texts = textsOf(elements);
     if (showValues) layOut(elements, texts);
@@ -414,12 +377,23 @@ bool PaintLayout::update(const ElementList& elements, const Inputs& inputs) {
     context.showValues = showValues;
     extents.clear();
     extents.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i)
+    textsFollowingTheRun.clear();
+    for (std::size_t i = 0; i < elements.size(); ++i) {
         extents.push_back(paintExtent(*elements[i], texts[i], context));
-    fingerprint = now;
+        if (textFollowsTheRun(*elements[i])) textsFollowingTheRun.push_back(i);
+    }
+    basis = now;
+    runningTextsDigest = runningTexts(elements);
     valid = true;
     following = false;
     return true;
+}
+
+std::uint64_t PaintLayout::runningTexts(const ElementList& elements) const {
+    std::uint64_t digest = 0xCBF29CE484222325ULL;
+    for (const std::size_t i : textsFollowingTheRun)
+        digest = (digest ^ std::hash<std::string>{}(elements[i]->valueText())) * 0x100000001B3ULL;
+    return digest;
 }
 
 bool PaintLayout::follow(const ElementList& elements, bool showValues) {

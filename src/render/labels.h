@@ -30,14 +30,17 @@ std::optional<FloatRect> labelBox(const Element& element, int side);
 void layoutLabels(const ElementList& elements, bool showValues);
 
 // The labels' layout and the area each element paints into, worked out again only when something
-// they depend on changed: an edit, the elements and their places, their designators, the texts
-// that follow the running circuit (readings, a blown fuse), whether values show or the language.
-// A window keeps one, so that an idle repaint or a zoom of a large circuit costs little.
+// they depend on changed: an edit, the texts that follow the running circuit (readings, a blown
+// fuse), whether values show or the language. Not the zoom: boxes are in grid units, and laying
+// 100,000 labels out again would hold up every notch of the wheel. A window keeps one, so that an
+// idle repaint or a zoom of a large circuit costs little; telling that nothing changed looks at
+// the elements whose texts follow the run only.
 class PaintLayout {
 public:
     struct Inputs {
         bool showValues = false;
-        // Counts the edits of the circuit: the parameters are taken to have changed only when it did.
+        // Counts the edits of the circuit: elements, their places, designators and parameters are
+        // taken to have changed only when it did.
         std::uint64_t circuitEdits = 0;
     };
     // Lays the labels out when needed; true when it did.
@@ -53,10 +56,21 @@ public:
     bool followsADrag() const { return following; }
 
 private:
-    std::uint64_t fingerprint = 0;
-    bool valid = false;
-    bool following = false;
-    std::vector<FloatRect> extents;
+  // What the layout was made for.
+  struct Basis {
+      std::uint64_t edits = 0;
+      std::size_t count = 0;
+      bool showValues = false;
+      int language = 0;
+      friend bool operator==(const Basis&, const Basis&) = default;
+  };
+  Basis basis;
+  std::vector<std::size_t> textsFollowingTheRun; // the elements whose texts change as it runs
+  std::uint64_t runningTextsDigest = 0;
+  std::uint64_t runningTexts(const ElementList& elements) const;
+  bool valid = false;
+  bool following = false;
+  std::vector<FloatRect> extents;
 };
 
 // Whether the element's designator and value are drawn: meters show them even with values hidden.

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace kestrovale {
@@ -66,23 +66,30 @@ struct DisjointSets {
     void join(int a, int b) { parent[find(a)] = find(b); }
 };
 
-// The distinct terminal points in first-appearance order, and the point of every pin.
+// The distinct terminal points in first-appearance order, and the point of every pin, side by
+// side in one array: a circuit of 100,000 elements has some 200,000 pins.
 struct PointTable {
     std::vector<IntPoint> points;
-    std::vector<std::vector<int>> pinPoints; // per element, per pin
+    std::vector<int> pinStart; // per element, where its pins begin in pinPoints; one more at the end
+    std::vector<int> pinPoints;
+    std::span<const int> pinsOf(std::size_t element) const {
+        return {pinPoints.data() + pinStart[element], pinPoints.data() + pinStart[element + 1]};
+    }
 };
 
-PointTable collectPoints(const ElementList& elements) {
+PointTable collectPoints(const ElementList& elements, PointLookup& lookup) {
     PointTable table;
-    std::map<std::pair<int, int>, int> index;
+    table.pinStart.reserve(elements.size() + 1);
+    table.pinStart.push_back(0);
+    std::size_t pinCount = 0;
+    for (const ElementPtr& e : elements)
+        pinCount += std::size_t(e->pinCount());
+    table.pinPoints.reserve(pinCount);
+    lookup.clear(pinCount);
     for (const ElementPtr& e : elements) {
-        std::vector<int>& pins = table.pinPoints.emplace_back();
-        for (int pin = 0; pin < e->pinCount(); ++pin) {
-            const IntPoint p = e->pinPosition(pin);
-            const auto [it, added] = index.try_emplace({p.x, p.y}, int(table.points.size()));
-            if (added) table.points.push_back(p);
-            pins.push_back(it->second);
-        }
+        for (int pin = 0; pin < e->pinCount(); ++pin)
+            table.pinPoints.push_back(lookup.findOrAdd(e->pinPosition(pin), table.points));
+        table.pinStart.push_back(int(table.pinPoints.size()));
     }
     return table;
 }
@@ -95,7 +102,7 @@ std::vector<int> numberPointNodes(const ElementList& elements, const PointTable&
     DisjointSets sets(groundEntry + 1);
     grounded.assign(groundEntry, false);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const std::vector<int>& pins = table.pinPoints[i];
+        const std::span<const int> pins = table.pinsOf(i);
         if (isGround(*elements[i]) && !pins.empty()) {
             sets.join(pins[0], groundEntry);
             grounded[pins[0]] = true;
@@ -123,21 +130,28 @@ void buildWireForest(Sim& sim, const PointTable& table) {
         int point;
         Wire* wire;
     };
-    std::vector<std::vector<Link>> links(pointCount);
-    sim.pointElementPins.assign(pointCount, {});
-    for (std::size_t i = 0; i < sim.circuit.elements.size(); ++i) {
-        Element& e = *sim.circuit.elements[i];
-        const std::vector<int>& pins = table.pinPoints[i];
-        if (isWire(e)) {
-            auto* wire = static_cast<Wire*>(&e);
-            wire->treePoint = -1;
-            if (pins[0] == pins[1]) continue;
-            links[pins[0]].push_back({pins[1], wire});
-            links[pins[1]].push_back({pins[0], wire});
-        } else if (!isGround(e)) {
-            for (int pin = 0; pin < int(pins.size()); ++pin) sim.pointElementPins[pins[pin]].push_back({&e, pin});
+    const ElementList& elements = sim.circuit.elements;
+    Buckets<Link> links;
+    links.fill(std::size_t(pointCount), [&](auto add) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            const std::span<const int> pins = table.pinsOf(i);
+            if (!isWire(*elements[i]) || pins[0] == pins[1]) continue;
+            auto* wire = static_cast<Wire*>(elements[i].get());
+            add(std::size_t(pins[0]), Link{pins[1], wire});
+            add(std::size_t(pins[1]), Link{pins[0], wire});
         }
-    }
+    });
+    sim.pointElementPins.fill(std::size_t(pointCount), [&](auto add) {
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            Element& e = *elements[i];
+            if (isWire(e) || isGround(e)) continue;
+            const std::span<const int> pins = table.pinsOf(i);
+            for (int pin = 0; pin < int(pins.size()); ++pin)
+                add(std::size_t(pins[pin]), ElementPin{&e, pin});
+        }
+    });
+    for (const ElementPtr& e : elements)
+        if (isWire(*e)) static_cast<Wire&>(*e).treePoint = -1;
 
     sim.wireTreeParent.assign(pointCount, -1);
     sim.wireTreeWire.assign(pointCount, nullptr);
@@ -151,7 +165,7 @@ void buildWireForest(Sim& sim, const PointTable& table) {
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const int point = queue[head];
             sim.wireTreeOrder.push_back(point);
-            for (const Link& link : links[point]) {
+            for (const Link& link : links[std::size_t(point)]) {
                 if (visited[link.point]) continue;
                 visited[link.point] = true;
                 sim.wireTreeParent[link.point] = point;
@@ -162,7 +176,9 @@ void buildWireForest(Sim& sim, const PointTable& table) {
     };
     for (const bool groundedFirst : {true, false})
         for (int i = 0; i < pointCount; ++i)
-            if (!visited[i] && !links[i].empty() && (!groundedFirst || sim.junctions[i].grounded)) traverse(i);
+            if (!visited[i] && !links[std::size_t(i)].empty() &&
+                (!groundedFirst || sim.junctions[i].grounded))
+                traverse(i);
     for (int point = 0; point < pointCount; ++point)
         if (Wire* wire = sim.wireTreeWire[point]) wire->treePoint = point;
 }
@@ -170,12 +186,15 @@ void buildWireForest(Sim& sim, const PointTable& table) {
 // The forest's points in depth-first order, so that every point's subtree is one stretch of it.
 void orderWireSubtrees(Sim& sim) {
     const std::size_t pointCount = sim.wireTreeParent.size();
-    std::vector<std::vector<int>> children(pointCount);
+    Buckets<int> children;
+    children.fill(pointCount, [&](auto add) {
+        for (const int point : sim.wireTreeOrder)
+            if (const int parent = sim.wireTreeParent[std::size_t(point)]; parent >= 0)
+                add(std::size_t(parent), point);
+    });
     std::vector<int> roots;
-    for (const int point : sim.wireTreeOrder) {
-        const int parent = sim.wireTreeParent[std::size_t(point)];
-        (parent < 0 ? roots : children[std::size_t(parent)]).push_back(point);
-    }
+    for (const int point : sim.wireTreeOrder)
+        if (sim.wireTreeParent[std::size_t(point)] < 0) roots.push_back(point);
     sim.wireSubtreeOrder.clear();
     sim.wireSubtreeStart.assign(pointCount, 0);
     sim.wireSubtreeEnd.assign(pointCount, 0);
@@ -210,7 +229,7 @@ void Sim::build() {
     stepElementsFound = false;
     hasNonlinear = false;
 
-    const PointTable table = collectPoints(circuit.elements);
+    const PointTable table = collectPoints(circuit.elements, pointLookup);
     std::vector<bool> grounded;
     const std::vector<int> pointNode = numberPointNodes(circuit.elements, table, grounded);
     points = table.points;
@@ -224,7 +243,7 @@ void Sim::build() {
     for (std::size_t i = 0; i < circuit.elements.size(); ++i) {
         Element& e = *circuit.elements[i];
         e.nodes.clear();
-        for (int point : table.pinPoints[i]) {
+        for (const int point : table.pinsOf(i)) {
             e.nodes.push_back(pointNode[point]);
             ++junctions[point].pinsHere;
         }

@@ -41,7 +41,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,75 @@ struct Junction {
 struct ElementPin {
     Element* element = nullptr;
     int pin = 0;
+};
+
+// A list of items for every index, all in one array: a build makes some 100,000 such lists for a
+// large circuit, which one allocation each would make a good part of its cost.
+template <typename T> class Buckets {
+  public:
+    // `each(add)` calls add(index, item) for every item, in order, the same way each time it runs:
+    // once to count the items of every index, once to put them in place.
+    template <typename Each> void fill(std::size_t indexCount, Each each) {
+        start.assign(indexCount + 1, 0);
+        each([&](std::size_t index, const T&) { ++start[index + 1]; });
+        for (std::size_t i = 0; i < indexCount; ++i)
+            start[i + 1] += start[i];
+        items.resize(std::size_t(start[indexCount]));
+        std::vector<int> next(start.begin(), start.end() - 1);
+        each([&](std::size_t index, const T& item) { items[std::size_t(next[index]++)] = item; });
+    }
+    std::span<const T> operator[](std::size_t index) const {
+        return {items.data() + start[index], items.data() + start[index + 1]};
+    }
+    std::size_t size() const { return start.empty() ? 0 : start.size() - 1; }
+
+  private:
+    std::vector<int> start; // per index, where its items begin; one more at the end
+    std::vector<T> items;
+};
+
+// The index of every distinct terminal point, found by its place: an open-addressing table.
+class PointLookup {
+  public:
+    // Empties the table, with room for `expected` points.
+    void clear(std::size_t expected) {
+        int bits = 4;
+        while ((std::size_t(1) << bits) < 2 * expected)
+            ++bits;
+        entries.assign(std::size_t(1) << bits, -1);
+        mask = entries.size() - 1;
+        shift = 64 - bits;
+    }
+    // The index of `p` in `points`, added at the end when it is new.
+    int findOrAdd(IntPoint p, std::vector<IntPoint>& points) {
+        for (std::size_t slot = firstSlot(p);; slot = (slot + 1) & mask) {
+            const int index = entries[slot];
+            if (index < 0) {
+                entries[slot] = int(points.size());
+                points.push_back(p);
+                return entries[slot];
+            }
+            if (points[std::size_t(index)] == p) return index;
+        }
+    }
+    // The index of `p` in `points`, or −1.
+    int find(IntPoint p, const std::vector<IntPoint>& points) const {
+        if (entries.empty()) return -1;
+        for (std::size_t slot = firstSlot(p);; slot = (slot + 1) & mask) {
+            const int index = entries[slot];
+            if (index < 0 || points[std::size_t(index)] == p) return index;
+        }
+    }
+
+  private:
+    std::vector<int> entries; // indices into the points, −1 where free
+    std::size_t mask = 0;
+    int shift = 60;
+    // Fibonacci hashing: the top bits of the product depend on every bit of both coordinates.
+    std::size_t firstSlot(IntPoint p) const {
+        const std::uint64_t key = std::uint64_t(std::uint32_t(p.x)) << 32 | std::uint32_t(p.y);
+        return std::size_t((key * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
 };
 
 class Sim {
@@ -146,10 +217,11 @@ public:
 
     std::vector<Junction> junctions;
     std::vector<IntPoint> points;
+    PointLookup pointLookup; // finds a point's index in points
     std::vector<int> wireTreeOrder;
     std::vector<int> wireTreeParent;
     std::vector<Wire*> wireTreeWire;
-    std::vector<std::vector<ElementPin>> pointElementPins;
+    Buckets<ElementPin> pointElementPins; // per point
     std::vector<double> pointCurrents;
     // The wire forest in depth-first order: a point's subtree is wireSubtreeOrder from its
     // wireSubtreeStart up to its wireSubtreeEnd.

@@ -10,6 +10,7 @@
 #include "editor/history.h"
 #include "editor/selection.h"
 #include "io/circuit_text.h"
+#include "render/labels.h"
 #include "render/recording_gfx.h"
 #include "sim/resistive.h"
 #include "sim/sim.h"
@@ -454,6 +455,140 @@ TEST_F(Editing, HeldArrowKeysAndHandleDragsLeaveTheSimulatorForTheDrop) {
         EXPECT_EQ(circuitSnapshot(app.sim), c.expected);
         EXPECT_TRUE(
             std::ranges::any_of(app.sim.junctions, [&](const Junction& j) { return j.point == c.pinAfter; }));
+    }
+}
+
+// The window lays its labels out again only when the edit count, the language or whether values
+// show tell it to: after every kind of change its layout is the one a fresh layout would make.
+TEST_F(Editing, EveryChangeOfTheCircuitLaysItsLabelsOutAgain) {
+    const auto command = [](int id) { return [id](App& a, ScriptedUser&) { runCommand(a, id); }; };
+    const auto dragDown = [](App&, ScriptedUser& u) { u.drag({2, 0}, {2, 2}); };
+    const auto paint = [](App& a) {
+        RecordingGfx gfx;
+        paintWindow(a, gfx);
+    };
+    const struct {
+        const char* name;
+        std::function<void(App&, ScriptedUser&)> change;
+        bool movesSomething; // what paints moves, so a layout left as it was would show
+    } cases[] = {
+        {"drag", dragDown, true},
+        {"arrow key",
+         [](App&, ScriptedUser& u) {
+             u.click({2, 0});
+             u.key(Key::Down);
+         },
+         true},
+        {"rotate",
+         [](App& a, ScriptedUser& u) {
+             u.click({2, 0});
+             runCommand(a, CommandRotateRight);
+         },
+         true},
+        {"delete",
+         [](App& a, ScriptedUser& u) {
+             u.click({2, 0});
+             runCommand(a, CommandDelete);
+         },
+         true},
+        {"duplicate",
+         [](App& a, ScriptedUser&) {
+             runCommand(a, CommandSelectAll);
+             runCommand(a, CommandDuplicate);
+         },
+         true},
+        {"paste",
+         [](App& a, ScriptedUser& u) {
+             u.click({2, 0});
+             runCommand(a, CommandCopy);
+             runCommand(a, CommandPaste);
+         },
+         true},
+        {"undo",
+         [&](App& a, ScriptedUser& u) {
+             dragDown(a, u);
+             paint(a);
+             runCommand(a, CommandUndo);
+         },
+         false},
+        {"redo",
+         [&](App& a, ScriptedUser& u) {
+             dragDown(a, u);
+             runCommand(a, CommandUndo);
+             paint(a);
+             runCommand(a, CommandRedo);
+         },
+         true},
+        {"open",
+         [](App& a, ScriptedUser&) {
+             ASSERT_TRUE(
+                 loadDocumentText(a, "Kestrovale 1\nR 0 6 4 6 0 0 1 \"R1\"\nR 0 9 0 13 0 0 2 \"R2\"\n", ""));
+         },
+         true},
+        {"values hidden", command(CommandShowValues), true},
+        {"language", command(CommandSlovak), false},
+        {"theme", command(CommandThemeDark), false},
+        {"symbols", command(CommandAnsiSymbols), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.settings.showValues = true;
+        load("R 0 0 4 0 0 0 1 \"R1\"\nR 0 3 4 3 0 0 2 \"R2\"\nW 4 0 4 3 0 0 3 \"\"\n");
+        RecordingGfx gfx;
+        const auto frame = [&] {
+            advanceFrame(app);
+            paintWindow(app, gfx);
+        };
+        frame();
+        const std::vector<FloatRect> before = app.paintLayout.paintExtents();
+        c.change(app, user);
+        frame();
+        const std::vector<FloatRect> kept = app.paintLayout.paintExtents();
+        PaintLayout fresh;
+        fresh.update(elements(), {app.settings.showValues, app.circuitEdits});
+        EXPECT_EQ(kept, fresh.paintExtents());
+        if (c.movesSomething) {
+            EXPECT_NE(kept, before);
+        }
+    }
+}
+
+// What the pointer finds follows the circuit through every change: the kept index of the
+// elements' places is made again after an edit, and a move in flight is looked at as it lies.
+TEST_F(Editing, ThePointerFindsElementsWhereTheyLieNow) {
+    load("R 0 0 4 0 0 0 1 \"R1\"\nW 10 0 10 6 0 0 2 \"\"\n");
+    const Element* resistor = elements()[0].get();
+    const auto at = [&](IntPoint p) { return elementAtPoint(app, {float(p.x), float(p.y)}); };
+    EXPECT_EQ(at({2, 0}), resistor);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        IntPoint resistorAt;
+    } steps[] = {
+        // Far enough for the index to have it elsewhere.
+        {"dragged",
+         [&] {
+             user.drag({2, 0}, {2, 12});
+         },
+         {2, 12}},
+        {"arrow key pressed", [&] { onKeyDown(app, Key::Down, {}); }, {2, 13}},
+        {"arrow key held",
+         [&] {
+             for (int repeat = 0; repeat < 6; ++repeat)
+                 onKeyDown(app, Key::Down, {});
+         },
+         {2, 19}},
+        {"arrow key let go", [&] { onKeyUp(app, Key::Down); }, {2, 19}},
+        {"undone", [&] { runCommand(app, CommandUndo); }, {2, 12}},
+        {"undone again", [&] { runCommand(app, CommandUndo); }, {2, 0}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        resistor = app.sim.circuit.findById(1);
+        EXPECT_EQ(at(step.resistorAt), resistor);
+        EXPECT_EQ(at({2, 6}), nullptr);
+        EXPECT_EQ(at({10, 5})->kind, KindWire);
     }
 }
 

@@ -83,6 +83,38 @@ TEST_F(Frame, SlowStepsAreCheckedAfterEveryStep) {
     EXPECT_FALSE(app.slowSteps);
 }
 
+// A frame whose painting takes long gets a longer budget of steps, so that they keep four fifths
+// of the time; within limits, and only after a frame that stepped.
+TEST(FrameStepBudget, KeepsTheStepsFourFifthsOfAFrame) {
+    const struct {
+        double frame, steps, budget;
+    } cases[] = {
+        {0.040, 0.028, 0.048}, // 12 ms of painting: 48 ms of steps
+        {0.031, 0.028, 0.028}, // a quick paint leaves the usual budget
+        {0.010, 0.002, 0.032}, // steps that ended early, by their count
+        {2.0, 0.028, 0.1},     // a frame held up (a dialog): no longer than the longest budget
+        {0.5, -1, 0.028},      // the frame before did not step
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(frameStepBudget(c.frame, c.steps), c.budget, 1e-12)
+            << c.frame << " s, " << c.steps << " s";
+}
+
+// The frames of a heavy circuit run into their budgets: the longer the last frame took besides
+// its steps, the more steps the next one makes.
+TEST_F(Frame, TheRestOfTheLastFrameLengthensTheStepsOfTheNext) {
+    buildDivider();
+    app.speed = 1;
+    app.simRunning = true;
+    platform.advancePerRead = 0.004; // every reading of the clock finds 4 ms more
+    advanceFrame(app);
+    const long first = stepsMade();
+    platform.clock += 0.036; // painting, and whatever else, took 36 ms
+    advanceFrame(app);
+    const long second = stepsMade() - first;
+    EXPECT_GT(second, first * 3 / 2);
+}
+
 TEST_F(Frame, AStoppedSimulationDoesNotStepButIsStillSolved) {
     buildDivider();
     advanceFrame(app);

@@ -134,6 +134,32 @@ TEST_F(HitTest, ComponentsWinOverWiresAndLaterOverEarlier) {
     EXPECT_EQ(elementAt(app.sim.circuit.elements, {7, 3}, app.view, 1), nullptr);
 }
 
+// The index only spares tests: at every point near a crowd of overlapping components, wires
+// straight, slanted and long, and a transistor, at every zoom, it finds what testing every
+// element finds.
+TEST_F(HitTest, TheIndexFindsWhatTestingEveryElementFinds) {
+    place(KindWire, {0, 0}, {8, 0});
+    place(KindResistor, {2, 0}, {6, 0});
+    place(KindResistor, {2, 0}, {6, 0}); // on top of the first
+    place(KindWire, {0, 0}, {5, 5});
+    place(KindWire, {5, 5}, {5, -3});
+    place(KindCapacitor, {5, 1}, {5, 3}); // over the wire
+    place(KindNPN, {1, 3});
+    place(KindWire, {-2000000, 2}, {2000000, 2});
+    place(KindWire, {6, 6}, {6, 6}); // no length
+    const ElementList& elements = app.sim.circuit.elements;
+    const ElementIndex index(elements);
+    for (const float scale : {5.0f, 22.0f, 120.0f}) {
+        app.view.scale = scale;
+        for (float x = -3; x <= 10; x += 0.125f)
+            for (float y = -5; y <= 8; y += 0.125f) {
+                const Element* everyElement = elementAt(elements, {x, y}, app.view, 1);
+                ASSERT_EQ(elementAt(elements, {x, y}, app.view, 1, &index), everyElement)
+                    << "scale " << scale << " at " << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(HitTest, ToleranceIsSevenPixelsButAtLeastFortyFiveHundredths) {
     Element& wire = place(KindWire, {0, 0}, {8, 0});
     const struct {

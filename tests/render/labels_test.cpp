@@ -219,16 +219,20 @@ TEST_F(PaintLayoutTest, LaysOutOnlyWhenSomethingItDependsOnChanged) {
         const char* what;
         std::function<void()> change;
     } changes[] = {
-        {"move", [&] { elements[2]->y1 = elements[2]->y2 = 8; }},
-        // A parameter changes through an edit, which is counted.
+        // Places, parameters, designators and the elements themselves change through edits,
+        // which are counted.
+        {"move", [&] { elements[2]->y1 = elements[2]->y2 = 8, ++inputs.circuitEdits; }},
         {"parameter", [&] { elements[0]->props[0].value = 4700, ++inputs.circuitEdits; }},
-        {"designator", [&] { elements[0]->label = "R22"; }},
+        {"designator", [&] { elements[0]->label = "R22", ++inputs.circuitEdits; }},
+        // A reading changes as the circuit runs, without an edit.
         {"reading", [&] { static_cast<Meter&>(*elements[1]).instant = 12.5; }},
         {"language", [] { currentLanguage = Slovak; }},
         {"added",
          [&] {
-             elements.push_back(elementAt(KindResistor, {0, 8}, {4, 8}, "R2"));
+             elements.push_back(elementAt(KindAmmeter, {0, 8}, {4, 8}, "A1"));
+             ++inputs.circuitEdits;
          }},
+        {"reading of the added meter", [&] { static_cast<Meter&>(*elements.back()).instant = 0.25; }},
     };
     for (const auto& c : changes) {
         c.change();

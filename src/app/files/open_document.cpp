@@ -150,8 +150,11 @@ void markModified(App& app) {
 }
 
 void fitCircuit(App& app) {
-    fitView(app.view, circuitBounds(app.sim.circuit.elements, app.settings.showValues), app.areas.canvas,
-            app.uiScale);
+    const ElementList& elements = app.sim.circuit.elements;
+    const bool showValues = app.settings.showValues;
+    // The window's own layout, which the frames that follow keep: a large circuit is laid out once.
+    app.paintLayout.update(elements, {showValues, app.circuitEdits});
+    fitView(app.view, laidOutCircuitBounds(elements, showValues), app.areas.canvas, app.uiScale);
     requestRedraw(app);
 }
 

@@ -253,7 +253,7 @@ void showMenuAt(App& app, const Menu& menu, float x, float y) {
 
 Menu canvasContextMenu(App& app, int x, int y) {
     ElementList& elements = app.sim.circuit.elements;
-    Element* e = elementAt(elements, pixelToGrid(app.view, float(x), float(y)), app.view, app.uiScale);
+    Element* e = elementAtPoint(app, pixelToGrid(app.view, float(x), float(y)));
     if (e && !e->selected) selectOnly(elements, *e);
     if (e) return selectionMenu(app);
     return {paste(app), selectAllItem(), separator(), fitView(),

@@ -142,7 +142,7 @@ FloatPoint pointerGrid(const App& app) {
 
 void paintHover(const App& app, Gfx& gfx) {
     if (!pointerIdleOverCanvas(app)) return;
-    const Element* hovered = elementAt(app.sim.circuit.elements, pointerGrid(app), app.view, app.uiScale);
+    const Element* hovered = elementAtPoint(app, pointerGrid(app));
     if (!hovered || hovered->selected) return;
     const Color accent = palette().accent;
     gfx.resetLocal();

@@ -41,7 +41,7 @@ const Element* hoveredElement(const App& app) {
     if (!idle || !app.mouse.inCanvas) return nullptr;
     const float x = float(app.mouse.hoverX), y = float(app.mouse.hoverY);
     if (meterPanelContains(app.meterPanel, x, y)) return nullptr;
-    return elementAt(app.sim.circuit.elements, pixelToGrid(app.view, x, y), app.view, app.uiScale);
+    return elementAtPoint(app, pixelToGrid(app.view, x, y));
 }
 
 void paintElementTooltip(App& app, Gfx& gfx) {
