@@ -138,7 +138,10 @@ void advanceFrame(App& app) {
     const double wallSeconds = now - app.lastFrameTime;
     app.lastFrameTime = now;
     refreshTraces(app);
-    const double budget = frameStepBudget(wallSeconds, app.lastStepSeconds);
+    // While the pointer or a held key carries something, the frames keep the pace of the hand:
+    // the steps take their usual budget however long the rest of a frame takes.
+    const bool handAtWork = app.editor.dragState != DragState::Idle || app.editor.keyMoveInFlight;
+    const double budget = handAtWork ? stepBudgetSeconds : frameStepBudget(wallSeconds, app.lastStepSeconds);
     app.lastStepSeconds = -1;
     if (app.simRunning) simulateFrame(app, budget);
     advanceWaveformComputation(app);

@@ -101,18 +101,35 @@ TEST(FrameStepBudget, KeepsTheStepsFourFifthsOfAFrame) {
 }
 
 // The frames of a heavy circuit run into their budgets: the longer the last frame took besides
-// its steps, the more steps the next one makes.
-TEST_F(Frame, TheRestOfTheLastFrameLengthensTheStepsOfTheNext) {
-    buildDivider();
-    app.speed = 1;
-    app.simRunning = true;
-    platform.advancePerRead = 0.004; // every reading of the clock finds 4 ms more
-    advanceFrame(app);
-    const long first = stepsMade();
-    platform.clock += 0.036; // painting, and whatever else, took 36 ms
-    advanceFrame(app);
-    const long second = stepsMade() - first;
-    EXPECT_GT(second, first * 3 / 2);
+// its steps, the more steps the next one makes; but not while the user drags, pans or holds an
+// arrow key, whose frames keep their pace.
+TEST_F(Frame, TheRestOfTheLastFrameLengthensTheStepsOfTheNextUnlessTheHandIsAtWork) {
+    const struct {
+        DragState drag;
+        bool keyMove;
+        bool lengthened;
+    } cases[] = {
+        {DragState::Idle, false, true},
+        {DragState::MovingSelection, false, false},
+        {DragState::Panning, false, false},
+        {DragState::Idle, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.drag));
+        buildDivider();
+        app.speed = 1;
+        app.simRunning = true;
+        app.editor.dragState = c.drag;
+        app.editor.keyMoveInFlight = c.keyMove;
+        platform.advancePerRead = 0.004; // every reading of the clock finds 4 ms more
+        advanceFrame(app);
+        const long first = stepsMade();
+        platform.clock += 0.036; // painting, and whatever else, took 36 ms
+        advanceFrame(app);
+        const long second = stepsMade() - first;
+        EXPECT_EQ(second > first * 3 / 2, c.lengthened) << first << " then " << second << " steps";
+        app.sim = Sim();
+    }
 }
 
 TEST_F(Frame, AStoppedSimulationDoesNotStepButIsStillSolved) {
