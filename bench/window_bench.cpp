@@ -1,10 +1,10 @@
 // What a user waits for with a large circuit: opening 100,000 elements up to the first painted
 // frame (goal: within 3 s), repainting them while nothing changes (goal: under 20 ms), the CPU a
-// stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, at
-// 10,000 elements a frame of dragging the selection and the drop that ends it, select all and a
-// frame of a running one at 10,000 and 100,000 elements, at 100,000 the undo of a move with the
-// frame after it and a hover, the painter with thousands of elements in sight, and the steps a
-// running window makes against the engine alone.
+// stopped window uses (goal: none), a frame of current dots on a wire 2·10^7 units long, a frame
+// of dragging the selection at 10,000 and 100,000 elements and at 10,000 the drop that ends it,
+// select all and a frame of a running one at 10,000 and 100,000 elements, at 100,000 the undo of a
+// move with the frame after it and a hover, the painter with thousands of elements in sight, and
+// the steps a running window makes against the engine alone.
 // Painted offscreen at 1440 × 900 by the window's own Gfx.
 
 #include "app/app_fixture.h"
@@ -147,7 +147,7 @@ void BM_RunningFrameOfLongWire(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningFrameOfLongWire)->Unit(benchmark::kMillisecond);
 
-// A ladder of 10,000 elements with one element in `selectEvery` selected, scattered over every
+// A ladder of `count` elements with one element in `selectEvery` selected, scattered over every
 // kind, seen at 10 px a unit (some thousands in the window) about a selected resistor that the
 // mouse holds.
 struct DraggedSelection {
@@ -156,9 +156,10 @@ struct DraggedSelection {
     FloatPoint pressed;            // the grid point of the last press
     bool away = false;             // the mouse is one unit from where it pressed
 
-    explicit DraggedSelection(int selectEvery) {
+    DraggedSelection(int count, int selectEvery) {
         App& app = window.app;
-        openDocumentFile(app, circuitFile("ladder-10k.kesv", test::ladderCircuit(10000, 141)));
+        openDocumentFile(app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
+                                          test::ladderCircuit(count, 141)));
         ElementList& elements = app.sim.circuit.elements;
         for (std::size_t i = 0; i < elements.size(); ++i)
             elements[i]->selected =
@@ -195,7 +196,8 @@ void selectedShare(benchmark::internal::Benchmark* benchmark) {
 
 // One frame of a drag: the mouse moves the selection a unit, then the window advances and paints.
 void BM_DragFrame(benchmark::State& state) {
-    DraggedSelection drag(int(state.range(0)));
+    const int count = int(state.range(0));
+    DraggedSelection drag(count, int(state.range(1)));
     drag.press();
     drag.move(); // the first move takes the undo snapshot
     for (auto _ : state) {
@@ -203,13 +205,16 @@ void BM_DragFrame(benchmark::State& state) {
         drag.window.frame();
     }
     windowRelease(drag.window.app);
-    state.SetLabel("10,000 elements, goal under 16 ms");
+    state.SetLabel(count >= 100000 ? "goal under 50 ms" : "goal under 16 ms");
 }
-BENCHMARK(BM_DragFrame)->Apply(selectedShare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragFrame)
+    ->ArgNames({"elements", "selectEvery"})
+    ->ArgsProduct({{10000, 100000}, {1, 10}})
+    ->Unit(benchmark::kMillisecond);
 
 // The release after a one-unit move and the frame that follows it.
 void BM_DropAfterMove(benchmark::State& state) {
-    DraggedSelection drag(int(state.range(0)));
+    DraggedSelection drag(10000, int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         drag.press();
