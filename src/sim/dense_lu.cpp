@@ -23,10 +23,10 @@ template <class Size>
 bool factor(double* a, Size size, int* order, double smallestPivot) {
     const std::size_t n = size;
     for (std::size_t i = 0; i < n; ++i) order[i] = int(i);
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t best = i;
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
         for (std::size_t r = i + 1; r < n; ++r)
             if (std::fabs(a[r * n + i]) > std::fabs(a[best * n + i])) best = r;
         const double magnitude = std::fabs(a[best * n + i]);
@@ -38,7 +38,7 @@ bool factor(double* a, Size size, int* order, double smallestPivot) {
         double* rowI = a + i * n;
         const double inverse = 1 / rowI[i];
         rowI[i] = inverse;
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
         for (std::size_t k = i + 1; k < n; ++k) {
             double* rowK = a + k * n;
             // A large matrix is mostly zeros and skips them; the few entries of an unrolled small
@@ -46,7 +46,7 @@ bool factor(double* a, Size size, int* order, double smallestPivot) {
             if (std::is_integral_v<Size> && rowK[i] == 0) continue;
             const double multiplier = rowK[i] * inverse;
             rowK[i] = multiplier;
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
             for (std::size_t j = i + 1; j < n; ++j) rowK[j] -= multiplier * rowI[j];
         }
     }
@@ -59,15 +59,15 @@ bool factor(double* a, Size size, int* order, double smallestPivot) {
 template <class Size>
 void substitute(const double* a, Size size, double* x) {
     const std::size_t n = size;
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
     for (std::size_t j = 0; j < n; ++j)
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
         for (std::size_t i = j + 1; i < n; ++i) x[i] -= a[i * n + j] * x[j];
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t j = n - 1 - k;
         x[j] *= a[j * n + j];
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
         for (std::size_t i = 0; i < j; ++i) x[i] -= a[i * n + j] * x[j];
     }
 }
@@ -76,10 +76,10 @@ void substitute(const double* a, Size size, double* x) {
 template <class Size>
 void solveThrough(const double* a, Size size, const int* order, double* b, double* x) {
     const std::size_t n = size;
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
     for (std::size_t i = 0; i < n; ++i) x[i] = b[order[i]];
     substitute(a, size, x);
-#pragma GCC unroll 16
+KESTROVALE_UNROLL_SMALL
     for (std::size_t i = 0; i < n; ++i) b[i] = x[i];
 }
 

@@ -19,3 +19,12 @@ auto withSize(std::size_t n, F f) {
 }
 
 } // namespace kestrovale
+
+// Asks GCC to unroll the next loop whole where its bound is a compile-time size of up to 16.
+// Clang unrolls such loops by its own measure, and warns where an unroll it was asked for cannot
+// be done (a loop with an early return, or one the sanitizers instrument).
+#if defined(__clang__)
+#define KESTROVALE_UNROLL_SMALL
+#else
+#define KESTROVALE_UNROLL_SMALL _Pragma("GCC unroll 16")
+#endif
