@@ -83,6 +83,11 @@ std::string hugeCircuit(int stagesPerRow) {
                        test::ladderCircuit(100000, stagesPerRow));
 }
 
+// A ladder of `count` elements in rows of 141 stages (about square at 100,000), as a file.
+std::string ladderFile(int count) {
+    return circuitFile("ladder-" + std::to_string(count) + ".kesv", test::ladderCircuit(count, 141));
+}
+
 void hugeCircuitShapes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgName("stagesPerRow")->Arg(20000)->Arg(141);
 }
@@ -158,8 +163,7 @@ struct DraggedSelection {
 
     DraggedSelection(int count, int selectEvery) {
         App& app = window.app;
-        openDocumentFile(app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
-                                          test::ladderCircuit(count, 141)));
+        openDocumentFile(app, ladderFile(count));
         ElementList& elements = app.sim.circuit.elements;
         for (std::size_t i = 0; i < elements.size(); ++i)
             elements[i]->selected =
@@ -233,8 +237,7 @@ BENCHMARK(BM_DropAfterMove)->Apply(selectedShare)->Unit(benchmark::kMillisecond)
 void BM_SelectAllFrame(benchmark::State& state) {
     const int count = int(state.range(0));
     Window window;
-    openDocumentFile(window.app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
-                                             test::ladderCircuit(count, 141)));
+    openDocumentFile(window.app, ladderFile(count));
     window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
     window.frame();
     for (auto _ : state) {
@@ -254,8 +257,7 @@ BENCHMARK(BM_SelectAllFrame)->ArgName("elements")->Arg(10000)->Arg(100000)->Unit
 void BM_RunningRepaint(benchmark::State& state) {
     const int count = int(state.range(0));
     Window window;
-    openDocumentFile(window.app, circuitFile("ladder-" + std::to_string(count) + ".kesv",
-                                             test::ladderCircuit(count, 141)));
+    openDocumentFile(window.app, ladderFile(count));
     window.app.view = {10, window.app.areas.canvas.left + 20, window.app.areas.canvas.top + 20};
     window.app.simRunning = true;
     window.app.speed = 0; // one step a frame
