@@ -106,7 +106,7 @@ Extremes deriveFromSolution(App& app, bool solvedAnew) {
     if (!solvedAnew && derived.valid && derived.time == sim.time && derived.edits == app.circuitEdits &&
         derived.elements == count)
         return {derived.largestVoltage, derived.largestCurrent};
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     const Extremes found = circuitExtremes(sim.circuit.elements);
     derived = {sim.time, app.circuitEdits, count, found.largestVoltage, found.largestCurrent, true};
     return found;
@@ -172,7 +172,7 @@ int simulateFor(App& app, double seconds) {
         }
         updateDisplayRanges(app);
     }
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     return steps;
 }
 

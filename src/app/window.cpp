@@ -95,7 +95,7 @@ void paintWindow(App& app, Gfx& gfx) {
     // A frame has derived the wire currents already; only an edit since then needs them anew.
     if (sim.needsRebuild) {
         sim.solvePresent();
-        sim.computeWireCurrents();
+        sim.refreshReadings();
     }
     refreshTraces(app);
     const bool showValues = app.settings.showValues;

@@ -182,7 +182,7 @@ bool WaveformJob::finish(Waveforms& waves, std::string& message) {
         return false;
     }
     const bool complete = !failed && covered();
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     sim.dt = liveDt;
     sim.needsRestamp = true;
     if (!complete && times.size() < 2) {

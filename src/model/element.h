@@ -96,7 +96,8 @@ public:
     // now in the simulator (after a rebuild, or before a step is tried again in parts).
     virtual void seedLimiting(const Sim& /*sim*/) {}
     // After every accepted step, from its final solution; the element's pinVoltages are already
-    // set. An element that keepsHistory is updated after every part of a step instead (see Sim).
+    // set. An element that keepsHistory is updated after every part of a step instead, one that
+    // updatesOnlyReadings only when it is shown (see Sim).
     virtual void updateState(Sim& /*sim*/) {}
     // The direct-current operating point of the circuit as it stands (Sim::solveOperatingPoint):
     // the static and the step stamps at once. The default makes both; capacitors, coils and the
@@ -115,6 +116,10 @@ public:
     // Whether the element integrates over time (a capacitor, a coil): its history must follow
     // every part of a step, where everything else changes only once per whole step.
     virtual bool keepsHistory() const { return false; }
+    // Whether updateState only works out what is shown (a resistor's current from its pin
+    // voltages) and keeps nothing a later step reads: steps then leave the element out, and
+    // Sim::refreshReadings brings it up to date for whoever shows it.
+    virtual bool updatesOnlyReadings() const { return false; }
     // A source whose value jumps (a square wave's edge): the time of its first jump after t,
     // infinity for one that never jumps.
     virtual double firstEdgeAfter(double /*t*/) const;

@@ -38,6 +38,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) final;
+    bool updatesOnlyReadings() const final { return true; }
     Walk updateWalk() const override;
     double resistance() const;
     void draw(Gfx& gfx, const DrawContext& context) const override;
@@ -62,6 +63,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const final { return true; }
     double pinCurrent(int pin) const override;
     PinPair voltagePins() const override { return {2, -1}; } // the wiper
     bool onWheel(int direction) override;
@@ -80,6 +82,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const final { return true; }
     double resistance() const; // hot resistance from the rating
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;
@@ -94,6 +97,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const final { return true; }
     void onClick(Sim& sim) override;
     bool isOn() const { return props[0].value > 0.5; }
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -110,6 +114,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const final { return true; }
     void onClick(Sim& sim) override;
     void onRelease(Sim& sim) override;
     bool isNormallyClosed() const { return props[0].value > 0.5; }
@@ -132,6 +137,7 @@ public:
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const final { return true; }
     void onClick(Sim& sim) override;
     double pinCurrent(int pin) const override;
     int selectedPin() const { return props[0].value > 0.5 ? 2 : 1; } // contact B or A

@@ -123,7 +123,7 @@ std::vector<int> numberPointNodes(const ElementList& elements, const PointTable&
 }
 
 // The spanning forest of the wires, rooted at grounded points first, along which
-// computeWireCurrents pushes the pin currents towards the roots.
+// refreshReadings pushes the pin currents towards the roots.
 void buildWireForest(Sim& sim, const PointTable& table) {
     const int pointCount = int(table.points.size());
     struct Link {
@@ -799,13 +799,26 @@ bool Sim::solveIterationWhole(bool stampsRepeated) {
     return true;
 }
 
+namespace {
+
+// When an element's updateState runs: after every part of a step, after the whole step, or only
+// when its readings are shown.
+enum class UpdateRate { EveryPart, EveryStep, WhenShown };
+
+UpdateRate updateRate(const Element& e) {
+    if (e.keepsHistory()) return UpdateRate::EveryPart;
+    return e.updatesOnlyReadings() ? UpdateRate::WhenShown : UpdateRate::EveryStep;
+}
+
+} // namespace
+
 // The order in which elements update does not matter: each reads only the solution and itself.
 void Sim::groupUpdateRuns() {
-    const auto group = [this](bool history, std::vector<Element*>& order, std::vector<Run>& runs) {
+    const auto group = [this](UpdateRate rate, std::vector<Element*>& order, std::vector<Run>& runs) {
         std::vector<Element::Walk> walks;
         std::vector<std::vector<Element*>> members;
         for (Element* e : workingElements) {
-            if (e->keepsHistory() != history) continue;
+            if (updateRate(*e) != rate) continue;
             const Element::Walk walk = e->updateWalk();
             const auto known = std::ranges::find(walks, walk);
             if (known == walks.end()) {
@@ -822,8 +835,9 @@ void Sim::groupUpdateRuns() {
             order.insert(order.end(), members[k].begin(), members[k].end());
         }
     };
-    group(false, updateOrder, updateRuns);
-    group(true, historyOrder, historyRuns);
+    group(UpdateRate::EveryStep, updateOrder, updateRuns);
+    group(UpdateRate::EveryPart, historyOrder, historyRuns);
+    group(UpdateRate::WhenShown, readingOrder, readingRuns);
 }
 
 void Sim::walkRuns(const std::vector<Run>& runs, const std::vector<Element*>& elements) {
@@ -879,8 +893,9 @@ double Sim::leavingCurrent(int point) const {
     return leaving;
 }
 
-void Sim::computeWireCurrents() {
+void Sim::refreshReadings() {
     if (needsRebuild) return;
+    walkRuns(readingRuns, readingOrder);
     for (const ElementPtr& e : circuit.elements) {
         if (isWire(*e)) e->currentValue = 0;
         if (isWire(*e) || isGround(*e)) handPinVoltages(*e);
@@ -899,19 +914,32 @@ void Sim::computeWireCurrents() {
     }
 }
 
-double Sim::wireCurrent(const Wire& wire) const {
+double Sim::wireCurrent(const Wire& wire) {
     const int point = wire.treePoint;
     if (point < 0) return 0;
     double beyond = 0;
-    for (int k = wireSubtreeStart[std::size_t(point)]; k < wireSubtreeEnd[std::size_t(point)]; ++k)
-        beyond += leavingCurrent(wireSubtreeOrder[std::size_t(k)]);
+    for (int k = wireSubtreeStart[std::size_t(point)]; k < wireSubtreeEnd[std::size_t(point)]; ++k) {
+        const int beyondPoint = wireSubtreeOrder[std::size_t(k)];
+        for (const ElementPin& pin : pointElementPins[std::size_t(beyondPoint)])
+            if (pin.element->updatesOnlyReadings()) refreshReading(*pin.element);
+        beyond += leavingCurrent(beyondPoint);
+    }
     return points[std::size_t(point)] == IntPoint{wire.x2, wire.y2} ? beyond : -beyond;
 }
 
-void Sim::refreshTraced(Element& e) const {
-    if (needsRebuild || !(isWire(e) || isGround(e))) return;
+void Sim::refreshReading(Element& e) {
     handPinVoltages(e);
-    if (isWire(e)) e.currentValue = wireCurrent(static_cast<const Wire&>(e));
+    e.updateState(*this);
+}
+
+void Sim::refreshTraced(Element& e) {
+    if (needsRebuild) return;
+    if (e.updatesOnlyReadings()) {
+        refreshReading(e);
+    } else if (isWire(e) || isGround(e)) {
+        handPinVoltages(e);
+        if (isWire(e)) e.currentValue = wireCurrent(static_cast<const Wire&>(e));
+    }
 }
 
 } // namespace kestrovale

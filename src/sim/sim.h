@@ -6,7 +6,7 @@
 //   sim.circuit = ...;            // the elements, in document order
 //   sim.dt = 1e-5;                // any change of dt: set needsRestamp
 //   while (sim.step()) { ... }    // step() builds first when needsRebuild is set
-//   sim.computeWireCurrents();    // once per frame: wires' and grounds' voltages, wires' currents
+//   sim.refreshReadings();        // once per frame: what steps leave out (wires, resistors' currents)
 // An edit of the circuit sets needsRebuild; a change of element state that alters the static
 // matrix (a switch toggled, a fuse blown) sets needsRestamp. A failed step leaves `error` set
 // (Slovak, shown through tr) and refuses further steps until build() or reset().
@@ -238,16 +238,14 @@ public:
     // solution. Builds first when needed; does nothing when nothing changed, or at time 0, where a
     // circuit rests at 0 V everywhere. The next step takes the change as a jump.
     void solvePresent();
-    // Hands wires and grounds their pin voltages and finds the wires' currents, for the drawing:
-    // they are left out of every step.
-    void computeWireCurrents();
-    // Brings an element that steps leave out (a wire, a ground) up to the latest solution: its
-    // pin voltages, and a wire's current. Whoever records such an element after each step (the
-    // oscilloscope, the Waveforms) calls it first; for any other element it does nothing.
-    void refreshTraced(Element& e) const;
-    // A wire's current in the latest solution: the pin currents beyond it in the wire forest,
-    // positive from its first end to its second; 0 for a wire that closes a loop.
-    double wireCurrent(const Wire& wire) const;
+    // Brings what every step leaves out up to the latest solution, for the drawing: the readings
+    // of the elements that updatesOnlyReadings (resistors, switches, lamps), the pin voltages of
+    // wires and grounds, and the wires' currents.
+    void refreshReadings();
+    // The same for one element (a wire's current summed over its own part of the wire forest).
+    // Whoever records an element after each step (the oscilloscope, the Waveforms) calls it
+    // first; for an element that every step updates it does nothing.
+    void refreshTraced(Element& e);
     Element* findElementById(int id) const { return circuit.findById(id); }
 
     // The direct-current operating point of the circuit as it stands, for the frequency
@@ -319,10 +317,12 @@ public:
         Element::Walk walk;
         std::size_t first, last;
     };
-    std::vector<Element*> updateOrder; // the working elements without history, grouped by class
+    std::vector<Element*> updateOrder; // the working elements updated after each step, by class
     std::vector<Run> updateRuns;
     std::vector<Element*> historyOrder; // those that keepsHistory, grouped by class
     std::vector<Run> historyRuns;
+    std::vector<Element*> readingOrder; // those that updatesOnlyReadings, grouped by class
+    std::vector<Run> readingRuns;
     std::vector<Run> stepRuns; // over stepElements
     // The dense Newton path through the non-linear block (see nonlinear_block.h).
     struct OutsideStamp {
@@ -373,6 +373,11 @@ public:
     void setIntegration(Integration method, double length, double ratio);
     void restartTimeOrigin();
     double leavingCurrent(int point) const;
+    // A wire's current in the latest solution: the pin currents beyond it in the wire forest,
+    // positive from its first end to its second; 0 for a wire that closes a loop. The readings of
+    // the elements beyond it are brought up to date first.
+    double wireCurrent(const Wire& wire);
+    void refreshReading(Element& e);
     void stampStepRhs();
     void findStepElements();
     void stampStaticMatrix();

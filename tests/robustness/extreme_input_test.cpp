@@ -56,8 +56,8 @@ TEST(ExtremeInput, CircuitSpanningTheWholeGridSimulates) {
     Sim sim;
     sim.circuit = std::move(document->circuit);
     ASSERT_TRUE(sim.step()) << sim.error;
+    sim.refreshReadings();
     EXPECT_NEAR(sim.circuit.elements[1]->current(), 9e-3, 1e-9);
-    sim.computeWireCurrents();
 }
 
 // Every kind with its points on the corners of the grid, or reaching from one corner to the
@@ -129,7 +129,7 @@ TEST(ExtremeInput, HundredThousandElementsOpenStepAndSave) {
     sim.circuit = std::move(document->circuit);
     ASSERT_TRUE(sim.step()) << sim.error;
     EXPECT_TRUE(sim.sparse);
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     const std::string saved = documentText(sim.circuit.elements, document->settings);
     auto reread = parseDocument(saved, defaultTimeBaseIndex);
     ASSERT_TRUE(reread.has_value());

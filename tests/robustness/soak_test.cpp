@@ -114,7 +114,7 @@ void soakOneCircuit(unsigned seed, SoakCount& count) {
             EXPECT_TRUE(sim.error.empty());
             if (sim.circuit.elements.empty()) break;
         }
-        sim.computeWireCurrents();
+        sim.refreshReadings();
         for (const ElementPtr& e : sim.circuit.elements) e->animateDots(0.016f, 1);
         if (step % 100 == 0) paint(sim, seed % 2 == 1, random);
     }

@@ -85,6 +85,7 @@ TEST(ExamplePotDivider, WiperVoltageFollowsTheWheel) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(pot.onWheel(-1));
     example.sim.needsRestamp = true;
     ASSERT_TRUE(example.sim.step());
+    example.sim.refreshReadings();
     EXPECT_NEAR(pot.voltage(), 8.0, 1e-3);
 }
 

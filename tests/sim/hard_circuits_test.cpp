@@ -23,11 +23,13 @@ namespace {
 
 using test::Netlist;
 
-// Steps until `seconds` of simulated time have passed, calling `each` after every step.
+// Steps until `seconds` of simulated time have passed, calling `each` after every step with every
+// reading up to date.
 void runEach(Sim& sim, double seconds, const std::function<void()>& each) {
     const double end = sim.time + seconds - sim.dt / 2;
     while (sim.time < end) {
         ASSERT_TRUE(sim.step()) << sim.error;
+        sim.refreshReadings();
         each();
     }
 }

@@ -40,6 +40,7 @@ TEST_P(RcCharging, CrossesSixtyThreePercentAtTheTimeConstantForAnyStep) {
     const double crossing = sim.time - sim.dt * (capacitor.voltage() - target) / (capacitor.voltage() - before);
     EXPECT_NEAR(crossing, 0.01, 0.02 * 0.01);
     // The capacitor's current is the resistor's.
+    sim.refreshReadings();
     EXPECT_NEAR(capacitor.current(), sim.findElementById(2)->current(), 1e-9);
 }
 

@@ -13,6 +13,7 @@ namespace {
 using test::elementOf;
 using test::runFor;
 using test::simFromText;
+using test::stepShown;
 
 // 10 V on end A of a 10 kΩ pot whose end B is grounded; the wiper is unloaded.
 class PotDivider : public ::testing::Test {
@@ -28,7 +29,7 @@ GND 0 4 0 5 0 0 5 ""
 };
 
 TEST_F(PotDivider, WiperSplitsTheVoltageAndPinCurrentsBalance) {
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(pot.voltage(), 7.0, 1e-5);
     EXPECT_NEAR(pot.pinCurrent(0), 1e-3, 1e-9);
     EXPECT_NEAR(pot.pinCurrent(0) + pot.pinCurrent(1) + pot.pinCurrent(2), 0.0, 1e-12);
@@ -38,7 +39,7 @@ TEST_F(PotDivider, WheelMovesTheWiperInStepsWithinItsTravel) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(pot.onWheel(+1));
     EXPECT_NEAR(pot.props[1].value, 0.36, 1e-12);
     sim.needsRestamp = true;
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(pot.voltage(), 6.4, 1e-5);
 
     pot.props[1].value = 1;
@@ -50,7 +51,7 @@ TEST_F(PotDivider, WheelMovesTheWiperInStepsWithinItsTravel) {
 }
 
 TEST_F(PotDivider, ResetForgetsTheSideCurrents) {
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     sim.reset();
     for (int pin = 0; pin < 3; ++pin) EXPECT_EQ(pot.pinCurrent(pin), 0) << pin;
 }
@@ -59,7 +60,7 @@ TEST_F(PotDivider, EachSideKeepsAHundredthOfAnOhm) {
     pot.props[1].value = 0;
     EXPECT_EQ(pot.resistanceA(), 0.01);
     EXPECT_EQ(pot.resistanceB(), 10000);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(pot.voltage(), 10.0, 1e-4);
 }
 
@@ -73,7 +74,7 @@ TEST_P(LampResistance, FollowsTheRating) {
     const LampCase c = GetParam();
     Sim sim = simFromText("V 0 4 0 0 0 0 1 \"U1\" v=1\nLAMP 0 0 0 4 0 0 2 \"Z1\" vr=" + std::to_string(c.ratedVoltage) +
                           " pr=" + std::to_string(c.ratedPower) + "\nGND 0 4 0 5 0 0 3 \"\"\n");
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(2)->current() * c.resistance, 1.0, 1e-6);
 }
 
@@ -101,18 +102,18 @@ constexpr double closedCurrent = 5 / 1000.001;
 TEST(Switch, ClickTogglesBetweenOneMilliohmAndNothing) {
     Sim sim = contact(R"(S 0 0 4 0 0 0 2 "S1" on=0)");
     Element& s = *sim.findElementById(2);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_EQ(s.current(), 0);
     EXPECT_TRUE(s.isClickable());
 
     s.onClick(sim);
     EXPECT_TRUE(sim.needsRestamp);
     EXPECT_EQ(s.props[0].value, 1);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(s.current(), closedCurrent, 1e-9);
 
     s.onClick(sim);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_EQ(s.current(), 0);
 }
 
@@ -130,7 +131,7 @@ TEST_P(PushButtonContact, ConductsByItsTypeAndFlipsWhileHeld) {
     Sim sim = contact("PB 0 0 4 0 0 0 2 \"TL1\" nc=" + std::to_string(c.normallyClosed));
     Element& button = *sim.findElementById(2);
     const auto conducts = [&] {
-        EXPECT_TRUE(sim.step());
+        EXPECT_TRUE(stepShown(sim));
         return button.current() > 0;
     };
     EXPECT_EQ(conducts(), c.conductsReleased);
@@ -158,7 +159,7 @@ W 8 4 0 4 0 0 7 ""
 GND 0 4 0 5 0 0 8 ""
 )");
     SPDT& s = elementOf<SPDT>(sim, 2);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(3)->current(), closedCurrent, 1e-9);
     EXPECT_NEAR(sim.findElementById(4)->current(), 0, 1e-12);
     EXPECT_NEAR(s.pinCurrent(0), closedCurrent, 1e-9);
@@ -167,7 +168,7 @@ GND 0 4 0 5 0 0 8 ""
 
     s.onClick(sim);
     EXPECT_TRUE(sim.needsRestamp);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     const double throughB = 5 / 2000.001;
     EXPECT_NEAR(sim.findElementById(4)->current(), throughB, 1e-9);
     EXPECT_NEAR(sim.findElementById(3)->current(), 0, 1e-12);
@@ -180,7 +181,7 @@ GND 0 4 0 5 0 0 8 ""
 
 TEST(Resistor, ZeroOhmsAcrossASourceStaysSolvable) {
     Sim sim = simFromText("V 0 4 0 0 0 0 1 \"U1\" v=1\nR 0 0 0 4 0 0 2 \"R1\" r=0\nGND 0 4 0 5 0 0 3 \"\"\n");
-    ASSERT_TRUE(sim.step()) << sim.error;
+    ASSERT_TRUE(stepShown(sim)) << sim.error;
     EXPECT_NEAR(sim.findElementById(2)->current(), 1e6, 1);
 }
 
@@ -203,7 +204,7 @@ GND 0 4 0 5 0 0 5 ""
 )", dt);
     Fuse& fuse = elementOf<Fuse>(sim, 3);
     const double limit = std::isinf(c.blowsAfter) ? 0.2 : c.blowsAfter * 1.2;
-    while (!fuse.blown && sim.time < limit) ASSERT_TRUE(sim.step());
+    while (!fuse.blown && sim.time < limit) ASSERT_TRUE(stepShown(sim));
     if (std::isinf(c.blowsAfter)) {
         EXPECT_FALSE(fuse.blown);
         return;
@@ -212,7 +213,7 @@ GND 0 4 0 5 0 0 5 ""
     EXPECT_NEAR(sim.time, c.blowsAfter, 2 * dt);
     EXPECT_TRUE(sim.needsRestamp);
     EXPECT_TRUE(fuse.isClickable());
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_EQ(fuse.current(), 0);
     EXPECT_NEAR(sim.findElementById(2)->current(), 0, 1e-6); // an open circuit now
 }
@@ -228,7 +229,7 @@ F 0 0 0 4 0 0 2 "F1" imax=1 r=1
 GND 0 4 0 5 0 0 3 ""
 )", 1e-4);
     Fuse& fuse = elementOf<Fuse>(sim, 2);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     fuse.onClick(sim); // not blown: nothing happens
     EXPECT_GT(fuse.heat, 0);
 
@@ -238,7 +239,7 @@ GND 0 4 0 5 0 0 3 ""
     EXPECT_FALSE(fuse.blown);
     EXPECT_EQ(fuse.heat, 0);
     EXPECT_TRUE(sim.needsRestamp);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(fuse.current(), 3.0, 1e-6);
 
     ASSERT_TRUE(runFor(sim, 0.01));

@@ -92,9 +92,11 @@ TEST(SimStep, SizeZeroCircuitsStillAdvanceTime) {
     }
 }
 
-TEST(SimStep, SolvesTheDividerAndFillsPinVoltages) {
+// The resistors' readings are worked out when shown, not on every step.
+TEST(SimStep, SolvesTheDividerAndItsReadingsFollowWhenRefreshed) {
     Sim sim = simFromText(divider);
     ASSERT_TRUE(sim.step());
+    sim.refreshReadings();
     // Within what the floating-node conductance of 1e-10 S takes away.
     EXPECT_NEAR(sim.findElementById(3)->pinVoltages[0], 5.0, 1e-6);
     EXPECT_NEAR(sim.findElementById(2)->current(), 5e-3, 1e-9);
@@ -248,7 +250,7 @@ W 12 0 8 0 0 0 8 ""
 TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
     Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     // They also take their voltages here.
     EXPECT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
     EXPECT_EQ(sim.findElementById(6)->pinVoltages, (std::vector<double>{0}));
@@ -263,11 +265,11 @@ TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
 TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
     Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     ASSERT_EQ(sim.findElementById(2)->pinVoltages, (std::vector<double>{10, 10}));
     ASSERT_EQ(sim.findElementById(3)->pinVoltages, (std::vector<double>{10, 0}));
     sim.reset();
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     for (const ElementPtr& e : sim.circuit.elements)
         for (const double v : e->pinVoltages) EXPECT_EQ(v, 0) << e->id;
 }
@@ -277,7 +279,7 @@ TEST(SimWireCurrents, WaitForTheRebuild) {
     ASSERT_TRUE(sim.step());
     sim.findElementById(4)->currentValue = 42;
     sim.needsRebuild = true;
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     EXPECT_EQ(sim.findElementById(4)->current(), 42);
 }
 

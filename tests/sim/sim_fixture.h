@@ -32,12 +32,21 @@ T& elementOf(const Sim& sim, int id) {
     return *element;
 }
 
-// Steps until `seconds` of simulated time have passed; false on the first failed step.
+// One step, then every reading brought up to date, as a frame of the window does.
+inline bool stepShown(Sim& sim) {
+    const bool stepped = sim.step();
+    sim.refreshReadings();
+    return stepped;
+}
+
+// Steps until `seconds` of simulated time have passed and brings every reading up to date, as a
+// frame of the window does; false on the first failed step.
 inline bool runFor(Sim& sim, double seconds) {
     const double end = sim.time + seconds - sim.dt / 2;
-    while (sim.time < end)
-        if (!sim.step()) return false;
-    return true;
+    bool stepped = true;
+    while (stepped && sim.time < end) stepped = sim.step();
+    sim.refreshReadings();
+    return stepped;
 }
 
 } // namespace kestrovale::test

@@ -13,6 +13,7 @@ namespace {
 using test::elementOf;
 using test::runFor;
 using test::simFromText;
+using test::stepShown;
 
 TEST(DCSource, PositiveTerminalOnTopDeliversCurrent) {
     Sim sim = simFromText(R"(
@@ -45,7 +46,7 @@ R 0 0 0 4 0 0 2 "R1" r=1000
 GND 0 4 0 5 0 0 3 ""
 PROBE 0 0 0 -2 0 0 4 ""
 )");
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(2)->current(), 0.01, 1e-9);
     EXPECT_EQ(sim.findElementById(1)->current(), 0.01);
     EXPECT_NEAR(sim.findElementById(4)->voltage(), 10.0, 1e-6);
