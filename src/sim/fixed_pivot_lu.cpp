@@ -212,15 +212,19 @@ bool FixedPivotLu::processorFuses() {
 // factor is kept apart (0 where there is none), so a chain link is one multiply-subtract, fused
 // into one instruction where the processor has one: the link then waits for one operation
 // instead of two (and rounds once).
-template <bool Fused>
-[[gnu::always_inline]] inline void FixedPivotLu::substitute(std::vector<double>& b) {
+template <bool Fused, bool Clear>
+[[gnu::always_inline]] inline void FixedPivotLu::substitute(double* rhs, double* x) {
     double* y = work_.data();
     const int* lowerOthersStart = lowerOthersStart_.data();
     const int* lowerStart = lowerStart_.data();
     const int* lowerRow = lowerRow_.data();
     const double* multiplier = multiplier_.data();
     const double* neighbourMultiplier = neighbourMultiplier_.data();
-    for (int k = 0; k < n_; ++k) y[k] = b[std::size_t(rowOrder_[std::size_t(k)])];
+    const int* rowOrder = rowOrder_.data();
+    for (int k = 0; k < n_; ++k) {
+        y[k] = rhs[rowOrder[k]];
+        if constexpr (Clear) rhs[rowOrder[k]] = 0;
+    }
     double carried = y[0];
     for (int k = 0; k < n_; ++k) {
         const double yk = carried;
@@ -244,23 +248,31 @@ template <bool Fused>
         for (int u = upperOthersStart[k], end = upperStart[k + 1]; u < end; ++u)
             sum = minusProduct<Fused>(sum, scaledUpper[u], y[upperColumn[u]]);
         y[k] = next = sum;
-        b[std::size_t(columnOrder[k])] = sum;
+        x[columnOrder[k]] = sum;
     }
 }
 
+template <bool Clear>
 #if defined(__x86_64__) || defined(__i386__)
 [[gnu::target("fma")]]
 #endif
-void FixedPivotLu::substituteFused(std::vector<double>& b) {
-    substitute<true>(b);
+void FixedPivotLu::substituteFused(double* rhs, double* x) {
+    substitute<true, Clear>(rhs, x);
 }
 
-void FixedPivotLu::solve(std::vector<double>& b) {
+template <bool Clear>
+void FixedPivotLu::substituteWith(double* rhs, double* x) {
     if (n_ == 0) return;
     if (fused)
-        substituteFused(b);
+        substituteFused<Clear>(rhs, x);
     else
-        substitute<false>(b);
+        substitute<false, Clear>(rhs, x);
+}
+
+void FixedPivotLu::solve(std::vector<double>& b) { substituteWith<false>(b.data(), b.data()); }
+
+void FixedPivotLu::solveClearing(std::vector<double>& rhs, std::vector<double>& x) {
+    substituteWith<true>(rhs.data(), x.data());
 }
 
 } // namespace kestrovale

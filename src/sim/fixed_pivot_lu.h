@@ -31,6 +31,9 @@ public:
     double largestMultiplier() const { return largestMultiplier_; }
     // Solves with the factors, in place on b.
     void solve(std::vector<double>& b);
+    // Solves A·x = rhs and leaves rhs all zero, ready for the next assembly: the substitution
+    // reads each entry once, and clearing it there saves a pass of its own.
+    void solveClearing(std::vector<double>& rhs, std::vector<double>& x);
 
     // Whether the processor has fused multiply-add (x86-64 processors of the last decade do);
     // elsewhere the substitutions multiply and subtract apart.
@@ -38,9 +41,13 @@ public:
     bool fused = processorFuses(); // cleared by tests, to take the other form
 
 private:
-    template <bool Fused>
-    void substitute(std::vector<double>& b);
-    void substituteFused(std::vector<double>& b);
+    // From rhs into x; with Clear, rhs is left zero (and must not be x).
+    template <bool Fused, bool Clear>
+    void substitute(double* rhs, double* x);
+    template <bool Clear>
+    void substituteFused(double* rhs, double* x);
+    template <bool Clear>
+    void substituteWith(double* rhs, double* x);
     bool eliminate(int n, std::vector<std::vector<int>>& rows, std::size_t operationLimit);
     void recordOperations(const std::vector<std::vector<int>>& rows, const std::vector<int>& columnStart,
                           const std::vector<int>& rowIndex, const std::vector<int>& valuePosition,

@@ -19,6 +19,7 @@ void Element::stampOperatingPoint(Sim& sim) {
 void Sim::stampOperatingPointSystem() {
     beginStaticMatrix();
     std::ranges::fill(stepRhs, 0.0);
+    stepRhsClear = false;
     rhsTarget = stepRhs.data();
     for (Element* e : workingElements)
         e->stampOperatingPoint(*this);

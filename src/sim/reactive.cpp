@@ -45,8 +45,45 @@ void Companion::updateState(Sim& sim) {
     currentValue = lastCurrent;
 }
 
-Element::Walk Companion::stepWalk() const { return &stepRun<Companion>; }
-Element::Walk Companion::updateWalk() const { return &updateRun<Companion, 2>; }
+// The trapezoidal step stamps of stampStep, with the additions to each node in the same order.
+void Companion::stampSteps(Sim& sim, Element* const* first, Element* const* last) {
+    if (sim.integration != Integration::Trapezoidal) {
+        stepRun<Companion>(sim, first, last);
+        return;
+    }
+    double* rhs = sim.rhsTarget;
+    for (; first != last; ++first) {
+        Companion& c = static_cast<Companion&>(**first);
+        c.ieq = c.geq * c.lastVoltage + c.lastCurrent;
+        const double into = c.historySign * c.ieq;
+        const int a = c.nodes[0], b = c.nodes[1];
+        if (a != 0) rhs[a - 1] += into;
+        if (b != 0) rhs[b - 1] -= into;
+    }
+}
+
+// updateState after a trapezoidal part, with the pin voltages handed out on the way.
+void Companion::updateStates(Sim& sim, Element* const* first, Element* const* last) {
+    if (sim.integration != Integration::Trapezoidal) {
+        updateRun<Companion, 2>(sim, first, last);
+        return;
+    }
+    const double* voltage = sim.acceptedNodeVoltages.data();
+    for (; first != last; ++first) {
+        Companion& c = static_cast<Companion&>(**first);
+        const double v0 = voltage[c.nodes[0]], v1 = voltage[c.nodes[1]];
+        c.pinVoltages[0] = v0;
+        c.pinVoltages[1] = v1;
+        const double across = v0 - v1;
+        const double current = c.geq * across - c.historySign * c.ieq;
+        c.lastVoltage = across;
+        c.lastCurrent = current;
+        c.currentValue = current;
+    }
+}
+
+Element::Walk Companion::stepWalk() const { return &stampSteps; }
+Element::Walk Companion::updateWalk() const { return &updateStates; }
 
 double Capacitor::capacitance() const { return std::max(props[0].value, 1e-18); }
 

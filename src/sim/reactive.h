@@ -36,6 +36,11 @@ protected:
     virtual double conductance(double companionStep) const = 0;
 
 private:
+    // The walks of a run of companions: for the trapezoidal rule in one loop each, without the
+    // choice of rule per element; the other rules through the elements' own stages.
+    static void stampSteps(Sim& sim, Element* const* first, Element* const* last);
+    static void updateStates(Sim& sim, Element* const* first, Element* const* last);
+
     double historySign; // a member, not a virtual call: it is read on every step
     // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2; last, so
     // that what every step reads stays together.

@@ -4,7 +4,9 @@
 #include "sim/resistive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <span>
@@ -44,8 +46,12 @@ constexpr long settleSolves = 8 * maxNewtonIterations;
 constexpr int settleIterations = 10;
 constexpr double settleTolerance = 0.05;
 
+// v·0 is ±0 for a finite v and NaN for any other; gathering the bits of those products leaves
+// the loop without a branch, so that it runs several values at a time.
 bool allFinite(const std::vector<double>& values) {
-    return std::ranges::all_of(values, [](double v) { return std::isfinite(v); });
+    std::uint64_t bits = 0;
+    for (double v : values) bits |= std::bit_cast<std::uint64_t>(v * 0.0);
+    return (bits & ~(std::uint64_t(1) << 63)) == 0; // the sign of a zero does not count
 }
 
 bool isWire(const Element& e) { return e.kind == KindWire; }
@@ -268,6 +274,7 @@ void Sim::build() {
     sparseSystem.resize(sparse ? size : 0);
     workRhs.assign(size, 0.0);
     stepRhs.assign(size, 0.0);
+    stepRhsClear = true;
     xNew.assign(size, 0.0);
     acceptedNodeVoltages.assign(nodeCount, 0.0);
     partStart.assign(size, 0.0);
@@ -501,7 +508,8 @@ Element::Walk Element::stepWalk() const { return &stepRun<Element>; }
 Element::Walk Element::updateWalk() const { return &updateRun<Element>; }
 
 void Sim::stampStepRhs() {
-    std::ranges::fill(stepRhs, 0.0);
+    if (!stepRhsClear) std::ranges::fill(stepRhs, 0.0);
+    stepRhsClear = false;
     rhsTarget = stepRhs.data();
     if (stepElementsFound) {
         walkRuns(stepRuns, stepElements);
@@ -599,8 +607,13 @@ bool Sim::solveLinear() {
         if (!luFactor()) return false;
         luValid = true;
     }
-    std::ranges::copy(stepRhs, xNew.begin());
-    luSolve(xNew);
+    if (sparse) {
+        sparseSystem.solveClearing(stepRhs, xNew);
+        stepRhsClear = true;
+    } else {
+        std::ranges::copy(stepRhs, xNew.begin());
+        luSolve(xNew);
+    }
     std::swap(x, xNew);
     return true;
 }

@@ -354,6 +354,7 @@ public:
     double previousPartLength = 0;
     bool retriesLeft = true; // cleared for the rest of a step once its smallest part failed
     bool stepConverged = true;
+    bool stepRhsClear = true; // stepRhs is all zero, as a sparse linear solve leaves it
     std::vector<Element*> stepElements; // the working elements with a step stamp of their own
     bool stepElementsFound = false;     // since the last build
     // Time is origin + steps × dt, not a running sum, so that it stays on the steps' grid.

@@ -211,6 +211,16 @@ void SparseLu::solveWithFactors(std::vector<double>& b) {
         klu_solve(klu_->symbolic, klu_->numeric, n_, 1, b.data(), &klu_->common);
 }
 
+void SparseLu::solveClearing(std::vector<double>& rhs, std::vector<double>& x) {
+    if (!checkNextSolve_ && fixedPivots_.built()) {
+        fixedPivots_.solveClearing(rhs, x);
+        return;
+    }
+    x = rhs;
+    std::ranges::fill(rhs, 0.0);
+    solve(x);
+}
+
 void SparseLu::solve(std::vector<double>& b) {
     if (!checkNextSolve_) {
         solveWithFactors(b);

@@ -56,6 +56,8 @@ public:
     bool factor(double smallestPivot);
     // Solves with the factors, in place on b.
     void solve(std::vector<double>& b);
+    // Solves into x and leaves rhs all zero, ready for the next assembly.
+    void solveClearing(std::vector<double>& rhs, std::vector<double>& x);
 
 private:
     enum Stage { Static = 0, Work = 1 };
