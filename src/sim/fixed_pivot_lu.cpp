@@ -1,4 +1,5 @@
 #include "sim/fixed_pivot_lu.h"
+#include "sim/sized.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,7 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
     lowerStart_.assign(1, 0);
     upperStart_.assign(1, 0);
     lowerOthersStart_.clear(), upperOthersStart_.clear();
+    lowerBranching_.clear(), upperBranching_.clear();
     lowerSlot_.clear(), lowerRow_.clear(), upperSlot_.clear(), upperColumn_.clear(), updateTarget_.clear();
     for (int k = 0; k < n_; ++k) {
         diagonalSlot_[std::size_t(k)] = slotOf(k, k);
@@ -129,6 +131,8 @@ void FixedPivotLu::recordOperations(const std::vector<std::vector<int>>& rows, c
         upperOthersStart_.push_back(startOfOthers(upperStart_, upperColumn_));
         lowerStart_.push_back(int(lowerSlot_.size()));
         upperStart_.push_back(int(upperSlot_.size()));
+        if (lowerOthersStart_.back() < lowerStart_.back()) lowerBranching_.push_back(k);
+        if (upperOthersStart_.back() < upperStart_.back()) upperBranching_.push_back(k);
     }
     factors_.assign(std::size_t(rowStart[n]), 0.0);
     std::vector<bool> fromMatrix(factors_.size(), false);
@@ -215,26 +219,37 @@ bool FixedPivotLu::processorFuses() {
 template <bool Fused, bool Clear>
 [[gnu::always_inline]] inline void FixedPivotLu::substitute(double* rhs, double* x) {
     double* y = work_.data();
+    const int* rowOrder = rowOrder_.data();
+    KESTROVALE_UNROLL_FOUR
+    for (int k = 0; k < n_; ++k) {
+        y[k] = rhs[rowOrder[k]];
+        if constexpr (Clear) rhs[rowOrder[k]] = 0;
+    }
+    // Forward, down the chain to each pivot that also feeds rows further on.
     const int* lowerOthersStart = lowerOthersStart_.data();
     const int* lowerStart = lowerStart_.data();
     const int* lowerRow = lowerRow_.data();
     const double* multiplier = multiplier_.data();
     const double* neighbourMultiplier = neighbourMultiplier_.data();
-    const int* rowOrder = rowOrder_.data();
-    for (int k = 0; k < n_; ++k) {
-        y[k] = rhs[rowOrder[k]];
-        if constexpr (Clear) rhs[rowOrder[k]] = 0;
-    }
     double carried = y[0];
-    for (int k = 0; k < n_; ++k) {
+    int k = 0;
+    for (std::size_t b = 0;; ++b) {
+        const int branching = b < lowerBranching_.size() ? lowerBranching_[b] : n_;
+        KESTROVALE_UNROLL_FOUR
+        for (; k < branching; ++k) {
+            y[k] = carried;
+            carried = minusProduct<Fused>(y[k + 1], neighbourMultiplier[k], carried);
+        }
+        if (k == n_) break;
         const double yk = carried;
         y[k] = yk;
         carried = minusProduct<Fused>(y[k + 1], neighbourMultiplier[k], yk);
         for (int l = lowerOthersStart[k], end = lowerStart[k + 1]; l < end; ++l)
             y[lowerRow[l]] = minusProduct<Fused>(y[lowerRow[l]], multiplier[l], yk);
+        ++k;
     }
-    // With the rows of U divided by their pivots beforehand, each unknown costs one chain of
-    // multiply-adds on the unknowns after it.
+    // Back, with the rows of U divided by their pivots beforehand: each unknown costs one chain of
+    // multiply-adds on the unknowns after it, only the neighbour's between branching pivots.
     const int* upperOthersStart = upperOthersStart_.data();
     const int* upperStart = upperStart_.data();
     const int* upperColumn = upperColumn_.data();
@@ -243,12 +258,22 @@ template <bool Fused, bool Clear>
     const double* inversePivot = inversePivot_.data();
     const int* columnOrder = columnOrder_.data();
     double next = 0;
-    for (int k = n_ - 1; k >= 0; --k) {
+    k = n_ - 1;
+    for (std::size_t b = upperBranching_.size();; --b) {
+        const int branching = b > 0 ? upperBranching_[b - 1] : -1;
+        KESTROVALE_UNROLL_FOUR
+        for (; k > branching; --k) {
+            next = minusProduct<Fused>(y[k] * inversePivot[k], neighbourUpper[k], next);
+            y[k] = next;
+            x[columnOrder[k]] = next;
+        }
+        if (k < 0) break;
         double sum = minusProduct<Fused>(y[k] * inversePivot[k], neighbourUpper[k], next);
         for (int u = upperOthersStart[k], end = upperStart[k + 1]; u < end; ++u)
             sum = minusProduct<Fused>(sum, scaledUpper[u], y[upperColumn[u]]);
         y[k] = next = sum;
         x[columnOrder[k]] = sum;
+        --k;
     }
 }
 

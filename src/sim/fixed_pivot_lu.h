@@ -63,6 +63,9 @@ private:
     std::vector<int> upperStart_, upperSlot_, upperColumn_; // per pivot: the entries right of it
     // Per pivot: where its entries other than the neighbour's (row or column k + 1) begin.
     std::vector<int> lowerOthersStart_, upperOthersStart_;
+    // The pivots that have such entries below them, and those that have them right of them, in
+    // increasing order: between them the substitutions follow a plain chain.
+    std::vector<int> lowerBranching_, upperBranching_;
     std::vector<int> updateTarget_;          // per (lower, upper) pair of each pivot, in that order
     std::vector<double> factors_, inversePivot_, work_;
     std::vector<double> scaledUpper_; // per upper entry: its value over its row's pivot

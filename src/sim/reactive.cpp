@@ -3,6 +3,7 @@
 #include "sim/reactive.h"
 
 #include "sim/sim.h"
+#include "sim/sized.h"
 #include "sim/small_signal.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void Companion::stampStatic(Sim& sim) {
 // differences keep only the state (a capacitor's voltage, an inductor's current), so a current
 // spike of the last part is not carried on.
 void Companion::stampStep(Sim& sim) {
+    double ieq;
     if (sim.integration == Integration::Trapezoidal) {
         ieq = geq * lastVoltage + lastCurrent;
     } else {
@@ -33,15 +35,16 @@ void Companion::stampStep(Sim& sim) {
         const double history = state + sim.historyWeight * (state - earlierState);
         ieq = historySign > 0 ? geq * history : history;
     }
-    sim.addRhs(nodes[0], historySign * ieq);
-    sim.addRhs(nodes[1], -historySign * ieq);
+    historyInto = historySign * ieq;
+    sim.addRhs(nodes[0], historyInto);
+    sim.addRhs(nodes[1], -historyInto);
 }
 
 void Companion::updateState(Sim& sim) {
     // Only backward differences read it, and a run of them always starts with backward Euler.
     if (sim.integration == Integration::Backward) earlierState = historySign > 0 ? lastVoltage : lastCurrent;
     lastVoltage = pinVoltages[0] - pinVoltages[1];
-    lastCurrent = geq * lastVoltage - historySign * ieq;
+    lastCurrent = geq * lastVoltage - historyInto;
     currentValue = lastCurrent;
 }
 
@@ -52,10 +55,11 @@ void Companion::stampSteps(Sim& sim, Element* const* first, Element* const* last
         return;
     }
     double* rhs = sim.rhsTarget;
+    KESTROVALE_UNROLL_FOUR
     for (; first != last; ++first) {
         Companion& c = static_cast<Companion&>(**first);
-        c.ieq = c.geq * c.lastVoltage + c.lastCurrent;
-        const double into = c.historySign * c.ieq;
+        const double into = c.historySign * (c.geq * c.lastVoltage + c.lastCurrent);
+        c.historyInto = into;
         const int a = c.nodes[0], b = c.nodes[1];
         if (a != 0) rhs[a - 1] += into;
         if (b != 0) rhs[b - 1] -= into;
@@ -69,13 +73,14 @@ void Companion::updateStates(Sim& sim, Element* const* first, Element* const* la
         return;
     }
     const double* voltage = sim.acceptedNodeVoltages.data();
+    KESTROVALE_UNROLL_FOUR
     for (; first != last; ++first) {
         Companion& c = static_cast<Companion&>(**first);
         const double v0 = voltage[c.nodes[0]], v1 = voltage[c.nodes[1]];
         c.pinVoltages[0] = v0;
         c.pinVoltages[1] = v1;
         const double across = v0 - v1;
-        const double current = c.geq * across - c.historySign * c.ieq;
+        const double current = c.geq * across - c.historyInto;
         c.lastVoltage = across;
         c.lastCurrent = current;
         c.currentValue = current;

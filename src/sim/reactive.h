@@ -11,14 +11,14 @@ namespace kestrovale {
 // winding still has an operating point.
 constexpr double coilResistanceAtDc = 1e-6;
 
-// Capacitor and inductor: a conductance geq in parallel with the history current ieq. They
-// differ only in geq and in the direction in which the history current flows.
+// Capacitor and inductor: a conductance geq in parallel with a history current. They differ only
+// in geq and in the direction in which the history current flows.
 class Companion : public Element {
 public:
     double lastVoltage = 0;
     double lastCurrent = 0;
     double geq = 0;
-    double ieq = 0;
+    double historyInto = 0; // the history current of the last step stamp, into pin 0's node
 
     void resetState() override;
     void stampStatic(Sim& sim) override;
