@@ -274,6 +274,20 @@ TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
         for (const double v : e->pinVoltages) EXPECT_EQ(v, 0) << e->id;
 }
 
+// The oscilloscope and the Waveforms read what they trace after every step, without a frame: a
+// wire's current then needs the readings of the resistors beyond it brought up to date.
+TEST(SimWireCurrents, TracedElementsFollowEveryStepWithoutAFrame) {
+    Sim sim = simFromText(wiredLoop);
+    for (const double volts : {10.0, 20.0}) {
+        sim.findElementById(1)->props[0].value = volts;
+        ASSERT_TRUE(sim.step());
+        for (const int id : {4, 2, 3}) sim.refreshTraced(*sim.findElementById(id));
+        EXPECT_NEAR(sim.findElementById(4)->current(), -volts / 1000, 1e-9) << volts;
+        EXPECT_NEAR(sim.findElementById(2)->current(), volts / 1000, 1e-9) << volts;
+        EXPECT_NEAR(sim.findElementById(3)->current(), volts / 1000, 1e-9) << volts;
+    }
+}
+
 TEST(SimWireCurrents, WaitForTheRebuild) {
     Sim sim = simFromText(divider);
     ASSERT_TRUE(sim.step());
