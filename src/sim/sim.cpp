@@ -259,7 +259,7 @@ void Sim::build() {
         e.pinVoltages.assign(e.pinCount(), 0.0);
         e.dotPhases.resize(std::max(1, e.pinCount()), 0.0f);
         if (e.isNonlinear()) nonlinearElements.push_back(&e);
-        if (!isWire(e) && !isGround(e)) workingElements.push_back(&e);
+        if (!isWire(e) && !isGround(e) && e.kind != KindText) workingElements.push_back(&e);
     }
     hasNonlinear = !nonlinearElements.empty();
 

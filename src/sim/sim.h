@@ -210,7 +210,7 @@ public:
     SparseLu sparseSystem;
     bool sparseStamping = false; // addMatrix goes to sparseSystem's current stage
     std::vector<Element*> nonlinearElements;
-    // Every element but wires and grounds, which stamp nothing and keep no state.
+    // Every element but wires, grounds and text notes, which stamp nothing and keep no state.
     std::vector<Element*> workingElements;
     // Set by Element's empty stampStep (see findStepElements).
     bool defaultStepStampReached = false;
