@@ -49,6 +49,7 @@ public:
     bool repeatsNewtonStamp(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const override { return true; }
     Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
@@ -89,6 +90,7 @@ public:
     void onPropertyChanged(const Property& changed) override;
     void resetState() override;
     void updateState(Sim& sim) final;
+    bool updatesOnlyReadings() const final { return false; } // it heats
     Walk updateWalk() const override;
     void onClick(Sim& sim) override;
     void computeModel() override;

@@ -21,6 +21,7 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const override { return true; }
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override { return pin == 2 ? currentValue : 0; }

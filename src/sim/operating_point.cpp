@@ -36,6 +36,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
     if (size == 0) return result;
     const std::vector<double> live = x;
     const bool liveEdge = sourceEdge;
+    const bool liveConverged = converged; // the readings of non-linear parts depend on it
     seedLimiting(); // from the live solution, Newton's starting point
     predictorReady = false; // a direct-current solution lies on no waveform to extrapolate
     stampOperatingPointSystem();
@@ -56,6 +57,7 @@ Sim::OperatingPoint Sim::solveOperatingPoint() {
 
     x = live;
     sourceEdge = liveEdge;
+    converged = liveConverged;
     seedLimiting();
     needsRestamp = true;
     forgetFactors();

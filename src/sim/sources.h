@@ -16,6 +16,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const override { return true; }
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void hoverInfo(std::vector<std::string>& lines, const HoverContext& context) const override;
@@ -31,6 +32,7 @@ public:
     void stampStatic(Sim& sim) override;
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) final;
+    bool updatesOnlyReadings() const override { return true; }
     Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
@@ -80,6 +82,7 @@ public:
     CurrentSource();
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const override { return true; }
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;

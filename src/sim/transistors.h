@@ -49,6 +49,7 @@ public:
     bool tangentHolds(double vbe, double vbc) const;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) final;
+    bool updatesOnlyReadings() const override { return true; }
     Walk updateWalk() const override;
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
@@ -94,6 +95,7 @@ public:
     bool acceptsSolution(const Sim& sim) const override;
     void seedLimiting(const Sim& sim) override;
     void updateState(Sim& sim) override;
+    bool updatesOnlyReadings() const override { return true; }
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     double pinCurrent(int pin) const override;

@@ -61,7 +61,7 @@ TEST(OpAmp, InvertingAmplifierConvergesInAndOutOfClipping) {
     const ACSource& source = elementOf<ACSource>(sim, 2);
     int linearChecked = 0, clippedChecked = 0;
     while (sim.time < 3e-3 - 1e-9) {
-        ASSERT_TRUE(sim.step());
+        ASSERT_TRUE(stepShown(sim));
         const double ideal = -10 * source.voltage();
         if (std::fabs(ideal) < 11) {
             EXPECT_NEAR(a.voltage(), ideal, 0.02) << sim.time;

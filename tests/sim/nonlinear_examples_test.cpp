@@ -19,6 +19,7 @@ namespace {
 
 using test::Example;
 using test::runFor;
+using test::stepShown;
 
 double param(const Element& e, const char* key) {
     const Property* p = e.prop(key);
@@ -174,7 +175,7 @@ TEST(ExampleCommonEmitter, GainFollowsTheQuiescentCollectorCurrent) {
     std::vector<double> base, out;
     double collector = 0;
     for (int i = 0; i < steps; ++i) {
-        ASSERT_TRUE(sim.step());
+        ASSERT_TRUE(stepShown(sim));
         base.push_back(transistor.pinVoltages[0]);
         out.push_back(output.voltage());
         collector += transistor.current() / steps;

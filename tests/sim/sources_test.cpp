@@ -21,7 +21,7 @@ V 0 4 0 0 0 0 1 "U1" v=9
 R 0 0 0 4 0 0 2 "R1" r=1000
 GND 0 4 0 5 0 0 3 ""
 )");
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     const Element& source = *sim.findElementById(1);
     EXPECT_NEAR(source.current(), 9e-3, 1e-9);
     EXPECT_NEAR(source.voltage(), 9.0, 1e-9);
@@ -34,7 +34,7 @@ VCC 0 0 0 -1 0 0 1 "" v=5
 R 0 0 0 4 0 0 2 "R1" r=1000
 GND 0 4 0 5 0 0 3 ""
 )");
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(1)->current(), -5e-3, 1e-9);
     EXPECT_NEAR(sim.findElementById(1)->voltage(), 5.0, 1e-9);
 }
@@ -71,7 +71,7 @@ R 0 0 0 4 0 0 2 "R1" r=3.5
 GND 0 4 0 5 0 0 3 ""
 )");
     sim.realMeasurement = c.realMeasurement;
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(1)->voltage(), c.terminalVoltage, 1e-6);
     EXPECT_NEAR(sim.findElementById(1)->current(), c.terminalVoltage / 3.5, 1e-6);
 }
@@ -87,10 +87,10 @@ BAT 0 4 0 0 0 0 1 "B1" v=4.5 ri=1
 R 0 0 0 4 0 0 2 "R1" r=3.5
 GND 0 4 0 5 0 0 3 ""
 )");
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     sim.realMeasurement = true;
     sim.needsRestamp = true;
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(1)->voltage(), 3.5, 1e-6);
 }
 
@@ -108,7 +108,7 @@ TEST_P(RealInstrument, LoadsTheCircuitOnlyForRealMeasurement) {
     for (const bool real : {false, true}) {
         Sim sim = simFromText(c.circuit);
         sim.realMeasurement = real;
-        ASSERT_TRUE(sim.step());
+        ASSERT_TRUE(stepShown(sim));
         const Meter& meter = elementOf<Meter>(sim, 2);
         const double reading = real ? c.realReading : c.idealReading;
         EXPECT_NEAR(meter.meterReading(), reading, 1e-4 * reading) << (real ? "real" : "ideal");
@@ -152,7 +152,7 @@ VM 0 0 0 4 0 0 3 "V1" mode=)" + std::to_string(mode) + "\n", 1e-4);
     double sum = 0;
     int count = 0;
     for (; sim.time < 1 - sim.dt / 2; ++count) {
-        EXPECT_TRUE(sim.step());
+        EXPECT_TRUE(stepShown(sim));
         sum += meter.meterReading();
     }
     return sum / count;
@@ -171,7 +171,7 @@ GND 0 4 0 5 0 0 2 ""
 VM 0 0 0 4 0 0 3 "V1" mode=7
 )", 0.5);
     const Meter& meter = elementOf<Meter>(sim, 3);
-    ASSERT_TRUE(sim.step()); // a step longer than 0.1 s follows the value at once
+    ASSERT_TRUE(stepShown(sim)); // a step longer than 0.1 s follows the value at once
     EXPECT_NEAR(meter.average, 3, 1e-6);
     EXPECT_NEAR(meter.meterReading(), 3, 1e-6); // an unknown mode reads the instantaneous value
     sim.reset();
@@ -237,7 +237,7 @@ SQ 0 4 0 0 0 0 1 "G1"
 R 0 0 0 4 0 0 2 "R1" r=1000
 GND 0 4 0 5 0 0 3 ""
 )", 1e-3);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_NEAR(sim.findElementById(1)->voltage(), 5.0, 1e-9);
     EXPECT_NEAR(sim.findElementById(1)->current(), 5e-3, 1e-9);
     ASSERT_TRUE(runFor(sim, 0.06));

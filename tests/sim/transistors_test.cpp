@@ -145,7 +145,7 @@ TEST(Mosfet, PChannelThresholdIsAMagnitude) {
 
 TEST(Mosfet, LargeSwitchingStepsConvergeThroughTheLimits) {
     Sim sim = mosCircuit("NMOS", 12, 12, false);
-    ASSERT_TRUE(sim.step());
+    ASSERT_TRUE(stepShown(sim));
     EXPECT_EQ(sim.nonConvergedSteps, 0);
     EXPECT_GT(elementOf<MOSFET>(sim, 1).drainCurrent, 1);
 }
