@@ -27,15 +27,13 @@ void Companion::stampStatic(Sim& sim) {
 // differences keep only the state (a capacitor's voltage, an inductor's current), so a current
 // spike of the last part is not carried on.
 void Companion::stampStep(Sim& sim) {
-    double ieq;
     if (sim.integration == Integration::Trapezoidal) {
-        ieq = geq * lastVoltage + lastCurrent;
+        historyInto = trapezoidalHistory();
     } else {
         const double state = historySign > 0 ? lastVoltage : lastCurrent;
         const double history = state + sim.historyWeight * (state - earlierState);
-        ieq = historySign > 0 ? geq * history : history;
+        historyInto = historySign * (historySign > 0 ? geq * history : history);
     }
-    historyInto = historySign * ieq;
     sim.addRhs(nodes[0], historyInto);
     sim.addRhs(nodes[1], -historyInto);
 }
@@ -43,9 +41,7 @@ void Companion::stampStep(Sim& sim) {
 void Companion::updateState(Sim& sim) {
     // Only backward differences read it, and a run of them always starts with backward Euler.
     if (sim.integration == Integration::Backward) earlierState = historySign > 0 ? lastVoltage : lastCurrent;
-    lastVoltage = pinVoltages[0] - pinVoltages[1];
-    lastCurrent = geq * lastVoltage - historyInto;
-    currentValue = lastCurrent;
+    takeVoltage(pinVoltages[0] - pinVoltages[1]);
 }
 
 // The trapezoidal step stamps of stampStep, with the additions to each node in the same order.
@@ -58,7 +54,7 @@ void Companion::stampSteps(Sim& sim, Element* const* first, Element* const* last
     KESTROVALE_UNROLL_FOUR
     for (; first != last; ++first) {
         Companion& c = static_cast<Companion&>(**first);
-        const double into = c.historySign * (c.geq * c.lastVoltage + c.lastCurrent);
+        const double into = c.trapezoidalHistory();
         c.historyInto = into;
         const int a = c.nodes[0], b = c.nodes[1];
         if (a != 0) rhs[a - 1] += into;
@@ -79,11 +75,7 @@ void Companion::updateStates(Sim& sim, Element* const* first, Element* const* la
         const double v0 = voltage[c.nodes[0]], v1 = voltage[c.nodes[1]];
         c.pinVoltages[0] = v0;
         c.pinVoltages[1] = v1;
-        const double across = v0 - v1;
-        const double current = c.geq * across - c.historyInto;
-        c.lastVoltage = across;
-        c.lastCurrent = current;
-        c.currentValue = current;
+        c.takeVoltage(v0 - v1);
     }
 }
 

@@ -40,6 +40,14 @@ private:
     // choice of rule per element; the other rules through the elements' own stages.
     static void stampSteps(Sim& sim, Element* const* first, Element* const* last);
     static void updateStates(Sim& sim, Element* const* first, Element* const* last);
+    // The history current of a trapezoidal part, into pin 0's node.
+    double trapezoidalHistory() const { return historySign * (geq * lastVoltage + lastCurrent); }
+    // The state at the end of a part, from the voltage across.
+    void takeVoltage(double across) {
+        lastVoltage = across;
+        lastCurrent = geq * across - historyInto;
+        currentValue = lastCurrent;
+    }
 
     double historySign; // a member, not a virtual call: it is read on every step
     // The state (a capacitor's voltage, a coil's current) one part earlier, for BDF2; last, so

@@ -21,7 +21,8 @@
 // lands. A non-linear element then confirms in acceptsSolution that the new iterate satisfies
 // its own equation, judged from what its stamp computed. Afterwards updateState reads the
 // accepted solution (pinVoltages, nodeVoltage, branchCurrent) and keeps whatever history the
-// model needs.
+// model needs; an element whose updateState only works out readings (updatesOnlyReadings) is
+// left out of the steps and updated by refreshReadings and refreshTraced instead.
 //
 // A step may be taken in parts: after anything made the circuit jump (a restamp, a logic output
 // that switched, a square wave's edge) by short backward-difference parts that damp the jump, and
@@ -239,8 +240,8 @@ public:
     // circuit rests at 0 V everywhere. The next step takes the change as a jump.
     void solvePresent();
     // Brings what every step leaves out up to the latest solution, for the drawing: the readings
-    // of the elements that updatesOnlyReadings (resistors, switches, lamps), the pin voltages of
-    // wires and grounds, and the wires' currents.
+    // of the elements that updatesOnlyReadings (resistors, contacts, junctions, transistors,
+    // voltage sources), the pin voltages of wires and grounds, and the wires' currents.
     void refreshReadings();
     // The same for one element (a wire's current summed over its own part of the wire forest).
     // Whoever records an element after each step (the oscilloscope, the Waveforms) calls it

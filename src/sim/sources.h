@@ -82,7 +82,6 @@ public:
     CurrentSource();
     void stampStep(Sim& sim) override;
     void updateState(Sim& sim) override;
-    bool updatesOnlyReadings() const override { return true; }
     bool stampSmallSignal(SmallSignal& s) const override;
     bool smallSignalCurrent(SmallSignalReading& reading, const SmallSignal& s) const override;
     void draw(Gfx& gfx, const DrawContext& context) const override;

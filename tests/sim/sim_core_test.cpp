@@ -261,7 +261,8 @@ TEST(SimWireCurrents, FlowAlongTheWiresAndNotRoundLoops) {
     EXPECT_EQ(sim.findElementById(8)->current(), 0);
 }
 
-// After a reset the drawing shows 0 V everywhere, the wires included, until the next step.
+// After a reset the drawing shows 0 V and no current anywhere, the wires included, until the
+// next step.
 TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
     Sim sim = simFromText(wiredLoop);
     ASSERT_TRUE(sim.step());
@@ -272,6 +273,17 @@ TEST(SimWireCurrents, ResetShowsNoVoltageAnywhere) {
     sim.refreshReadings();
     for (const ElementPtr& e : sim.circuit.elements)
         for (const double v : e->pinVoltages) EXPECT_EQ(v, 0) << e->id;
+}
+
+TEST(SimWireCurrents, ResetShowsNoCurrentAnywhere) {
+    for (const char* circuit : {wiredLoop, "I 0 4 0 0 0 0 1 \"I1\" i=0.01\nR 0 0 0 4 0 0 2 \"R1\" r=1000\n"
+                                           "W 0 4 2 4 0 0 3 \"\"\nGND 2 4 2 5 0 0 4 \"\"\n"}) {
+        Sim sim = simFromText(circuit);
+        ASSERT_TRUE(sim.step());
+        sim.reset();
+        sim.refreshReadings();
+        for (const ElementPtr& e : sim.circuit.elements) EXPECT_EQ(e->current(), 0) << e->id;
+    }
 }
 
 // The oscilloscope and the Waveforms read what they trace after every step, without a frame: a
