@@ -54,7 +54,7 @@ void runAndDraw(LoadedDocument& document) {
     sim.dt = document.settings.dt;
     for (int step = 0; step < 3 && sim.step(); ++step) {
     }
-    sim.computeWireCurrents();
+    sim.refreshReadings();
     for (const ElementPtr& e : sim.circuit.elements) e->animateDots(0.016f, 1000);
     PaintLayout layout;
     layout.update(sim.circuit.elements, {.showValues = true});
