@@ -152,7 +152,7 @@ void WaveformJob::recordSample() {
     times.push_back(float(sim.time));
     for (std::size_t k = 0; k < recorded.size(); ++k) {
         Element& e = *recorded[k];
-        sim.refreshTraced(e); // a wire's are not worked out each step
+        sim.refreshTraced(e); // readings that steps leave out (a wire's, a resistor's)
         traces[k].samples.push_back(float(quantityValue(e, traces[k].quantity)));
     }
     nextSampleTime = sim.time + sampleSpacing;

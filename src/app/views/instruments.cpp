@@ -112,7 +112,7 @@ void refreshTraces(App& app) {
 }
 
 void sampleScope(App& app) {
-    // A wire's voltages and current are not worked out on every step.
+    // Readings that steps leave out (a wire's, a resistor's) are worked out for the traces.
     for (const ScopeTrace& trace : app.scope.traces)
         if (trace.element) app.sim.refreshTraced(*trace.element);
     sampleScope(app.scope, app.sim.time, timePerDivision(app));
