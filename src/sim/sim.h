@@ -29,8 +29,8 @@
 // in halves when Newton does not converge even after settling (see docs/engine.md). Models
 // therefore integrate over stepLength, not dt, and take source values at time + stepLength. Only
 // the elements that keepsHistory (capacitors, coils) follow the parts; every other element's
-// updateState runs once per whole step, from its final solution, so parts are invisible to logic,
-// latches, fuses and meters.
+// updateState runs once per whole step (or, for readings, when shown), from its final solution,
+// so parts are invisible to logic, latches, fuses and meters.
 //
 // A stopped circuit that was edited is shown by solvePresent: solved at the present time, the
 // elements' states as they are, without advancing.
@@ -161,8 +161,9 @@ public:
     bool luValid = false;
     bool hasNonlinear = false;
     // Newton flag: elements clear it when they limit their operating-point change. While
-    // updateState runs it tells whether the solution being accepted converged; state decisions
-    // (an LED burning out, a fuse blowing) are never taken on one that did not.
+    // updateState runs it tells whether the solution being accepted converged, and it keeps that
+    // value until the next step for the readings worked out later; state decisions (an LED
+    // burning out, a fuse blowing) are never taken on one that did not.
     bool converged = true;
     std::string error; // Slovak; empty while the simulation may run
     // A step has been accepted, or the present solved (solvePresent), since the last build or
